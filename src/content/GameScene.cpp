@@ -1,0 +1,215 @@
+#include "content/GameScene.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <memory>
+#include <sstream>
+
+#include "ads/AdManager_RewardedVideo.h"
+#include "ball/ballStart.h"
+#include "content/MatchUi.h"
+#include "content/Sounds.h"
+#include "cpu/Player_AI.h"
+#include "customization/Customization.h"
+#include "match/MainScript.h"
+#include "menu/MainMenuScript.h"
+#include "online/ApiClass_.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/physics3d.h"
+#include "platform/scene.h"
+#include "players/PlayerButtonControls.h"
+#include "players/PlayerController2.h"
+#include "powerups/powerUps_.h"
+#include "presentation/effectController.h"
+
+namespace tv {
+
+namespace {
+
+GameObject& buildPitch(Scene& scene, const SceneData& d) {
+  GameObject& ground = scene.create("Pitch");
+  ground.setTag("Ground");
+  ground.transform().setPosition({0.0f, -d.pitchThickness * 0.5f, 0.0f});
+  auto& box = ground.addComponent<BoxCollider>();
+  box.size = Vec3(d.pitchHalfWidth * 2.0f, d.pitchThickness, d.pitchHalfLength * 2.0f);
+  box.material = std::make_shared<PhysicMaterial>();
+  box.material->dynamicFriction = box.material->staticFriction = d.pitchFriction;
+  return ground;
+}
+
+GameObject& buildBall(Scene& scene, const SceneData& d) {
+  GameObject& ball = scene.create("SoccerBall");
+  ball.transform().setPosition({MainScript::kBallDropX, d.ballRadius, 0.0f});
+  auto& rb = ball.addComponent<Rigidbody>();
+  rb.setMass(d.ballMass);
+  rb.drag = d.ballDrag;
+  rb.angularDrag = d.ballAngularDrag;
+  rb.interpolate = true;
+  auto& sphere = ball.addComponent<SphereCollider>();
+  sphere.radius = d.ballRadius;
+  auto material = std::make_shared<PhysicMaterial>();
+  material->bounciness = d.ballBounciness;
+  material->dynamicFriction = material->staticFriction = d.ballFriction;
+  sphere.material = material;
+  GameObject& mesh = scene.create("SoccerBallMesh", &ball);
+  auto& bs = ball.addComponent<ballStart>();
+  bs.pmat = material;
+  bs.ballMesh = &mesh;
+  ball.addComponent<powerUps_>();
+  GameObject& shadow = scene.create("SoccerBallShadow");
+  bs._ballShadow = &shadow;
+  return ball;
+}
+
+GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
+  const std::string body = kBodyNames[index];
+  GameObject& root = scene.create(body);
+  root.setTag(kBodyTags[index]);
+  const Vec3 spots[4] = {MainScript::kBluePlayer1Spot, MainScript::kBluePlayer2Spot,
+                         MainScript::kRedPlayer1Spot, MainScript::kRedPlayer2Spot};
+  root.transform().setPosition(spots[index]);
+
+  std::unordered_map<std::string, Rigidbody*> bodies;
+  for (const BodyPartData& p : d.bodyParts) {
+    // The main body is the root itself; every other part is a child with a body of its own.
+    // A child part stands at its box's centre, so its centre of mass is where its block is.
+    GameObject* part = &root;
+    if (!p.parent.empty()) {
+      const std::string name = p.part == "Head" ? "Head_jnt" : body + p.part + "_jnt";
+      part = &scene.create(name, &root);
+      part->setTag(kBodyTags[index]);
+      part->transform().setLocalPosition(p.center);
+    }
+    auto& rb = part->addComponent<Rigidbody>();
+    rb.setMass(p.mass);
+    rb.interpolate = true;
+    auto& box = part->addComponent<BoxCollider>();
+    box.size = p.size;
+    if (p.parent.empty()) box.center = p.center;
+    bodies[p.part] = &rb;
+    if (!p.parent.empty()) {
+      auto& joint = part->addComponent<CharacterJoint>();
+      joint.connectedBody = bodies.at(p.parent);
+      joint.anchor = p.anchor - p.center;
+      joint.axis = Vec3(1.0f, 0.0f, 0.0f);  // legs and arms swing about x, along the pitch
+      joint.swingAxis = Vec3(0.0f, 1.0f, 0.0f);
+      joint.lowTwistLimit.limit = p.twist.x;
+      joint.highTwistLimit.limit = p.twist.y;
+      joint.swing1Limit.limit = p.swing1;
+      joint.swing2Limit.limit = p.swing2;
+    }
+  }
+  root.addComponent<PlayerController2>();
+  return root;
+}
+
+void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
+  GameObject& mainObj = scene.create("MainObj");
+  auto& main = mainObj.addComponent<MainScript>();
+  main._timeScale = d.timeScale;
+  main._Top = out.ball;
+  mainObj.addComponent<Customization>();
+  mainObj.addComponent<AdManager_RewardedVideo>();
+  out.mainObj = &mainObj;
+
+  GameObject& plugins = scene.create("PluginDeposu");
+  plugins.addComponent<Player_AI>();
+
+  GameObject& online = scene.create("Online Root");
+  online.addComponent<ApiClass_>();
+}
+
+void buildSound(Scene& scene, MainScript& main) {
+  GameObject& sources = scene.create("SoundSources");
+  main.soundSources_ = &sources;
+
+  GameObject& effects = scene.create("EffectSource", &sources);
+  effects.setTag("effectSource");
+  effects.addComponent<AudioSource>();
+  auto& fx = effects.addComponent<effectController>();
+  fx.hakemDudukKisa = makeWhistleShort();
+  fx.Click = makeClick();
+
+  GameObject& ballFx = scene.create("EffectSourceBall", &sources);
+  ballFx.setTag("effectSourceBall");
+  ballFx.addComponent<AudioSource>();
+
+  GameObject& music = scene.create("musicSource", &sources);
+  auto& m = music.addComponent<AudioSource>();
+  m.loop = true;
+}
+
+void buildCameras(Scene& scene, MainScript& main) {
+  // Three match cameras looking across the pitch from the side; the second is the default.
+  struct Cam { const char* name; Vec3 position; };
+  const Cam cams[3] = {{"Main Camera", {9.5f, 3.2f, 0.0f}},
+                       {"Camera2", {11.0f, 4.5f, 0.0f}},
+                       {"Camera3", {7.0f, 2.4f, 0.0f}}};
+  GameObject* made[3];
+  for (int i = 0; i < 3; ++i) {
+    made[i] = &scene.create(cams[i].name);
+    made[i]->transform().setPosition(cams[i].position);
+    made[i]->setTag("MainCamera");
+  }
+  main.cam1_ = made[0];
+  main.cam2_ = made[1];
+  main.cam3_ = made[2];
+}
+
+}  // namespace
+
+GameScene buildGameScene(Engine& engine, const SceneData& data) {
+  Scene& scene = engine.scene();
+  GameScene out;
+  buildPitch(scene, data);
+  out.ball = &buildBall(scene, data);
+  for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, i);
+  auto* bs = out.ball->getComponent<ballStart>();
+  bs->blue1 = out.players[0];
+  bs->blue2 = out.players[1];
+  bs->red1 = out.players[2];
+  bs->red2 = out.players[3];
+  buildControllers(scene, data, out);
+  MainScript& main = *out.mainObj->getComponent<MainScript>();
+  buildSound(scene, main);
+  buildCameras(scene, main);
+  buildMatchUi(scene, main);
+  return out;
+}
+
+GameScene buildGameScene(Engine& engine) {
+  return buildGameScene(engine, loadSceneData(assetsDir() / "scene.json"));
+}
+
+namespace {
+
+void dumpObject(std::ostringstream& out, const GameObject& o, int depth) {
+  const Vec3 p = o.transform().position();
+  char pos[96];
+  std::snprintf(pos, sizeof pos, "(%.2f, %.2f, %.2f)", p.x, p.y, p.z);
+  out << std::string(static_cast<size_t>(depth) * 2, ' ') << '"' << o.name() << "\" tag=" << o.tag()
+      << (o.activeSelf() ? " active" : " inactive") << " pos=" << pos;
+  if (!o.components().empty()) {
+    out << " [";
+    bool first = true;
+    for (const auto& c : o.components()) {
+      out << (first ? "" : ", ") << c->typeName();
+      first = false;
+    }
+    out << ']';
+  }
+  out << '\n';
+  for (const Transform* c : o.transform().children()) dumpObject(out, c->gameObject(), depth + 1);
+}
+
+}  // namespace
+
+std::string dumpScene(const Engine& engine) {
+  std::ostringstream out;
+  Engine& e = const_cast<Engine&>(engine);
+  for (GameObject* root : e.scene().roots()) dumpObject(out, *root, 0);
+  return out.str();
+}
+
+}  // namespace tv

@@ -1,0 +1,258 @@
+#pragma once
+// The in-match controller on "MainObj": the state of the current match, the start-up of the game
+// scene, the back key, kick-offs and restarts, and the dialog flags every screen sets.
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/tween.h"
+
+namespace tv {
+
+class GameObject;
+class powerUps_;
+class ballStart;
+class Player_AI;
+class PlayerController2;
+class effectController;
+class MainMenuScript;
+class Customization;
+class PlayerButtonControls;
+class ApiClass_;
+class AdManager_RewardedVideo;
+
+class MainScript : public ComponentT<MainScript> {
+ public:
+  // ---- Match state, in declaration order ----
+  float _timeScale = 1.0f;  // the scene sets it
+  int blueTeamScore = 0;
+  int redTeamScore = 0;
+  int goalThreshold = 3;
+  bool blueAttacking = false;
+  bool redttacking = false;
+  bool _1player = false;
+  bool _2players = false;
+  bool _penaltymode = false;
+  bool _cpuvscpumode = false;
+  bool replayMode = false;
+  bool oneButtonMode = false;
+  bool endlessMode = false;
+
+  // Dialog flags: which dialog is open; they decide what the back key does.
+  bool tournamentOpenFlag = false;
+  bool youcantrestartFlag = false;
+  bool tournamentSureQuitFlag = false;
+  bool inFixtureOpenFlag = false;
+  bool inSelectCountryOpenFlag = false;
+  bool inNeedCompleteAmateur = false;
+  bool inNeedCompleteSenior = false;
+  bool dailyRewardOpenFlag = false;
+  bool dailyRewardcanClosable = true;
+  bool insufficientGoldOpenFlag = false;
+  bool insufficientGoldFormOpenFlag = false;
+  bool inClickGoldOpenFlag = false;
+  bool areYouSureWatchAds = false;
+  bool firstRegistertoMultiplayer = false;
+  bool redCostimizeEnable = false;
+  bool blueCostimizeEnable = false;
+  bool matchSettingsEnable = false;
+  bool settingsOpenFlag = false;
+  bool areyousureexitPanel = false;
+  bool multiplayerOpenFlag = false;
+  bool connectionErrorOpenFlag = false;
+  bool joinRoomFlag = false;
+  bool firstconnectionErrorOpenFlag = false;
+  bool inMultiOppSearching = false;
+  bool inBigLeaderBoardFlag = false;
+  bool serverErrorOccurred = false;
+  bool leaderBoardFullFlag = false;
+  bool multiRematchRequestFlag = false;
+  bool netProblemDetectFlag = false;
+  bool multiRematchSpamFlag = true;
+  bool mpRoomEnterSpamFlag = true;
+  bool escapeButtonStatusEnabled = true;
+
+  bool canGoal = true;
+  bool canAutTrig = true;
+  bool gameEndFlag = false;
+  bool cpuMode = false;
+  bool macBittimi = false;
+  bool escCanClickable = true;
+  bool kickFlagEnable = true;
+  bool kickFriendFlagEnable = true;
+  bool everyPlayButtonOnRight = true;
+  bool stoppedFlag = false;
+  bool quitFlag = false;
+  bool goalWidgetEnable = false;
+  bool powerUps = false;
+  std::string weatherStatus_;
+  bool canClickBack = true;
+  bool sira_Red = false;
+  powerUps_* u = nullptr;
+
+  // ---- Scene references ----
+  GameObject* _Top = nullptr;
+  GameObject* settingsPanel = nullptr;
+  GameObject* GoalPanelObj = nullptr;
+  GameObject* AutPanelObj = nullptr;
+  GameObject* endgamePanel = nullptr;
+  GameObject* ingamePanel = nullptr;
+  GameObject* quitPanelObj = nullptr;
+  GameObject* areyousureexitPanelObj = nullptr;
+  GameObject* MainMenuButtonsPanel_ = nullptr;
+  GameObject* everyplayPanel = nullptr;
+  GameObject* everyplayOpenButtoninSetMenu = nullptr;
+  GameObject* everyplayOpenButtonMainMenu = nullptr;
+  GameObject* mainExitButton = nullptr;
+  GameObject* cam1_ = nullptr;
+  GameObject* cam2_ = nullptr;
+  GameObject* cam3_ = nullptr;
+  GameObject* soundSources_ = nullptr;
+  std::vector<GameObject*> blueScoreStatusLabel;
+  std::vector<GameObject*> redScoreStatusLabel;
+  std::vector<GameObject*> backButtons;
+  std::vector<GameObject*> controlButtons;
+  const AnimationCurve* easeCurveIn = nullptr;
+  const AnimationCurve* easeCurveOut = nullptr;
+
+  // Kick-off spots.
+  static constexpr Vec3 kBluePlayer1Spot{0.0f, 0.36f, -7.36f};
+  static constexpr Vec3 kBluePlayer2Spot{0.0f, 0.36f, -3.0f};
+  static constexpr Vec3 kRedPlayer1Spot{0.0f, 0.36f, 7.36f};
+  static constexpr Vec3 kRedPlayer2Spot{0.0f, 0.36f, 3.0f};
+  static constexpr float kBallDropX = 0.23f;
+  static constexpr float kBallDropY = 5.85f;
+
+  // ---- Lifecycle ----
+  void awake() override;
+  void start() override;
+  void update() override;
+  bool invoke(std::string_view operation) override;
+
+  // ---- Match start, kick-offs and restarts ----
+  void newRound();
+  void resetAllVariablesForStart();
+  void playersReset();
+  Routine topResetforBlue();
+  Routine topResetforRed();
+  void nextRoundforBlue();
+  void nextRoundforRed();
+  void kickFlagFuncChanger();
+  void kickFriendFlagFuncChanger();
+  void escapeButtonStatusEnable();
+  void escapeButtonStatusDisable();
+  Routine panelDeaktif(GameObject* object);
+  Routine startInit();
+  // Starts panelDeaktif by name, as every caller does.
+  void hideLater(GameObject* object);
+
+  // ---- Pause, quit and settings ----
+  void stopFunction();
+  void contiuneFunction();
+  void rematchButtonFunction_InGame();
+  void rematchButtonFunction_EndGame();
+  void returnMenuinGame();
+  void returnMenu_inGameWidgetsOutFunction();
+  void backMenuafterWinGameButtonFunc();
+  void resetAllVariablesForQuit();
+  void backButtonOutFunction();
+  void backButtonInFunction();
+  void backButtonforMatchStartPanel();
+  void areyousureexitButtonIn();
+  void areyousureexitButtonOut();
+  void iOS_ExitButton();
+  void iOS_ExitButton_Yes();
+  void iOS_ExitButton_No();
+  void quitBackFunction();
+  Routine quitFunction();
+  void settingsMenuIn();
+  void settingsMenuOut();
+  void musicToggleFunction();
+  void effectToggleFunction();
+  void replaysToggleFunction();
+  void twoButtonsToggleFunction();
+  void endlessToggleFunction();
+  void CheckCam();
+  void ChangeCam();
+
+  // ---- Control layouts: fade in and out the ten entries of controlButtons ----
+  void oneplayer_onebuttonIn();
+  void oneplayer_onebuttonOut();
+  void twoplayers_onebuttonIn();
+  void twoplayers_onebuttonOut();
+  void oneplayer_twobuttonsIn();
+  void oneplayer_twobuttonsOut();
+  void twoplayers_twobuttonsIn();
+  void twoplayers_twobuttonsOut();
+  void penaltyMode_oneButtonIn();
+  void penaltyMode_oneButtonOut();
+  void multiplayer_red_onebuttonIn();
+  void multiplayer_red_onebuttonOut();
+  void multiplayer_red_twobuttonsIn();
+  void multiplayer_red_twobuttonsOut();
+  void multiplayer_blue_onebuttonIn();
+  void multiplayer_blue_onebuttonOut();
+  void multiplayer_blue_twobuttonsIn();
+  void multiplayer_blue_twobuttonsOut();
+  void cpuvscpuIn();
+  void cpuvscpuOut();
+  // Names of the ten layout panels, by their index in controlButtons.
+  static constexpr const char* kControlLayoutNames[10] = {
+      "onePlayer_oneButtonMode",      "twoPlayers_oneButtonMode",
+      "onePlayer_twoButtonsMode",     "twoPlayers_TwoButtonsMode",
+      "penaltyMode_oneButtonMode",    "multiplayer_RedoneButtonMode",
+      "multiplayer_RedtwoButtonsMode", "multiplayer_BlueoneButtonMode",
+      "multiplayer_BluetwoButtonsMode", "cpuvscpuModeButtons"};
+
+  // ---- Dialogs that other screens open; the back key closes them ----
+  void firstRegisterClose();
+  void inGoldPanelClose();
+  void areYouSureWatchVideoClose();
+  void insuffGold_formClose();
+  void insuffGoldClose();
+  void dailyRewPanelClose();
+  void youCantRestartOpen();
+  void youCantRestartClose();
+  void tournamentSureQuitOpen();
+  void tournamentSureQuitClose();
+  void amateurNeedClose();
+  void seniorNeedClose();
+  void FixturClose();
+  void chooseCountryClose();
+  void leaderBoardFullMenuOut();
+  void RematchRequestMenuOut();
+  void MuliplayerMenuOut();
+  void connectionErrorFirstOut();
+  void firstconnectionErrorFirstOut();
+  void serverErrorOccurredFirstOut();
+  void openRoomsButtonOut();
+  void openBigLeaderBoardButtonOut();
+  void tournamentCheck();
+  void whoWins_OutFunctionforRematch();
+
+ private:
+  void backKeyDispatch();
+  void pauseToggle();
+  void allControlLayoutsOut();
+  void layoutFade(int index, float alpha);
+  void setScoreLabels(const std::string& blue, const std::string& red);
+  void setLabel(std::string_view name, const std::string& text);
+  void uiAlphaByName(std::string_view name, float alpha, float duration, TimeMode mode = TimeMode::Game);
+  void uiMoveByName(std::string_view name, Vec3 to, float duration, const AnimationCurve* curve,
+                    TimeMode mode = TimeMode::Game);
+  void offLookAtOnce(std::string_view spriteName);
+  void tweenLook(std::string_view spriteName, bool on);
+  void setAudioSourcesEnabled(std::string_view tag, bool on);
+  void closeDialog(bool& flag, GameObject* panel, std::string_view fadeName, float fadeSeconds);
+  bool showsPauseOrResume() const;
+
+  ballStart& ball() const;
+  Player_AI& ai() const;
+  effectController& effects() const;
+  MainMenuScript& mainMenu() const;
+  Customization& customization() const;
+  PlayerButtonControls& buttons() const;
+};
+
+}  // namespace tv

@@ -1,0 +1,355 @@
+// Pause and resume, rematch, leaving for the menu, the quit countdown, the cameras and the
+// five settings toggles of the match controller.
+#include "ads/AdManager_RewardedVideo.h"
+#include "ball/ballStart.h"
+#include "cpu/Player_AI.h"
+#include "customization/Customization.h"
+#include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "menu/MainMenuScript.h"
+#include "online/ApiClass_.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "players/PlayerButtonControls.h"
+#include "powerups/powerUps_.h"
+#include "presentation/effectController.h"
+
+namespace tv {
+
+namespace {
+constexpr Vec3 kResumeIn{0, 97, 0}, kRematchIn{0, 0, 0}, kMenuIn{0, -100, 0};
+constexpr Vec3 kResumeOut{0, 537, 0}, kRematchOut{0, 638, 0}, kMenuOut{0, 740, 0};
+}  // namespace
+
+bool MainScript::showsPauseOrResume() const { return !gameEndFlag && !goalWidgetEnable; }
+
+void MainScript::pauseToggle() {
+  // Neither during a goal banner nor after the deciding goal.
+  if (!showsPauseOrResume()) return;
+  if (!stoppedFlag) stopFunction();
+  else contiuneFunction();
+}
+
+void MainScript::stopFunction() {
+  if (ingamePanel) ingamePanel->setActive(true);
+  const int online = engine().prefs().get(keys::isMultiplayer_);
+  if (online == 0 && canClickBack) {
+    effects().PlayClick();
+    engine().clock().setTimeScale(0.0f);
+    stoppedFlag = true;
+    // Game time stands still, so the pause panel's tweens run in real time.
+    uiAlphaByName("InGamePanel", 1.0f, 0.4f, TimeMode::Real);
+    backButtonOutFunction();
+    allControlLayoutsOut();
+    uiMoveByName("resumeButton", kResumeIn, 0.4f, easeCurveIn, TimeMode::Real);
+    uiMoveByName("rematchButton", kRematchIn, 0.4f, easeCurveIn, TimeMode::Real);
+    uiMoveByName("menuButton", kMenuIn, 0.4f, easeCurveIn, TimeMode::Real);
+    uiAlphaByName("playerinfo_Blue", 0.0f, 0.2f, TimeMode::Real);
+    uiAlphaByName("playerinfo_Red", 0.0f, 0.2f, TimeMode::Real);
+  } else if (online == 1 && canGoal) {
+    // The online match is never paused: ask before leaving instead.
+    areyousureexitButtonIn();
+    effects().PlayClick();
+  }
+}
+
+void MainScript::contiuneFunction() {
+  hideLater(ingamePanel);
+  engine().clock().setTimeScale(_timeScale);
+  stoppedFlag = false;
+  uiAlphaByName("InGamePanel", 0.0f, 0.3f);
+  backButtonInFunction();
+  uiMoveByName("resumeButton", kResumeOut, 0.4f, easeCurveOut);
+  uiMoveByName("rematchButton", kRematchOut, 0.4f, easeCurveOut);
+  uiMoveByName("menuButton", kMenuOut, 0.4f, easeCurveOut);
+  if (_1player) {
+    if (oneButtonMode) oneplayer_onebuttonIn();
+    else oneplayer_twobuttonsIn();
+  } else if (_2players) {
+    if (oneButtonMode) twoplayers_onebuttonIn();
+    else twoplayers_twobuttonsIn();
+  } else if (_penaltymode) {
+    penaltyMode_oneButtonIn();
+  } else if (_cpuvscpumode) {
+    cpuvscpuIn();
+  }
+  uiAlphaByName("playerinfo_Blue", 1.0f, 0.2f);
+  uiAlphaByName("playerinfo_Red", 1.0f, 0.2f);
+}
+
+void MainScript::rematchButtonFunction_InGame() {
+  buttons().twoplayersBlue_onebuttonmodeKickRelease();
+  buttons().twoplayersRed_onebuttonmodeKickRelease();
+  Prefs& prefs = engine().prefs();
+  if (prefs.get(keys::isThisTournamentMatch) != 0) {
+    youCantRestartOpen();
+    return;
+  }
+  hideLater(endgamePanel);
+  hideLater(ingamePanel);
+  contiuneFunction();
+  newRound();
+  const int tab = prefs.get(keys::sira_customizePanel);
+  int side;
+  if (tab == 0 || tab == 1) {
+    setLabel("playerinfo_Red", "CPU");
+    const std::string nick = prefs.get(keys::myUserNickName);
+    setLabel("playerinfo_Blue", nick.empty() ? "YOU" : nick);
+    side = 1;
+  } else if (tab == 2 || tab == 3) {
+    setLabel("playerinfo_Red", "");
+    setLabel("playerinfo_Blue", "");
+    side = 2;
+  } else {
+    return;
+  }
+  if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
+  mainMenu().arrowActivatorTrig(side);
+}
+
+void MainScript::rematchButtonFunction_EndGame() {
+  buttons().twoplayersBlue_onebuttonmodeKickRelease();
+  buttons().twoplayersRed_onebuttonmodeKickRelease();
+  if (engine().prefs().get(keys::isThisTournamentMatch) != 0) {
+    youCantRestartOpen();
+    return;
+  }
+  hideLater(endgamePanel);
+  gameObject().getComponent<AdManager_RewardedVideo>()->requestIntAd();
+  whoWins_OutFunctionforRematch();
+  backButtonInFunction();
+  newRound();  // the mode flags of the finished match stay, so the same mode starts again
+}
+
+void MainScript::returnMenuinGame() {
+  if (engine().prefs().get(keys::isThisTournamentMatch) != 0) {
+    tournamentSureQuitOpen();  // a tournament match is left only through that dialog
+    return;
+  }
+  if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
+  hideLater(ingamePanel);
+  if (!macBittimi) {
+    Prefs& prefs = engine().prefs();
+    prefs.set(keys::turnedMenuCount, prefs.get(keys::turnedMenuCount) + 1);
+    gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
+  }
+  uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.55f);
+  returnMenu_inGameWidgetsOutFunction();
+  allControlLayoutsOut();
+  resetAllVariablesForQuit();
+}
+
+void MainScript::returnMenu_inGameWidgetsOutFunction() {
+  if (ingamePanel) ingamePanel->setActive(true);
+  engine().clock().setTimeScale(_timeScale);
+  uiAlphaByName("InGamePanel", 0.0f, 0.35f);
+  backButtonInFunction();
+  uiMoveByName("resumeButton", kResumeOut, 0.4f, easeCurveOut);
+  uiMoveByName("rematchButton", kRematchOut, 0.4f, easeCurveOut);
+  uiMoveByName("menuButton", kMenuOut, 0.4f, easeCurveOut);
+}
+
+void MainScript::backMenuafterWinGameButtonFunc() {
+  hideLater(ingamePanel);
+  uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.55f);
+  returnMenu_inGameWidgetsOutFunction();
+  allControlLayoutsOut();
+  resetAllVariablesForQuit();
+  backButtonOutFunction();
+  FixturClose();
+}
+
+void MainScript::resetAllVariablesForQuit() {
+  if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
+  mainMenu().arrowActivatorStop();
+
+  _1player = _2players = _penaltymode = _cpuvscpumode = false;
+  cpuMode = powerUps = gameEndFlag = macBittimi = goalWidgetEnable = quitFlag = stoppedFlag = false;
+  redCostimizeEnable = blueCostimizeEnable = matchSettingsEnable = settingsOpenFlag = false;
+  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag = false;
+  inMultiOppSearching = inBigLeaderBoardFlag = serverErrorOccurred = leaderBoardFullFlag = false;
+  multiRematchRequestFlag = netProblemDetectFlag = false;
+  canGoal = canAutTrig = escCanClickable = multiRematchSpamFlag = mpRoomEnterSpamFlag = canClickBack = true;
+  weatherStatus_.clear();
+  ball().goalEnable = false;
+
+  Prefs& prefs = engine().prefs();
+  prefs.set(keys::isMultiplayer_, 0);
+  prefs.set(keys::isThisTournamentMatch, 0);
+  prefs.set(keys::turnuvaReadymatch1Start, 0);
+  prefs.set(keys::turnuvaReadymatch2Start, 0);
+
+  blueTeamScore = redTeamScore = 0;
+  setScoreLabels("0", "0");
+  setLabel("playerinfo_Red", "");
+  setLabel("playerinfo_Blue", "");
+  u->lastHit.clear();
+
+  if (GameObject* online = scene().findIncludingInactive("Online Root")) {
+    online->setActive(true);
+    if (auto* api = online->getComponent<ApiClass_>()) {
+      for (int i = 0; i < ApiClass_::kOpponentSlots; ++i) {
+        api->opponentName[static_cast<size_t>(i)].clear();
+        api->opponentId[static_cast<size_t>(i)].clear();
+        api->opponentScores[static_cast<size_t>(i)].clear();
+      }
+    }
+  }
+
+  u->fullReset();
+  u->stoppowerUpSpawn();
+  for (GameObject* layout : controlButtons) hideLater(layout);
+  blueAttacking = redttacking = false;
+  ai().resetVariables();
+}
+
+void MainScript::backButtonOutFunction() {
+  for (GameObject* b : backButtons) {
+    engine().tweens().uiAlpha(*b, 0.0f, 0.2f);
+    if (auto* button = b->getComponent<Button>()) button->colliderEnabled = false;
+  }
+  canClickBack = false;
+}
+
+void MainScript::backButtonInFunction() {
+  for (GameObject* b : backButtons) {
+    engine().tweens().uiAlpha(*b, 1.0f, 0.2f);
+    if (auto* button = b->getComponent<Button>()) button->colliderEnabled = true;
+  }
+  canClickBack = true;
+}
+
+void MainScript::backButtonforMatchStartPanel() {
+  customization().MatchSettingsPanelPanelOut();
+  const int tab = engine().prefs().get(keys::sira_customizePanel);
+  if (tab == 0 || tab == 1) mainMenu().onePlayerStart();
+  else if (tab == 2 || tab == 3) mainMenu().twoPlayerStart();
+  matchSettingsEnable = false;
+}
+
+void MainScript::areyousureexitButtonIn() {
+  if (areyousureexitPanelObj) areyousureexitPanelObj->setActive(true);
+  areyousureexitPanel = true;
+  uiAlphaByName("areyousureexit", 1.0f, 0.3f);
+}
+
+void MainScript::areyousureexitButtonOut() {
+  closeDialog(areyousureexitPanel, areyousureexitPanelObj, "areyousureexit", 0.3f);
+}
+
+// ---- Quit countdown ----
+
+void MainScript::iOS_ExitButton() {
+  if (quitPanelObj) quitPanelObj->setActive(true);
+  setLabel("quittimercounter", "3");
+  startRoutine("quitFunction", quitFunction());
+}
+
+void MainScript::iOS_ExitButton_Yes() { engine().quit(); }
+
+void MainScript::iOS_ExitButton_No() { quitBackFunction(); }
+
+void MainScript::quitBackFunction() {
+  stopRoutine("quitFunction");
+  uiAlphaByName("quitPanel", 0.0f, 0.3f);
+  quitFlag = false;
+}
+
+Routine MainScript::quitFunction() {
+  uiAlphaByName("quitPanel", 1.0f, 0.3f);
+  quitFlag = true;
+  co_await WaitSeconds{1.4};
+  setLabel("quittimercounter", "2");
+  co_await WaitSeconds{2.0};
+  setLabel("quittimercounter", "1");
+  co_await WaitSeconds{2.0};
+  setLabel("quittimercounter", "0");
+  co_await WaitSeconds{1.0};
+  quitFlag = false;
+  uiAlphaByName("quitPanel", 0.0f, 0.35f);
+  hideLater(quitPanelObj);
+}
+
+// ---- Settings ----
+
+void MainScript::settingsMenuIn() {
+  if (settingsPanel) settingsPanel->setActive(true);
+  settingsOpenFlag = true;
+  uiAlphaByName("SettingsPanel", 1.0f, 0.1f);
+}
+
+void MainScript::settingsMenuOut() {
+  closeDialog(settingsOpenFlag, settingsPanel, "SettingsPanel", 0.1f);
+}
+
+void MainScript::musicToggleFunction() {
+  Prefs& prefs = engine().prefs();
+  const bool turnOff = prefs.get(keys::musicToggleStatus) == 0;
+  prefs.set(keys::musicToggleStatus, turnOff ? 1 : 0);
+  tweenLook("musicToggleSprite", !turnOff);
+  if (GameObject* music = scene().findIncludingInactive("musicSource"))
+    if (auto* s = music->getComponent<AudioSource>()) s->setEnabled(!turnOff);
+}
+
+void MainScript::effectToggleFunction() {
+  Prefs& prefs = engine().prefs();
+  const bool turnOff = prefs.get(keys::effectToggleStatus) == 0;
+  prefs.set(keys::effectToggleStatus, turnOff ? 1 : 0);
+  tweenLook("effectsToggleSprite", !turnOff);
+  setAudioSourcesEnabled("effectSource", !turnOff);
+  setAudioSourcesEnabled("effectSourceBall", !turnOff);
+}
+
+void MainScript::replaysToggleFunction() {
+  Prefs& prefs = engine().prefs();
+  const bool turnOn = prefs.get(keys::replaysToggleStatus) != 1;
+  prefs.set(keys::replaysToggleStatus, turnOn ? 1 : 0);
+  tweenLook("replaysToggleSprite", turnOn);
+  replayMode = turnOn;
+}
+
+void MainScript::twoButtonsToggleFunction() {
+  // The sprite stands for two buttons per side: it looks on when the key is 0.
+  Prefs& prefs = engine().prefs();
+  const bool oneButton = prefs.get(keys::twoButtonsToggleStatus) == 0;
+  prefs.set(keys::twoButtonsToggleStatus, oneButton ? 1 : 0);
+  tweenLook("twoButtonsToggleSprite", !oneButton);
+  oneButtonMode = oneButton;
+}
+
+void MainScript::endlessToggleFunction() {
+  Prefs& prefs = engine().prefs();
+  const bool turnOn = prefs.get(keys::endlessToggleStatus) == 0;
+  prefs.set(keys::endlessToggleStatus, turnOn ? 1 : 0);
+  tweenLook("endlessToggleSprite", turnOn);
+  endlessMode = turnOn;
+}
+
+// ---- Cameras ----
+
+void MainScript::CheckCam() {
+  GameObject* cams[3] = {cam1_, cam2_, cam3_};
+  const int index = engine().prefs().get(keys::currentCam_);
+  if (index < 0 || index > 2) return;
+  for (int i = 0; i < 3; ++i)
+    if (cams[i]) cams[i]->setActive(i == index);
+  if (soundSources_ && cams[index])
+    soundSources_->transform().setPosition(cams[index]->transform().position());
+}
+
+void MainScript::ChangeCam() {
+  GameObject* cams[3] = {cam1_, cam2_, cam3_};
+  const int index = engine().prefs().get(keys::currentCam_);
+  if (index < 0 || index > 2) return;
+  const int next = (index + 1) % 3;
+  for (int i = 0; i < 3; ++i)
+    if (cams[i]) cams[i]->setActive(i == next);
+  if (soundSources_ && cams[next])
+    soundSources_->transform().setPosition(cams[next]->transform().position());
+  engine().prefs().set(keys::currentCam_, next);
+}
+
+}  // namespace tv

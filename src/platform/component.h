@@ -1,0 +1,107 @@
+#pragma once
+// The base of every game component: lifecycle calls, contact callbacks, timed routines and
+// operations that buttons bind to by name.
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/routine.h"
+
+namespace tv {
+
+class GameObject;
+class Transform;
+class Scene;
+class Engine;
+class Collider;
+struct Collision;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = default;  // copies for template instantiation
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Lifecycle, called by the engine in this order of a frame.
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void start() {}
+  virtual void fixedUpdate() {}
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onCollisionStay(const Collision&) {}
+  virtual void onCollisionExit(const Collision&) {}
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void update() {}
+  virtual void lateUpdate() {}
+  virtual void onDestroy() {}
+
+  // Timed routines owned by this component. The first step runs before this returns.
+  RoutineHandle startRoutine(std::string name, Routine routine);
+  RoutineHandle startRoutine(Routine routine) { return startRoutine("", std::move(routine)); }
+  // Stops every running instance started under that name.
+  void stopRoutine(std::string_view name);
+  void stopRoutine(RoutineHandle handle);
+  void stopAllRoutines();
+  bool isRoutineRunning(std::string_view name) const;
+
+  // A named operation, the way scene buttons are bound; false when this component has none.
+  virtual bool invoke(std::string_view operation);
+
+  // A copy with the same field values, for copies of template objects.
+  virtual std::unique_ptr<Component> clone() const = 0;
+
+  // The class name without namespace, for scene dumps and logs.
+  std::string typeName() const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // onEnable ran and onDisable has not
+  bool destroyed_ = false;
+};
+
+// A component's table of operations that scene buttons and keys call by name.
+template <class T>
+using Operation = std::pair<std::string_view, void (T::*)()>;
+
+template <class T>
+bool invokeFrom(T& self, std::string_view name, std::initializer_list<Operation<T>> table) {
+  for (const auto& [opName, fn] : table) {
+    if (opName == name) {
+      (self.*fn)();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives a component its copy operation.
+template <class Derived, class Base = Component>
+class ComponentT : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Component> clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace tv

@@ -1,0 +1,70 @@
+#include "platform/engine.h"
+
+#include "platform/audio.h"
+#include "platform/physics3d.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace tv {
+
+Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed) : Engine(std::move(prefs), seed, nullptr) {}
+
+Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<AudioBackend> audio)
+    : random_(seed),
+      prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPrefs>()),
+      audio_(audio ? std::move(audio) : std::make_unique<RecordingAudioBackend>()),
+      physics_(std::make_unique<PhysicsWorld>()),
+      tweens_(std::make_unique<TweenEngine>(clock_)),
+      scene_(std::make_unique<Scene>(*this)) {}
+
+Engine::~Engine() {
+  scene_.reset();  // components go first; they may still reach physics, tweens or routines
+}
+
+void Engine::frame(double realDt) {
+  clock_.beginFrame(realDt);
+  input_.beginFrame();
+
+  scene_->runStarts();
+
+  const int steps = clock_.takeFixedSteps(kMaxPhysicsStepsPerFrame);
+  for (int i = 0; i < steps; ++i) {
+    clock_.enterFixedStep();
+    physics_->syncTransforms();
+    scene_->fixedUpdate();
+    physics_->syncTransforms();
+    physics_->step(Clock::kFixedDeltaTime);
+    physics_->dispatchContacts();
+    clock_.leaveFixedStep();
+  }
+
+  scene_->update();
+  tweens_->update();
+  routines_.resumeFramePhase();
+  scene_->lateUpdate();
+  if (drawHook) drawHook();
+  routines_.resumeEndOfFramePhase();
+  scene_->flushDestroyed(clock_.time());
+  input_.endFrame();
+}
+
+void Engine::runFrames(int frames, double realDt) {
+  for (int i = 0; i < frames && !quitRequested_; ++i) frame(realDt);
+}
+
+void Engine::runSeconds(double realSeconds, double realDt) {
+  const double end = clock_.realTime() + realSeconds - 1e-9;
+  while (clock_.realTime() < end && !quitRequested_) frame(realDt);
+}
+
+bool Engine::runUntil(const std::function<bool()>& done, double maxRealSeconds, double realDt) {
+  const double end = clock_.realTime() + maxRealSeconds;
+  while (!done()) {
+    if (clock_.realTime() >= end || quitRequested_) return false;
+    frame(realDt);
+  }
+  return true;
+}
+
+}  // namespace tv

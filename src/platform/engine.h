@@ -1,0 +1,80 @@
+#pragma once
+// The engine: one scene, one clock, and the services every component stands on. A frame runs
+// starts, physics steps with their contacts, frame updates, tweens, routines, late updates,
+// drawing and end-of-frame routines, in that order.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+
+namespace tv {
+
+class Scene;
+class PhysicsWorld;
+class TweenEngine;
+class Prefs;
+class AudioBackend;
+
+enum class RuntimePlatform { Desktop, Android, IPhone };
+
+class Engine {
+ public:
+  static constexpr int kMaxPhysicsStepsPerFrame = 8;
+  static constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+  // Takes the preference store (an in-memory one when null) and the audio backend (a recording
+  // one when null or not given).
+  explicit Engine(std::unique_ptr<Prefs> prefs, uint64_t seed = 1);
+  Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<AudioBackend> audio);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Clock& clock() { return clock_; }
+  Scene& scene() { return *scene_; }
+  RoutineScheduler& routines() { return routines_; }
+  PhysicsWorld& physics() { return *physics_; }
+  TweenEngine& tweens() { return *tweens_; }
+  Random& random() { return random_; }
+  Prefs& prefs() { return *prefs_; }
+  AudioBackend& audio() { return *audio_; }
+  Input& input() { return input_; }
+
+  // One frame of realDt seconds of real time.
+  void frame(double realDt);
+  // Headless: fixed 1/60 s frames, as fast as the machine runs them.
+  void runFrames(int frames, double realDt = kHeadlessFrame);
+  void runSeconds(double realSeconds, double realDt = kHeadlessFrame);
+  // Runs frames until the predicate holds or the real-time limit passes; true when it held.
+  bool runUntil(const std::function<bool()>& done, double maxRealSeconds,
+                double realDt = kHeadlessFrame);
+
+  // Called between late update and the end-of-frame routines; the window draws here.
+  std::function<void()> drawHook;
+
+  // Services the game asks of the platform.
+  int targetFrameRate = -1;
+  bool screenNeverSleeps = false;
+  RuntimePlatform platform = RuntimePlatform::Desktop;
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  Clock clock_;
+  RoutineScheduler routines_{clock_};
+  Random random_;
+  Input input_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<AudioBackend> audio_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<TweenEngine> tweens_;
+  std::unique_ptr<Scene> scene_;  // last: its components use the services above
+  bool quitRequested_ = false;
+};
+
+}  // namespace tv

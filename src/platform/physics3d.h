@@ -1,0 +1,281 @@
+#pragma once
+// 3D rigid bodies, colliders, triggers, physic materials and character joints on Bullet, with the
+// semantics the game's components rely on: a continuous force acts for one step, an impulse at
+// once; switching a body kinematic and back discards its motion; contacts and triggers report
+// enter, stay and exit to the components of both objects after each step.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace tv {
+
+class GameObject;
+class Rigidbody;
+class PhysicsWorld;
+
+namespace physics_detail {
+struct BodyState;
+struct ColliderState;
+struct JointState;
+struct WorldImpl;
+
+// The world's run-time state of a component. A copy of the component starts with none and
+// builds its own when it is enabled.
+template <class T>
+class RuntimeSlot {
+ public:
+  RuntimeSlot() = default;
+  RuntimeSlot(const RuntimeSlot&) {}
+  RuntimeSlot& operator=(const RuntimeSlot&) { return *this; }
+  T* get() const { return ptr_; }
+  void set(T* p) { ptr_ = p; }
+
+ private:
+  T* ptr_ = nullptr;
+};
+}  // namespace physics_detail
+
+// Force: acts for one physics step (velocity changes by F * step / mass). Impulse: at once
+// (J / mass). VelocityChange and Acceleration are the same two without the mass.
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+// When two materials differ, the later mode in this list wins.
+enum class CombineMode { Average, Minimum, Multiply, Maximum };
+
+// Shared by the colliders that use it; a change shows on their next contact.
+struct PhysicMaterial {
+  float dynamicFriction = 0.6f;
+  float staticFriction = 0.6f;
+  float bounciness = 0.0f;
+  CombineMode frictionCombine = CombineMode::Average;
+  CombineMode bounceCombine = CombineMode::Average;
+};
+
+struct ContactPoint {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};  // points from the other collider towards the receiver
+  float separation = 0.0f;  // negative while the shapes overlap
+};
+
+// What a contact callback learns about the other side. Valid only during the call.
+struct Collision {
+  GameObject* gameObject = nullptr;  // the other rigidbody's object, or the other collider's
+  Collider* collider = nullptr;      // the other collider
+  Rigidbody* rigidbody = nullptr;    // the other collider's rigidbody; null for a static one
+  Vec3 relativeVelocity{0.0f};       // the other body's velocity minus the receiver's, before the step
+  std::vector<ContactPoint> contacts;  // empty on exit
+};
+
+struct RaycastHit {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+  Collider* collider = nullptr;
+};
+
+class Rigidbody : public ComponentT<Rigidbody> {
+ public:
+  Rigidbody() = default;
+  Rigidbody(const Rigidbody&) = default;
+  ~Rigidbody() override;
+
+  // Read before every step.
+  float drag = 0.0f;          // linear damping per second
+  float angularDrag = 0.05f;  // angular damping per second
+  bool useGravity = true;
+  float maxAngularVelocity = 7.0f;  // rad/s; the magnitude is clamped after each step
+  bool interpolate = false;         // renderPosition/renderRotation blend the last two steps
+  bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;  // world axes
+  bool continuousCollision = false;  // swept tests for a small fast body
+
+  float mass() const { return mass_; }
+  void setMass(float mass);
+  bool isKinematic() const { return kinematic_; }
+  // Either way the body's motion is discarded: velocity and angular velocity become zero.
+  void setKinematic(bool kinematic);
+
+  Vec3 velocity() const;
+  void setVelocity(Vec3 v);
+  Vec3 angularVelocity() const;
+  void setAngularVelocity(Vec3 w);
+  Vec3 pointVelocity(Vec3 worldPoint) const;
+
+  // In the object's frame (unscaled); by default the centroid of the colliders.
+  Vec3 centerOfMass() const;
+  // The object stays where it is; cheap when the value is unchanged.
+  void setCenterOfMass(Vec3 local);
+  void resetCenterOfMass();
+  Vec3 worldCenterOfMass() const;
+
+  // The object's pose as the body has it.
+  Vec3 position() const;
+  Quat rotation() const;
+  // Teleports.
+  void setPosition(Vec3 p);
+  void setRotation(Quat q);
+  // A kinematic body travels there during the next step, pushing what is in the way.
+  void movePosition(Vec3 p);
+  void moveRotation(Quat q);
+  // Pose between the last two steps (alpha 0 = the older, 1 = the latest).
+  Vec3 renderPosition(float alpha) const;
+  Quat renderRotation(float alpha) const;
+
+  void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  void addRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);
+  void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  void addRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+  void addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
+  void wakeUp();
+
+  // True while the body takes part in the simulation.
+  bool inWorld() const { return state_.get() != nullptr; }
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  friend struct physics_detail::WorldImpl;
+  float mass_ = 1.0f;
+  bool kinematic_ = false;
+  bool autoCenterOfMass_ = true;
+  Vec3 centerOfMass_{0.0f};
+  physics_detail::RuntimeSlot<physics_detail::BodyState> state_;
+};
+
+// A collider on an object with a rigidbody, or below one, moves with that body; one without is
+// static. Shapes scale with the object's lossy scale.
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  Vec3 center{0.0f};  // in the object's frame
+  bool isTrigger = false;
+  std::shared_ptr<PhysicMaterial> material;  // null: the default material
+
+  Rigidbody* attachedRigidbody() const;
+  bool inWorld() const { return state_.get() != nullptr; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+  struct ShapeParams {
+    enum Kind { Box, Sphere, Capsule } kind = Box;
+    Vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    bool operator==(const ShapeParams&) const = default;
+  };
+  virtual ShapeParams shapeParams() const = 0;
+
+ protected:
+  Collider() = default;
+  Collider(const Collider&) = default;
+
+ private:
+  friend struct physics_detail::WorldImpl;
+  physics_detail::RuntimeSlot<physics_detail::ColliderState> state_;
+};
+
+class BoxCollider : public ComponentT<BoxCollider, Collider> {
+ public:
+  Vec3 size{1.0f};
+  ShapeParams shapeParams() const override;
+};
+
+class SphereCollider : public ComponentT<SphereCollider, Collider> {
+ public:
+  float radius = 0.5f;
+  ShapeParams shapeParams() const override;
+};
+
+class CapsuleCollider : public ComponentT<CapsuleCollider, Collider> {
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, caps included
+  int direction = 1;    // axis of the object: 0 x, 1 y, 2 z
+  ShapeParams shapeParams() const override;
+};
+
+// An angle in degrees with the bounce off it; contactDistance is kept for the game's data and
+// has no effect (the solver's limits are always active).
+struct SoftJointLimit {
+  float limit = 0.0f;
+  float bounciness = 0.0f;
+  float contactDistance = 0.0f;
+};
+
+// A ball-and-socket joint with a twist axis, on the jointed part's object (which needs a
+// rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
+// before every step.
+class CharacterJoint : public ComponentT<CharacterJoint> {
+ public:
+  CharacterJoint() = default;
+  CharacterJoint(const CharacterJoint&) = default;
+  ~CharacterJoint() override;
+
+  Rigidbody* connectedBody = nullptr;  // null: the joint holds the part to the world
+  Vec3 anchor{0.0f};                   // in the part's frame
+  Vec3 axis{1.0f, 0.0f, 0.0f};         // twist axis, in the part's frame
+  Vec3 swingAxis{0.0f, 1.0f, 0.0f};    // swing 1 turns about it; swing 2 about axis x swingAxis
+  SoftJointLimit lowTwistLimit{-20.0f};
+  SoftJointLimit highTwistLimit{70.0f};
+  SoftJointLimit swing1Limit{40.0f};
+  SoftJointLimit swing2Limit{40.0f};
+  // How briskly the limits pull the part back in: the share of the error removed per step, and
+  // the softness. A kick moves the twist window and the part follows at this rate.
+  float limitErp = 0.3f;
+  float limitCfm = 0.0f;
+  bool enableCollision = false;  // the part and the connected body touch each other
+
+  // Rotation of the part about the twist axis relative to the connected body, in degrees.
+  float twistAngle() const;
+  bool built() const;
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend struct physics_detail::WorldImpl;
+  physics_detail::RuntimeSlot<physics_detail::JointState> state_;
+};
+
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  Vec3 gravity() const;
+  void setGravity(Vec3 g);
+  int solverIterations() const;
+  void setSolverIterations(int iterations);
+
+  // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
+  // kinematic bodies follow their transforms; changed collider sizes and pending joints apply.
+  void syncTransforms();
+  // Exactly one step of dt seconds; writes the poses back to the transforms.
+  void step(float dt);
+  // Compares the touching pairs with the last step's and calls the contact callbacks.
+  void dispatchContacts();
+
+  // The nearest non-trigger collider along the ray.
+  bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr) const;
+
+  int bodyCount() const;
+  int colliderCount() const;
+  int jointCount() const;  // joints built in the simulation
+
+ private:
+  friend class Rigidbody;
+  friend class Collider;
+  friend class CharacterJoint;
+  std::unique_ptr<physics_detail::WorldImpl> impl_;
+};
+
+}  // namespace tv

@@ -1,0 +1,232 @@
+#pragma once
+// The scene graph: objects with name, tag, active flag, parent and children, a transform and
+// components. Finding by name or tag is an index lookup.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace tv {
+
+class GameObject;
+class Engine;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  Transform* find(std::string_view childName) const;  // direct child by name
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
+  void setLocalPosition(Vec3 p);
+  void setLocalRotation(Quat q);
+  void setLocalScale(Vec3 s);
+  void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(quatFromEuler(degrees)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return eulerFromQuat(rotation()); }
+  Vec3 lossyScale() const;
+  void setPosition(Vec3 world);
+  void setRotation(Quat world);
+  void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+
+  Mat4 localToWorld() const;
+  Vec3 transformPoint(Vec3 local) const;
+  Vec3 inverseTransformPoint(Vec3 world) const;
+  Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+
+  // Keeps the world pose unless worldPositionStays is false.
+  void setParent(Transform* parent, bool worldPositionStays = true);
+
+  // Set when code moved this object or an ancestor since physics last read it.
+  bool movedByCode() const { return movedByCode_; }
+  void clearMovedByCode() { movedByCode_ = false; }
+  // Physics writes a body's pose back without flagging it or its children as moved; bodies are
+  // written parents first so a jointed child's local pose is taken against its parent's new one.
+  void setWorldPoseFromPhysics(Vec3 position, Quat rotation);
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  void markMoved();
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_ = identityQuat();
+  Vec3 localScale_{1.0f};
+  bool movedByCode_ = true;
+};
+
+class GameObject {
+ public:
+  GameObject(Scene& scene, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  Scene& scene() const { return *scene_; }
+  Engine& engine() const;
+  uint64_t id() const { return id_; }
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name);
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  GameObject* parent() const;
+  void setParent(GameObject* parent, bool worldPositionStays = true);
+
+  template <class T, class... Args>
+  T& addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls a named operation on the first component that has it (button bindings).
+  bool invoke(std::string_view operation);
+
+  bool destroyed() const { return destroyed_; }
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  void attach(std::unique_ptr<Component> c);
+  void refreshActiveInHierarchy();
+  Scene* scene_;
+  uint64_t id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Engine& engine() const { return *engine_; }
+
+  GameObject& create(std::string name, GameObject* parent = nullptr);
+  // First active object of that name or tag, in creation order; null when none.
+  GameObject* find(std::string_view name) const;
+  GameObject* findIncludingInactive(std::string_view name) const;
+  GameObject* findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+
+  // A copy of a template object with its children and components.
+  GameObject& instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                          GameObject* parent = nullptr);
+  // Removed at the end of the frame (or after a delay in game seconds).
+  void destroy(GameObject& object, double delaySeconds = 0.0);
+
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::vector<GameObject*> roots() const;
+
+  // Engine frame steps.
+  void runStarts();
+  void forEachActiveComponent(const std::function<void(Component&)>& fn);
+  void fixedUpdate();
+  void update();
+  void lateUpdate();
+  void flushDestroyed(double gameTime);
+
+  // Lifecycle plumbing for components and objects.
+  void componentAttached(Component& c);
+  void activeChanged(GameObject& object, bool nowActive);
+  void componentEnabledChanged(Component& c);
+
+ private:
+  friend class GameObject;
+  void indexName(GameObject& o, const std::string& oldName, bool add);
+  void indexTag(GameObject& o, const std::string& oldTag, bool add);
+  void destroyNow(GameObject& object);
+  GameObject& cloneTree(const GameObject& original, GameObject* parent);
+  void enableComponent(Component& c);
+  void disableComponent(Component& c);
+
+  Engine* engine_;
+  uint64_t nextId_ = 1;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unordered_map<std::string, std::vector<GameObject*>> byName_;
+  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> updateList_;  // every attached component, in attach order
+  struct PendingDestroy { GameObject* object; double at; };
+  std::vector<PendingDestroy> pendingDestroy_;
+  bool updateListDirty_ = false;
+};
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (auto* t = getComponent<T>()) return t;
+  for (Transform* c : transform_.children()) {
+    if (auto* t = c->gameObject().getComponentInChildren<T>(includeInactive)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (T* t : getComponents<T>()) out.push_back(t);
+  for (Transform* c : transform_.children()) {
+    for (T* t : c->gameObject().getComponentsInChildren<T>(includeInactive)) out.push_back(t);
+  }
+  return out;
+}
+
+}  // namespace tv
