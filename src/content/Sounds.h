@@ -10,5 +10,10 @@ namespace tv {
 std::shared_ptr<const AudioClip> makeWhistleShort();
 // A soft UI tick.
 std::shared_ptr<const AudioClip> makeClick();
+// A short percussive clip: a tone of freq Hz mixed with noise, decaying at decayPerSecond.
+std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length, float decayPerSecond,
+                                         float noise, float gain = 0.5f);
+// A pitch sweep from f0 to f1 Hz (whooshes, pops, coins).
+std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length, float gain = 0.4f);
 
 }  // namespace tv

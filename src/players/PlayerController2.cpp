@@ -16,6 +16,12 @@ void PlayerController2::awake() {
 
 void PlayerController2::KickHold() { kickHeld = true; }
 
+void PlayerController2::shootForceFuncChanger() {
+  if (shootForceEnableFlag) startRoutine("shootForceNumChanger", flagLock(shootForceEnableFlag, 1.5));
+}
+
+void PlayerController2::yikilFunc() {}
+
 void PlayerController2::KickRelease() { kickHeld = false; }
 
 void PlayerController2::resetPlayerPhysicsValues() {

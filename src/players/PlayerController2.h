@@ -13,6 +13,12 @@ class Transform;
 class PlayerController2 : public ComponentT<PlayerController2> {
  public:
   bool kickHeld = false;  // the button is held: jump and leg swing
+  bool shootForceEnableFlag = true;  // this player's kick may be boosted into a power shot
+  bool isShootingNow = false;        // the leg is out
+  bool isStunnedKafaPunch = false;   // a head stun is running
+
+  void shootForceFuncChanger();  // closes shootForceEnableFlag for 1.5 s
+  void yikilFunc();              // knocks the player down: the head stun
 
   void awake() override;
   void KickHold();
