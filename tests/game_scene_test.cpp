@@ -72,20 +72,22 @@ TEST_F(GameSceneContent, BodiesStartOnTheirSpotsWithTheirFeetOnTheGround) {
 TEST(SceneDataFile, MissingOrBrokenDataIsAClearError) {
   const auto dir = std::filesystem::temp_directory_path() / ("trelvado-scenedata-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
+  for (const char* f : {"bodies.json", "ball.json"})
+    std::filesystem::copy_file(assetsDir() / f, dir / f, std::filesystem::copy_options::overwrite_existing);
   const auto file = dir / "scene.json";
   struct Case { const char* text; const char* mentions; };
   for (Case c : {Case{"{ not json", "not valid JSON"}, Case{"{}", "time"},
                  Case{R"({"time":{"timeScale":{"value":"fast"}}})", "timeScale"}}) {
     std::ofstream(file) << c.text;
     try {
-      loadSceneData(file);
+      loadSceneData(dir);
       ADD_FAILURE() << c.text;
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
     }
   }
   std::filesystem::remove_all(dir);
-  EXPECT_THROW(loadSceneData(dir / "missing.json"), std::runtime_error);
+  EXPECT_THROW(loadSceneData(dir), std::runtime_error);
 }
 
 }  // namespace

@@ -384,6 +384,17 @@ TEST_F(Physics3dTest, CallbackDeactivatingTheOtherObjectIsSafe) {
   EXPECT_EQ(ballLog.count("enter"), 0);  // its object went inactive before its turn
 }
 
+TEST_F(Physics3dTest, ShapesFollowTheObjectsScale) {
+  makeGround();
+  GameObject& head = makeBall("Head", {0, 2, 0});
+  head.transform().setLocalScale(Vec3(2.0f));
+  engine.runSeconds(1.5);
+  EXPECT_NEAR(head.transform().position().y, 0.5f, 0.03f);
+  head.transform().setLocalScale(Vec3(1.0f));  // shrunk in play: the sphere shrinks with it
+  engine.runSeconds(1.0);
+  EXPECT_NEAR(head.transform().position().y, 0.25f, 0.03f);
+}
+
 TEST_F(Physics3dTest, CodeMovingAnAncestorTeleportsTheBody) {
   GameObject& holder = scene.create("Holder");
   GameObject& ball = makeBall("Ball", {0, 0, 0});

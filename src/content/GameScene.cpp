@@ -7,7 +7,9 @@
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
+#include "content/Actors.h"
 #include "content/MatchUi.h"
+#include "content/Visuals.h"
 #include "content/Sounds.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
@@ -37,72 +39,6 @@ GameObject& buildPitch(Scene& scene, const SceneData& d) {
   box.material = std::make_shared<PhysicMaterial>();
   box.material->dynamicFriction = box.material->staticFriction = d.pitchFriction;
   return ground;
-}
-
-GameObject& buildBall(Scene& scene, const SceneData& d) {
-  GameObject& ball = scene.create("SoccerBall");
-  ball.transform().setPosition({MainScript::kBallDropX, d.ballRadius, 0.0f});
-  auto& rb = ball.addComponent<Rigidbody>();
-  rb.setMass(d.ballMass);
-  rb.drag = d.ballDrag;
-  rb.angularDrag = d.ballAngularDrag;
-  rb.interpolate = true;
-  auto& sphere = ball.addComponent<SphereCollider>();
-  sphere.radius = d.ballRadius;
-  auto material = std::make_shared<PhysicMaterial>();
-  material->bounciness = d.ballBounciness;
-  material->dynamicFriction = material->staticFriction = d.ballFriction;
-  sphere.material = material;
-  GameObject& mesh = scene.create("SoccerBallMesh", &ball);
-  auto& bs = ball.addComponent<ballStart>();
-  bs.pmat = material;
-  bs.ballMesh = &mesh;
-  ball.addComponent<powerUps_>();
-  GameObject& shadow = scene.create("SoccerBallShadow");
-  bs._ballShadow = &shadow;
-  return ball;
-}
-
-GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
-  const std::string body = kBodyNames[index];
-  GameObject& root = scene.create(body);
-  root.setTag(kBodyTags[index]);
-  const Vec3 spots[4] = {MainScript::kBluePlayer1Spot, MainScript::kBluePlayer2Spot,
-                         MainScript::kRedPlayer1Spot, MainScript::kRedPlayer2Spot};
-  root.transform().setPosition(spots[index]);
-
-  std::unordered_map<std::string, Rigidbody*> bodies;
-  for (const BodyPartData& p : d.bodyParts) {
-    // The main body is the root itself; every other part is a child with a body of its own.
-    // A child part stands at its box's centre, so its centre of mass is where its block is.
-    GameObject* part = &root;
-    if (!p.parent.empty()) {
-      const std::string name = p.part == "Head" ? "Head_jnt" : body + p.part + "_jnt";
-      part = &scene.create(name, &root);
-      part->setTag(kBodyTags[index]);
-      part->transform().setLocalPosition(p.center);
-    }
-    auto& rb = part->addComponent<Rigidbody>();
-    rb.setMass(p.mass);
-    rb.interpolate = true;
-    auto& box = part->addComponent<BoxCollider>();
-    box.size = p.size;
-    if (p.parent.empty()) box.center = p.center;
-    bodies[p.part] = &rb;
-    if (!p.parent.empty()) {
-      auto& joint = part->addComponent<CharacterJoint>();
-      joint.connectedBody = bodies.at(p.parent);
-      joint.anchor = p.anchor - p.center;
-      joint.axis = Vec3(1.0f, 0.0f, 0.0f);  // legs and arms swing about x, along the pitch
-      joint.swingAxis = Vec3(0.0f, 1.0f, 0.0f);
-      joint.lowTwistLimit.limit = p.twist.x;
-      joint.highTwistLimit.limit = p.twist.y;
-      joint.swing1Limit.limit = p.swing1;
-      joint.swing2Limit.limit = p.swing2;
-    }
-  }
-  root.addComponent<PlayerController2>();
-  return root;
 }
 
 void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
@@ -191,21 +127,18 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   buildPitch(scene, data);
   out.ball = &buildBall(scene, data);
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, i);
-  auto* bs = out.ball->getComponent<ballStart>();
-  bs->blue1 = out.players[0];
-  bs->blue2 = out.players[1];
-  bs->red1 = out.players[2];
-  bs->red2 = out.players[3];
+  linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data, out);
   MainScript& main = *out.mainObj->getComponent<MainScript>();
   buildSound(scene, main);
   buildCameras(scene, main);
   buildMatchUi(scene, main);
+  addVisuals(engine, out);
   return out;
 }
 
 GameScene buildGameScene(Engine& engine) {
-  return buildGameScene(engine, loadSceneData(assetsDir() / "scene.json"));
+  return buildGameScene(engine, loadSceneData(assetsDir()));
 }
 
 namespace {

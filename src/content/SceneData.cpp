@@ -37,28 +37,51 @@ std::filesystem::path assetsDir() {
   return TRELVADO_ASSETS_DIR;
 }
 
-SceneData loadSceneData(const std::filesystem::path& file) {
+namespace {
+
+json readJson(const std::filesystem::path& file) {
   std::ifstream in(file);
   if (!in) throw std::runtime_error("cannot open scene data " + file.string());
-  json j;
   try {
-    j = json::parse(in);
+    return json::parse(in);
   } catch (const json::exception& e) {
     throw std::runtime_error("scene data " + file.string() + " is not valid JSON: " + e.what());
   }
+}
+
+// Runs a reader of one file, naming the file in any error.
+template <class Fn>
+void readFile(const std::filesystem::path& file, Fn&& fn) {
+  const json j = readJson(file);
   try {
-    SceneData d;
+    fn(j);
+  } catch (const json::exception& e) {
+    throw std::runtime_error("scene data " + file.string() + ": " + e.what());
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("scene data " + file.string() + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+SceneData loadSceneData(const std::filesystem::path& dir) {
+  SceneData d;
+  readFile(dir / "scene.json", [&](const json& j) {
     d.timeScale = value(j, "time", "timeScale");
     d.pitchHalfWidth = value(j, "pitch", "halfWidth");
     d.pitchHalfLength = value(j, "pitch", "halfLength");
     d.pitchThickness = value(j, "pitch", "thickness");
     d.pitchFriction = value(j, "pitch", "friction");
+  });
+  readFile(dir / "ball.json", [&](const json& j) {
     d.ballRadius = value(j, "ball", "radius");
     d.ballMass = value(j, "ball", "mass");
     d.ballBounciness = value(j, "ball", "bounciness");
     d.ballFriction = value(j, "ball", "friction");
     d.ballDrag = value(j, "ball", "drag");
     d.ballAngularDrag = value(j, "ball", "angularDrag");
+  });
+  readFile(dir / "bodies.json", [&](const json& j) {
     const json& parts = at(at(j, "body", ""), "parts", "body.");
     if (!parts.is_array() || parts.empty()) throw std::runtime_error("\"body.parts\" is empty");
     for (const json& p : parts) {
@@ -78,12 +101,8 @@ SceneData loadSceneData(const std::filesystem::path& file) {
       }
       d.bodyParts.push_back(b);
     }
-    return d;
-  } catch (const json::exception& e) {
-    throw std::runtime_error("scene data " + file.string() + ": " + e.what());
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("scene data " + file.string() + ": " + e.what());
-  }
+  });
+  return d;
 }
 
 }  // namespace tv

@@ -36,7 +36,8 @@ struct SceneData {
 };
 
 std::filesystem::path assetsDir();
-// Throws std::runtime_error naming the file and the entry when the data is missing or malformed.
-SceneData loadSceneData(const std::filesystem::path& file);
+// Reads scene.json, bodies.json and ball.json from the directory. Throws std::runtime_error
+// naming the file and the entry when the data is missing or malformed.
+SceneData loadSceneData(const std::filesystem::path& dir);
 
 }  // namespace tv

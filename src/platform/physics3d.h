@@ -232,7 +232,9 @@ class CharacterJoint : public ComponentT<CharacterJoint> {
   float limitCfm = 0.0f;
   bool enableCollision = false;  // the part and the connected body touch each other
 
-  // Rotation of the part about the twist axis relative to the connected body, in degrees.
+  // Rotation of the part about the twist axis relative to the connected body, in degrees,
+  // right-handed: with axis +x, a part hanging along -y swings its far end towards -z as the
+  // angle grows.
   float twistAngle() const;
   bool built() const;
 
