@@ -18,6 +18,9 @@ class Clock {
   double fixedTime() const { return fixedTime_; }
   uint64_t frameCount() const { return frameCount_; }
   bool inFixedStep() const { return inFixedStep_; }
+  // How far game time has run past the last physics step, as a share of a step: drawing blends
+  // the last two physics poses by it.
+  float interpolationAlpha() const { return static_cast<float>(fixedAccumulator_ / kFixedDeltaTime); }
 
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
