@@ -352,6 +352,7 @@ void Scene::destroyNow(GameObject& object) {
     c->onDestroy();
   }
   object.destroyed_ = true;
+  object.alive_.reset();
   indexName(object, object.name_, false);
   indexTag(object, object.tag_, false);
   if (object.transform_.parent_) std::erase(object.transform_.parent_->children_, &object.transform_);

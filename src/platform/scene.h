@@ -132,6 +132,8 @@ class GameObject {
   bool invoke(std::string_view operation);
 
   bool destroyed() const { return destroyed_; }
+  // Expires when the object is destroyed: what holds an object weakly checks this in O(1).
+  std::weak_ptr<const void> liveness() const { return alive_; }
 
  private:
   friend class Scene;
@@ -145,6 +147,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
+  std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -122,6 +122,7 @@ struct Tween {
   std::function<void()> onComplete;
   const Scene* scene = nullptr;
   uint64_t targetId = 0;  // 0: no object to outlive
+  std::weak_ptr<const void> targetAlive;
   int uiKind = 0;
   bool killed = false;
   bool finished = false;
@@ -188,6 +189,7 @@ TweenHandle& TweenHandle::setTarget(const GameObject& target) {
   if (auto t = tween_.lock()) {
     t->scene = &target.scene();
     t->targetId = target.id();
+    t->targetAlive = target.liveness();
   }
   return *this;
 }
@@ -206,6 +208,7 @@ std::shared_ptr<detail::Tween> TweenEngine::make(float duration, const GameObjec
   if (target) {
     t->scene = &target->scene();
     t->targetId = target->id();
+    t->targetAlive = target->liveness();
   }
   return t;
 }
@@ -401,33 +404,14 @@ std::size_t TweenEngine::activeCount() const {
       tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->killed && !t->finished; }));
 }
 
-bool TweenEngine::targetAlive(const detail::Tween& t) {
-  auto it = std::find_if(liveIds_.begin(), liveIds_.end(),
-                         [&](const LiveIds& l) { return l.scene == t.scene; });
-  if (it == liveIds_.end()) {
-    liveIds_.push_back({t.scene, {}, false});
-    it = liveIds_.end() - 1;
-  }
-  if (!it->fresh) {
-    // Freed objects leave the scene's list; an id is never reused, unlike an address.
-    it->ids.clear();
-    for (const auto& o : t.scene->objects())
-      if (!o->destroyed()) it->ids.push_back(o->id());
-    if (!std::is_sorted(it->ids.begin(), it->ids.end())) std::sort(it->ids.begin(), it->ids.end());
-    it->fresh = true;
-  }
-  return std::binary_search(it->ids.begin(), it->ids.end(), t.targetId);
-}
+bool TweenEngine::targetAlive(const detail::Tween& t) { return !t.targetAlive.expired(); }
 
 void TweenEngine::update() {
   if (updating_) return;  // a callback that updates again gets nothing
   updating_ = true;
   struct Reset {
     TweenEngine* e;
-    ~Reset() {
-      e->updating_ = false;
-      for (LiveIds& l : e->liveIds_) l.fresh = false;
-    }
+    ~Reset() { e->updating_ = false; }
   } reset{this};
 
   // Tweens made by callbacks during this pass join from the next update on.

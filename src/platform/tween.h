@@ -141,18 +141,11 @@ class TweenEngine {
   TweenHandle add(std::shared_ptr<detail::Tween> tween);
   std::shared_ptr<detail::Tween> make(float duration, const GameObject* target);
   void replaceUiTween(const GameObject& object, int kind);
-  bool targetAlive(const detail::Tween& t);
+  static bool targetAlive(const detail::Tween& t);
 
   const Clock& clock_;
   Random random_;
   std::vector<std::shared_ptr<detail::Tween>> tweens_;
-  // Ids of the live objects of a scene, gathered once per update when a tween asks.
-  struct LiveIds {
-    const Scene* scene = nullptr;
-    std::vector<uint64_t> ids;
-    bool fresh = false;
-  };
-  std::vector<LiveIds> liveIds_;
   bool updating_ = false;
 };
 
