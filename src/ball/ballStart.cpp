@@ -1,19 +1,102 @@
 #include "ball/ballStart.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "cpu/Player_AI.h"
 #include "match/MainScript.h"
+#include "platform/engine.h"
 #include "platform/physics3d.h"
+#include "platform/random.h"
 #include "platform/scene.h"
+#include "players/PlayerController2.h"
+#include "powerups/powerUps_.h"
+#include "presentation/effectControllerBall.h"
 
 namespace tv {
+
+namespace {
+
+constexpr std::string_view kBlueKeeper = "player1_1";
+constexpr std::string_view kBlueStriker = "player1_2";
+constexpr std::string_view kRedKeeper = "player2_1";
+constexpr std::string_view kRedStriker = "player2_2";
+
+bool isBlueTag(std::string_view t) { return t == kBlueKeeper || t == kBlueStriker; }
+bool isRedTag(std::string_view t) { return t == kRedKeeper || t == kRedStriker; }
+bool isPlayerTag(std::string_view t) { return isBlueTag(t) || isRedTag(t); }
+
+// The parts of the leg each side kicks with: blue bodies swing the right leg, red the left.
+bool isKickingLegPart(std::string_view name, bool blue) {
+  static constexpr std::string_view kBlue[] = {"BluePlayer1UpperLeg_Right_jnt", "BluePlayer1LowerLeg_Right_jnt",
+                                               "BluePlayer2UpperLeg_Right_jnt", "BluePlayer2LowerLeg_Right_jnt"};
+  static constexpr std::string_view kRed[] = {"RedPlayer1UpperLeg_Left_jnt", "RedPlayer1LowerLeg_Left_jnt",
+                                              "RedPlayer2UpperLeg_Left_jnt", "RedPlayer2LowerLeg_Left_jnt"};
+  const auto& names = blue ? kBlue : kRed;
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// A boost keeps the ball rising: a falling ball is turned upwards by the same factor.
+float boostedRise(float vy, float k) { return vy > 0.0f ? vy * k : -(vy * k); }
+
+}  // namespace
 
 void ballStart::start() {
   rb_ = gameObject().getComponent<Rigidbody>();
   if (GameObject* mainObj = scene().find("MainObj")) main_ = mainObj->getComponent<MainScript>();
+  if (GameObject* plugins = scene().find("PluginDeposu")) ai_ = plugins->getComponent<Player_AI>();
+  power_ = gameObject().getComponent<powerUps_>();
+  if (rb_) rb_->maxAngularVelocity = kMaxAngularVelocity;
+}
+
+Rigidbody& ballStart::body() {
+  if (!rb_) rb_ = gameObject().getComponent<Rigidbody>();
+  return *rb_;
+}
+
+bool ballStart::betweenThePlayers() const {
+  const float z = transform().position().z;
+  bool beyondAll = true, shortOfAll = true;
+  for (GameObject* p : {blue1, blue2, red1, red2}) {
+    if (!p) continue;
+    const float pz = p->transform().position().z;
+    beyondAll = beyondAll && z > pz;
+    shortOfAll = shortOfAll && z < pz;
+  }
+  return !beyondAll && !shortOfAll;
+}
+
+void ballStart::fixedUpdate() {
+  Rigidbody& rb = body();
+  if (rb.isKinematic()) return;
+  Vec3 v = rb.velocity();
+  // Only a rising ball is capped; a falling one keeps what gravity gave it.
+  if (v.y >= maxBallYVelo) v.y = maxBallYVelo;
+  if (v.z >= maxBallZVelo) v.z = maxBallZVelo;
+  else if (v.z <= -maxBallZVelo) v.z = -maxBallZVelo;
+
+  if (topYereCarpti && !ilkVurus && betweenThePlayers()) {
+    const float z = transform().position().z;
+    cezaSahasiIcinde = z <= -kPenaltyAreaZ || z >= kPenaltyAreaZ;
+    // Keeps a slow ball rolling between the players; a ball at rest goes towards the red goal.
+    if (std::fabs(v.z) <= minBallZVelo && !cezaSahasiIcinde && ballMinZSync)
+      v.z = v.z < 0.0f ? -minBallZVelo : minBallZVelo;
+  }
+  if (v != rb.velocity()) rb.setVelocity(v);
+  velocityIntoStep_ = v;
+}
+
+void ballStart::update() {
+  const Vec3 p = transform().position();
+  if (_ballShadow) _ballShadow->transform().setPosition({p.x - 0.65f * p.y, 0.02f, p.z - 0.65f * p.y});
+  if (pmat) {
+    const float vy = body().velocity().y;
+    pmat->bounciness = (p.y > kHighBounceAbove && vy < 1.0f) ? kHighBounce : kLowBounce;
+  }
 }
 
 void ballStart::startFade() {
-  if (!rb_) rb_ = gameObject().getComponent<Rigidbody>();
-  rb_->setKinematic(true);
+  body().setKinematic(true);
   startRoutine("startFading", startFading());
 }
 
@@ -31,14 +114,135 @@ Routine ballStart::startFading() {
   ilkVurus = true;
   ilkCarpis = true;
   topYereCarpti = false;
-  rb_->setMass(ballStartMass);
+  body().setMass(ballStartMass);
   co_await WaitSeconds{kBlinkStep};
   // Three blinks: hide and show, each half lasting one step.
   for (int i = 0; i < 6; ++i) {
     if (ballMesh) ballMesh->setActive(i % 2 == 1);
     co_await WaitSeconds{kBlinkStep};
   }
-  rb_->setKinematic(false);
+  body().setKinematic(false);
+}
+
+PlayerController2* ballStart::controllerOf(GameObject* player) const {
+  return player ? player->getComponent<PlayerController2>() : nullptr;
+}
+
+effectControllerBall* ballStart::ballSounds() const {
+  GameObject* o = scene().findWithTag("effectSourceBall");
+  return o ? o->getComponent<effectControllerBall>() : nullptr;
+}
+
+void ballStart::strikerBoost(const GameObject& part, GameObject* striker, int attackSign) {
+  PlayerController2* p = controllerOf(striker);
+  if (!p || part.name() == "Head_jnt") return;
+  const float ballZ = transform().position().z;
+  const bool inFront = attackSign * (ballZ - striker->transform().position().z) > 0.0f;
+  if (!(p->shootForceEnableFlag && p->isShootingNow && inFront && !p->isStunnedKafaPunch)) return;
+  Rigidbody& rb = body();
+  Vec3 v = rb.velocity();
+  if (attackSign * v.z > 0.0f) {
+    v.y = boostedRise(v.y, strikerCritShootVector.y);
+    v.z *= strikerCritShootVector.z;
+    rb.setVelocity(v);
+    p->shootForceFuncChanger();
+  }
+  Random& r = engine().random();
+  rb.addTorque({r.range(-ballShowTorque, ballShowTorque), r.range(-ballShowTorque, ballShowTorque),
+                r.range(-ballShowTorque, ballShowTorque)});
+}
+
+void ballStart::goalkeeperBoost(const GameObject& part, GameObject* keeper, GameObject* striker,
+                                int attackSign) {
+  PlayerController2* k = controllerOf(keeper);
+  if (!k || !striker) return;
+  const Vec3 kp = keeper->transform().position();
+  const Vec3 sp = striker->transform().position();
+  const float ballZ = transform().position().z;
+  Rigidbody& rb = body();
+  Vec3 v = rb.velocity();
+  // The keeper clears upfield from behind his striker; the gate stops one clearance boosting twice.
+  if (attackSign * (ballZ - part.transform().position().z) > 0.0f && attackSign * (sp.z - kp.z) > 0.0f &&
+      glm::length(sp - kp) <= kGoalkeeperBoostReach && attackSign * v.z > 0.0f && k->shootForceEnableFlag) {
+    v.y = boostedRise(v.y, gkCritShootVector.y);
+    v.z *= gkCritShootVector.z;
+    rb.setVelocity(v);
+    k->shootForceFuncChanger();
+  }
+}
+
+void ballStart::headHit(const GameObject& head) {
+  const std::string& tag = head.tag();
+  // Only straight after another player's touch, not after the ground or a team-less bounce.
+  if (!isPlayerTag(balllastHitTagName) || balllastHitTagName == tag) return;
+  if (std::fabs(velocityIntoStep_.z) <= kafaPunchForce) return;
+  GameObject* owner = tag == kBlueKeeper ? blue1 : tag == kBlueStriker ? blue2
+                    : tag == kRedKeeper  ? red1  : tag == kRedStriker  ? red2 : nullptr;
+  if (PlayerController2* p = controllerOf(owner)) p->yikilFunc();
+}
+
+void ballStart::tellComputerFirstTouch(std::string_view tag) {
+  if (!ai_ || !main_) return;
+  if (isRedTag(tag) && main_->sira_Red) {
+    ai_->stopRoutine("startDelay");
+    ai_->defence_FirstRedAttack();
+  } else if (isBlueTag(tag) && !main_->sira_Red) {
+    ai_->stopRoutine("startDelay_");
+    ai_->defence_FirstRedAttack_();
+  }
+}
+
+void ballStart::onCollisionEnter(const Collision& collision) {
+  if (!collision.gameObject) return;
+  const GameObject& other = *collision.gameObject;
+  const std::string tag = other.tag();  // a copy: a callee may retag or rename objects
+  const std::string name = other.name();
+  effectControllerBall* sounds = ballSounds();
+
+  // 1. Which side touched it last, and a kicking leg's touch pauses the midfield minimum.
+  if (isBlueTag(tag) || isRedTag(tag)) {
+    const bool blue = isBlueTag(tag);
+    if (power_) power_->lastHit = blue ? "blue" : "red";
+    if (isKickingLegPart(name, blue)) ballMinZSyncFunc();
+  }
+  // 2. Ground.
+  if (tag == "Ground") {
+    if (sounds) sounds->PlayTopYereCarpma();
+    if (!topYereCarpti) {
+      body().setMass(ballGamePlayMass);
+      topYereCarpti = true;
+    }
+  }
+  // 3. Striker boost.
+  if (externalEffectsStriker) {
+    if (tag == kBlueStriker) strikerBoost(other, blue2, +1);
+    else if (tag == kRedStriker) strikerBoost(other, red2, -1);
+  }
+  // 4. Goalkeeper boost.
+  if (externalEffectsGK) {
+    if (tag == kBlueKeeper) goalkeeperBoost(other, blue1, blue2, +1);
+    else if (tag == kRedKeeper) goalkeeperBoost(other, red1, red2, -1);
+  }
+  // 5. Any player.
+  if (isPlayerTag(tag)) {
+    ilkVurus = false;
+    if (sounds) sounds->BallKickSound();
+  }
+  // 6. Crossbar: the clang twice over for a louder hit, and the camera shakes.
+  if (tag == "kaleDirekUst") {
+    if (sounds) {
+      sounds->PlayTopDirek();
+      sounds->PlayTopDirek();
+    }
+    if (GameObject* cam = scene().find("Main Camera")) cam->invoke("ShakeCamDirek");
+  }
+  // 7. Head hit.
+  if (name == "Head_jnt" && !ilkCarpis) headHit(other);
+  // 8. First touch after a kick-off.
+  if (ilkCarpis) tellComputerFirstTouch(tag);
+  // 9, 10.
+  if (name != "awwwwwww") ilkCarpis = false;
+  balllastHitTagName = tag;
 }
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 // sounds, shadow and bounciness.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/math.h"
@@ -12,6 +13,11 @@ namespace tv {
 class GameObject;
 class Rigidbody;
 class MainScript;
+class Player_AI;
+class PlayerController2;
+class powerUps_;
+class effectControllerBall;
+struct Collision;
 struct PhysicMaterial;
 
 class ballStart : public ComponentT<ballStart> {
@@ -46,16 +52,43 @@ class ballStart : public ComponentT<ballStart> {
 
   // Seconds the ball is held at a kick-off: one wait, then six half-blinks of 0.16 s.
   static constexpr double kBlinkStep = 0.16;
+  // A penalty area begins this far from the centre line.
+  static constexpr float kPenaltyAreaZ = 4.5f;
+  // Bounciness high in the air (lively headers and crossbar hits) and near the ground.
+  static constexpr float kHighBounce = 0.98f;
+  static constexpr float kLowBounce = 0.86f;
+  static constexpr float kHighBounceAbove = 0.52f;
+  static constexpr float kMaxAngularVelocity = 25.0f;
+  static constexpr float kGoalkeeperBoostReach = 5.0f;
 
   void start() override;
+  void fixedUpdate() override;
+  void update() override;
+  void onCollisionEnter(const Collision& collision) override;
+
   void startFade();
   void stopFade();
   void ballMinZSyncFunc();
   Routine startFading();
 
+  // The ball is beyond neither the highest nor the lowest z of the four players.
+  bool betweenThePlayers() const;
+
  private:
+  Rigidbody& body();
+  PlayerController2* controllerOf(GameObject* player) const;
+  void strikerBoost(const GameObject& part, GameObject* striker, int attackSign);
+  void goalkeeperBoost(const GameObject& part, GameObject* keeper, GameObject* striker, int attackSign);
+  void headHit(const GameObject& head);
+  void tellComputerFirstTouch(std::string_view tag);
+  effectControllerBall* ballSounds() const;
+
   Rigidbody* rb_ = nullptr;
   MainScript* main_ = nullptr;
+  Player_AI* ai_ = nullptr;
+  powerUps_* power_ = nullptr;
+  // The ball's velocity going into the last physics step: how fast it flew into what it touched.
+  Vec3 velocityIntoStep_{0.0f};
 };
 
 }  // namespace tv

@@ -3,6 +3,7 @@
 
 #include "ball/ballStart.h"
 #include "content/Actors.h"
+#include "content/BallTuning.h"
 #include "content/GameScene.h"
 #include "match/MainScript.h"
 #include "platform/physics3d.h"
@@ -11,24 +12,33 @@
 
 namespace tv {
 
-GameObject& buildBall(Scene& scene, const SceneData& d) {
+GameObject& buildBall(Scene& scene, const SceneData&) {
+  const BallTuning t = loadBallTuning(assetsDir() / "ball.json");
   GameObject& ball = scene.create("SoccerBall");
-  ball.transform().setPosition({MainScript::kBallDropX, d.ballRadius, 0.0f});
+  ball.transform().setPosition({MainScript::kBallDropX, t.radius, 0.0f});
   auto& rb = ball.addComponent<Rigidbody>();
-  rb.setMass(d.ballMass);
-  rb.drag = d.ballDrag;
-  rb.angularDrag = d.ballAngularDrag;
+  rb.setMass(t.gamePlayMass);
+  rb.drag = t.drag;
+  rb.angularDrag = t.angularDrag;
   rb.interpolate = true;
+  rb.continuousCollision = t.continuousCollision;
   auto& sphere = ball.addComponent<SphereCollider>();
-  sphere.radius = d.ballRadius;
+  sphere.radius = t.radius;
   auto material = std::make_shared<PhysicMaterial>();
-  material->bounciness = d.ballBounciness;
-  material->dynamicFriction = material->staticFriction = d.ballFriction;
+  material->bounciness = t.bounciness;
+  material->dynamicFriction = material->staticFriction = t.friction;
+  material->bounceCombine = t.bounceCombine;
+  material->frictionCombine = t.frictionCombine;
   sphere.material = material;
   GameObject& mesh = scene.create("SoccerBallMesh", &ball);
   auto& bs = ball.addComponent<ballStart>();
   bs.pmat = material;
   bs.ballMesh = &mesh;
+  bs.ballStartMass = t.startMass;
+  bs.ballGamePlayMass = t.gamePlayMass;
+  bs.externalEffectsStriker = t.externalEffectsStriker;
+  bs.gkCritShootVector = t.gkCritShootVector;
+  bs.strikerCritShootVector = t.strikerCritShootVector;
   ball.addComponent<powerUps_>();
   GameObject& shadow = scene.create("SoccerBallShadow");
   bs._ballShadow = &shadow;

@@ -1,25 +1,68 @@
-// The four player bodies: jointed stacks of blocks, each part carrying its body's tag.
+// The four player bodies: jointed stacks of blocks, each part carrying its body's tag and a
+// contact sensor, with the values the scene gives their controllers.
 #include <string>
 #include <unordered_map>
 
 #include "content/Actors.h"
+#include "content/BodyTuning.h"
 #include "content/GameScene.h"
 #include "match/MainScript.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
+#include "players/CheckOnGorund.h"
 #include "players/PlayerController2.h"
 
 namespace tv {
 
+namespace {
+
+bool contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+// The kind flags of a part's sensor follow from its name; only the lower legs are feet.
+void addSensor(GameObject& part, const std::string& partName) {
+  auto& sensor = part.addComponent<CheckOnGorund>();
+  const std::string side = contains(partName, "_Left") ? "Left" : contains(partName, "_Right") ? "Right" : "";
+  if (contains(partName, "LowerLeg")) {
+    sensor.isThisLeg = true;
+    sensor.thisLegName = side;
+  } else if (contains(partName, "Arm")) {
+    sensor.isThisArm = true;
+    sensor.thisArmName = side;
+  } else if (partName == "Spine") {
+    sensor.isThisSpine = true;
+  } else if (partName == "Head") {
+    sensor.isThisHead = true;
+  }
+}
+
+// A puff left where a kick landed; copies of it go away by themselves.
+GameObject& hitSmokeTemplate(Scene& scene) {
+  if (GameObject* existing = scene.findIncludingInactive("hitSmoke")) return *existing;
+  GameObject& smoke = scene.create("hitSmoke");
+  smoke.setActive(false);
+  return smoke;
+}
+
+}  // namespace
+
 GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
+  const BodyTuning tuning = loadBodyTuning(assetsDir());
   const std::string body = kBodyNames[index];
+  const bool blue = index < 2;
+  const bool goalkeeper = index % 2 == 0;
+  // Blue kicks with the right leg, red with the left.
+  const std::string kickingPart = blue ? "LowerLeg_Right" : "LowerLeg_Left";
+
   GameObject& root = scene.create(body);
   root.setTag(kBodyTags[index]);
   const Vec3 spots[4] = {MainScript::kBluePlayer1Spot, MainScript::kBluePlayer2Spot,
                          MainScript::kRedPlayer1Spot, MainScript::kRedPlayer2Spot};
   root.transform().setPosition(spots[index]);
+  GameObject& smoke = hitSmokeTemplate(scene);
 
   std::unordered_map<std::string, Rigidbody*> bodies;
+  std::vector<GameObject*> parts;
+  GameObject* shooterLeg = nullptr;
   for (const BodyPartData& p : d.bodyParts) {
     // The main body is the root itself; every other part is a child with a body of its own.
     // A child part stands at its box's centre, so its centre of mass is where its block is.
@@ -29,10 +72,14 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
       part = &scene.create(name, &root);
       part->setTag(kBodyTags[index]);
       part->transform().setLocalPosition(p.center);
+      parts.push_back(part);
     }
     auto& rb = part->addComponent<Rigidbody>();
     rb.setMass(p.mass);
     rb.interpolate = true;
+    // The game is played in the y-z plane: parts turn about x only, so a body never rolls over
+    // sideways off the pitch.
+    rb.freezeRotationY = rb.freezeRotationZ = tuning.planar;
     auto& box = part->addComponent<BoxCollider>();
     box.size = p.size;
     if (p.parent.empty()) box.center = p.center;
@@ -47,9 +94,40 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
       joint.highTwistLimit.limit = p.twist.y;
       joint.swing1Limit.limit = p.swing1;
       joint.swing2Limit.limit = p.swing2;
+      if (p.part == kickingPart) {
+        // A rising twist swings the foot towards the goal the body attacks.
+        joint.axis = Vec3(blue ? -1.0f : 1.0f, 0.0f, 0.0f);
+        joint.lowTwistLimit.limit = tuning.kickLegRestTwist.x;
+        joint.highTwistLimit.limit = tuning.kickLegRestTwist.y;
+        joint.swing1Limit.limit = tuning.kickLegSwing1;
+        joint.swing2Limit.limit = tuning.kickLegSwing2;
+        joint.limitErp = tuning.kickLegErp;
+        joint.limitCfm = tuning.kickLegCfm;
+        shooterLeg = part;
+      }
     }
+    addSensor(*part, p.part);
+    part->getComponent<CheckOnGorund>()->hitSmokeObj = &smoke;
+    part->getComponent<CheckOnGorund>()->hitSmokeSeconds = tuning.hitSmokeSeconds;
   }
-  root.addComponent<PlayerController2>();
+
+  GameObject& shadow = scene.create("playerShadow_", &root);
+  shadow.transform().setLocalPosition(Vec3(0.0f, 0.01f - spots[index].y, 0.0f));
+
+  auto& pc = root.addComponent<PlayerController2>();
+  pc.physicsParts_ = parts;
+  pc.partsMassValue.assign(parts.size(), 0.0f);
+  pc.shooterLeg = shooterLeg;
+  pc.Top_ = scene.find("SoccerBall");
+  pc.ziplama_factor = goalkeeper ? tuning.ziplamaFactorGoalkeeper : tuning.ziplamaFactorStriker;
+  pc.ziplama_factorGK_ = tuning.ziplamaFactorGK;
+  pc.balanceUpLimits = tuning.balanceUpLimits;
+  pc.balanceDownLimits = tuning.balanceDownLimits;
+  pc.transformPower = tuning.transformPower;
+  pc.spammingBalanceForce = tuning.spammingBalanceForce;
+  pc.shadowProjectorFollowVector = tuning.shadowProjectorFollowVector;
+  pc.tekmeYemeFactor = tuning.tekmeYemeFactor;
+  pc.kafaHeadShotTorq = tuning.kafaHeadShotTorq;
   return root;
 }
 

@@ -8,12 +8,15 @@
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
 #include "content/Actors.h"
+#include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Sounds.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
+#include "match/goalScript.h"
 #include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
 #include "platform/audio.h"
@@ -23,6 +26,7 @@
 #include "players/PlayerButtonControls.h"
 #include "players/PlayerController2.h"
 #include "powerups/powerUps_.h"
+#include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
 
@@ -52,6 +56,7 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
 
   GameObject& plugins = scene.create("PluginDeposu");
   plugins.addComponent<Player_AI>();
+  plugins.addComponent<crowdControl>();
 
   GameObject& online = scene.create("Online Root");
   online.addComponent<ApiClass_>();
@@ -125,7 +130,10 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   Scene& scene = engine.scene();
   GameScene out;
   buildPitch(scene, data);
+  buildGoals(scene);
   out.ball = &buildBall(scene, data);
+  out.ball->addComponent<goalScript>();
+  buildTriggers(scene);
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data, out);

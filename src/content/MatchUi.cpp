@@ -127,17 +127,26 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   main.areyousureexitPanelObj = &sure;
 
   // Goal, out and end-of-match panels, and the replay panel.
+  // Banners start shrunk to nothing and grow in when shown.
   GameObject& goal = panel(scene, "GoalPanel", &root, Vec3(0.0f), 0.0f);
+  sprite(scene, "goalSprite", &goal, {0, 60, 0}, {700, 220}).transform().setLocalScale(Vec3(0.0f));
   goal.setActive(false);
   main.GoalPanelObj = &goal;
   GameObject& out = panel(scene, "AutPanel", &root, Vec3(0.0f), 0.0f);
+  sprite(scene, "autSprite", &out, {0, 60, 0}, {600, 200}).transform().setLocalScale(Vec3(0.0f));
   out.setActive(false);
   main.AutPanelObj = &out;
+  // End panel: the title and buttons wait above the screen until the panel slides them in.
   GameObject& end = panel(scene, "EndGamePanel", &root, Vec3(0.0f), 0.0f);
-  button(scene, "rematchButtonEndGame", &end, {-200, -200, 0}, {340, 90}, "MainObj", "rematchButtonFunction_EndGame");
+  label(scene, "BlueWins", &end, {0, 700, 0}, "BLUE WINS!", 72);
+  label(scene, "RedWins", &end, {0, 700, 0}, "RED WINS!", 72);
+  button(scene, "menuButtonEndGame", &end, {0, 803, 0}, {340, 90}, "MainObj", "whoWins_OutFunction");
+  button(scene, "rematchButtonEndGame", &end, {0, 603, 0}, {340, 90}, "MainObj", "rematchButtonFunction_EndGame");
+  button(scene, "fbShareButtonEndGame", &end, {0, 701, 0}, {340, 90}, "MainObj", "faceShare");
   end.setActive(false);
   main.endgamePanel = &end;
   GameObject& replay = panel(scene, "everyplayPanel", &root, Vec3(0.0f), 0.0f);
+  button(scene, "replayButton", &replay, {1200, -250, 0}, {120, 120}, "MainObj", "watchGoal");
   replay.setActive(false);
   main.everyplayPanel = &replay;
 

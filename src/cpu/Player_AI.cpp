@@ -1,6 +1,7 @@
 #include "cpu/Player_AI.h"
 
 #include "match/MainScript.h"
+#include "platform/log.h"
 #include "platform/scene.h"
 
 namespace tv {
@@ -29,5 +30,9 @@ Routine Player_AI::startDelay_() {
   if (!main_ || !main_->cpuMode) co_return;
   co_await NextFrame{};
 }
+
+void Player_AI::defence_FirstRedAttack() { logLine("defence_FirstRedAttack"); }
+
+void Player_AI::defence_FirstRedAttack_() { logLine("defence_FirstRedAttack_"); }
 
 }  // namespace tv

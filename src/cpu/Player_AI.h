@@ -8,6 +8,7 @@ class MainScript;
 
 class Player_AI : public ComponentT<Player_AI> {
  public:
+  bool canJumpNow_ExternalFactor = true;  // false while a goal holds the computer back
   bool kickoffScriptStarted = false;  // the last kick-off script ran with the computer playing
   int resetCount = 0;                 // resets since launch, for diagnostics
 
@@ -17,6 +18,9 @@ class Player_AI : public ComponentT<Player_AI> {
   // The two kick-off scripts, started by name "startDelay" and "startDelay_" at every kick-off.
   Routine startDelay();
   Routine startDelay_();
+  // The ball reports the first touch after a kick-off: by red after red's, by blue after blue's.
+  void defence_FirstRedAttack();
+  void defence_FirstRedAttack_();
 
  private:
   MainScript* main_ = nullptr;

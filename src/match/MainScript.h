@@ -176,6 +176,30 @@ class MainScript : public ComponentT<MainScript> {
   void CheckCam();
   void ChangeCam();
 
+  // ---- Goals, outs, rounds and the end of a match ----
+  Routine redGoal_InFunction();
+  Routine blueGoal_InFunction();
+  Routine redAut_InFunction();
+  Routine blueAut_InFunction();
+  Routine goalFlagChanger();
+  void goalFlagChangerTrigger();
+  Routine autFlagChanger();
+  void autFlagChangerTrigger();
+  void blueWins_InFunction();
+  void redWins_InFunction();
+  void whoWins_OutFunction();
+  Routine gameAndAdsinComing();
+  Routine gameAndAdsinComingEndless();
+  // Hand-overs to the tournament results, the online end and the reward burst.
+  void blueWinsTournament_InFunction();
+  void redWinsTournament_InFunction();
+  void MultiEnds_InFunction(int winnerTeam);
+  Routine gainGoldAnim(int amounth);
+  void refreshGoldLabels();
+  std::vector<GameObject*> goldBarLabels;
+  int lastMultiEndsWinner = -1;     // side handed to the online end; -1 before any
+  int lastTournamentMatchWon = -1;  // 1 the player won the tournament match, 0 lost; -1 before any
+
   // ---- Control layouts: fade in and out the ten entries of controlButtons ----
   void oneplayer_onebuttonIn();
   void oneplayer_onebuttonOut();
@@ -230,6 +254,9 @@ class MainScript : public ComponentT<MainScript> {
   void openBigLeaderBoardButtonOut();
   void tournamentCheck();
   void whoWins_OutFunctionforRematch();
+  void watchGoal();
+  void openEveryPlay();
+  void faceShare();
 
  private:
   void backKeyDispatch();
@@ -245,6 +272,12 @@ class MainScript : public ComponentT<MainScript> {
   void tweenLook(std::string_view spriteName, bool on);
   void setAudioSourcesEnabled(std::string_view tag, bool on);
   void closeDialog(bool& flag, GameObject* panel, std::string_view fadeName, float fadeSeconds);
+  // One goal sequence, told for the side that scored.
+  Routine goalSequence(bool redScored);
+  Routine outSequence(bool redLine);
+  void winsPanel(const char* title);
+  void setSprite(std::string_view objectName, const char* spriteName);
+  void uiScaleByName(std::string_view name, Vec3 to, float duration);
   bool showsPauseOrResume() const;
 
   ballStart& ball() const;

@@ -30,8 +30,10 @@ void MainScript::openBigLeaderBoardButtonOut() { inBigLeaderBoardFlag = false; }
 // The in-progress markers and cup buttons come with the tournament screen.
 void MainScript::tournamentCheck() {}
 
-// Hides the end panel's winner widgets; they come with the scoring sequences.
-void MainScript::whoWins_OutFunctionforRematch() {}
+// The replay and share buttons have no action of their own.
+void MainScript::watchGoal() {}
+void MainScript::openEveryPlay() {}
+void MainScript::faceShare() {}
 
 bool MainScript::invoke(std::string_view op) {
   return invokeFrom<MainScript>(
@@ -58,6 +60,12 @@ bool MainScript::invoke(std::string_view op) {
        {"twoButtonsToggleFunction", &MainScript::twoButtonsToggleFunction},
        {"endlessToggleFunction", &MainScript::endlessToggleFunction},
        {"ChangeCam", &MainScript::ChangeCam},
+       {"whoWins_OutFunction", &MainScript::whoWins_OutFunction},
+       {"goalFlagChangerTrigger", &MainScript::goalFlagChangerTrigger},
+       {"autFlagChangerTrigger", &MainScript::autFlagChangerTrigger},
+       {"watchGoal", &MainScript::watchGoal},
+       {"openEveryPlay", &MainScript::openEveryPlay},
+       {"faceShare", &MainScript::faceShare},
        {"escapeButtonStatusEnable", &MainScript::escapeButtonStatusEnable},
        {"escapeButtonStatusDisable", &MainScript::escapeButtonStatusDisable}});
 }

@@ -1,0 +1,30 @@
+#pragma once
+// The ball's scene values, read from assets/ball.json: body, material and the kick boosts.
+#include <filesystem>
+
+#include "platform/math.h"
+#include "platform/physics3d.h"
+
+namespace tv {
+
+struct BallTuning {
+  float radius = 0.25f;
+  float gamePlayMass = 1.25f;  // the body's mass in play, and ballStart's ballGamePlayMass
+  float startMass = 1.55f;     // ballStart's ballStartMass, from a kick-off to the first bounce
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  float friction = 0.4f;
+  float bounciness = 0.86f;  // until the ball's first frame sets it by height
+  CombineMode bounceCombine = CombineMode::Average;
+  CombineMode frictionCombine = CombineMode::Average;
+  bool continuousCollision = true;
+  bool externalEffectsStriker = false;
+  Vec3 gkCritShootVector{0.0f};
+  Vec3 strikerCritShootVector{0.0f};
+};
+
+// Throws std::runtime_error naming the file and the entry when an entry is missing, of the
+// wrong kind or out of its range.
+BallTuning loadBallTuning(const std::filesystem::path& file);
+
+}  // namespace tv

@@ -1,0 +1,253 @@
+// Goals and outs, the banners and slow motion of a goal, restarts, the deciding goal, the end
+// panels and the advert interludes of the match controller.
+#include <string>
+
+#include "ads/AdManager_RewardedVideo.h"
+#include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "powerups/powerUps_.h"
+#include "presentation/crowdControl.h"
+#include "presentation/effectController.h"
+#include "presentation/effectControllerBall.h"
+
+namespace tv {
+
+namespace {
+// The goal banner's sprite grows to this scale: the artwork is tall and narrow.
+constexpr Vec3 kGoalSpriteScale{0.8481383f, 1.914153f, 0.7117156f};
+}  // namespace
+
+void MainScript::setSprite(std::string_view objectName, const char* spriteName) {
+  if (GameObject* o = scene().findIncludingInactive(objectName))
+    if (auto* s = o->getComponent<Sprite>()) s->spriteName = spriteName;
+}
+
+void MainScript::uiScaleByName(std::string_view name, Vec3 to, float duration) {
+  if (GameObject* o = scene().findIncludingInactive(name)) engine().tweens().uiScale(*o, to, duration);
+}
+
+// ---- Gates ----
+
+Routine MainScript::goalFlagChanger() {
+  canGoal = false;
+  co_await WaitSeconds{5.0};
+  canGoal = true;
+}
+
+void MainScript::goalFlagChangerTrigger() { startRoutine("goalFlagChanger", goalFlagChanger()); }
+
+Routine MainScript::autFlagChanger() {
+  canAutTrig = false;
+  co_await WaitSeconds{3.6};
+  canAutTrig = true;
+}
+
+void MainScript::autFlagChangerTrigger() { startRoutine("autFlagChanger", autFlagChanger()); }
+
+// ---- Goal sequences ----
+
+Routine MainScript::redGoal_InFunction() { return goalSequence(true); }
+Routine MainScript::blueGoal_InFunction() { return goalSequence(false); }
+
+Routine MainScript::goalSequence(bool red) {
+  Prefs& prefs = engine().prefs();
+  auto* crowd = scene().findIncludingInactive("PluginDeposu")->getComponent<crowdControl>();
+  float& crowdSpeed = red ? crowd->redCrowdSpeed : crowd->blueCrowdSpeed;
+  crowdSpeed = 0.085f;  // the scoring side's stand jumps
+  goalWidgetEnable = true;
+
+  const bool replayButton = replayMode && prefs.get(keys::isMultiplayer_) == 0 &&
+                            prefs.get(keys::EVERYPLAYFULLCLOSE) != 1;
+  if (replayButton) {
+    if (everyplayPanel) everyplayPanel->setActive(true);
+    uiMoveByName("replayButton", {0, -250, 0}, 0.6f, easeCurveIn);
+  }
+
+  int& score = red ? redTeamScore : blueTeamScore;
+  const bool deciding = score + 1 == goalThreshold;
+  auto* ballFx = scene().findWithTag("effectSourceBall")->getComponent<effectControllerBall>();
+  if (!endlessMode) {
+    for (int i = 0; i < 5; ++i) ballFx->PlayBasket();  // five overlapping goal sounds
+    if (deciding) {
+      effects().PlaymacSonu();
+      macBittimi = true;
+    }
+  } else if (!deciding) {
+    for (int i = 0; i < 5; ++i) ballFx->PlayBasket();
+  }
+
+  ++score;
+  prefs.set(red ? keys::redScorePref : keys::blueScorePref, score);
+  for (GameObject* l : red ? redScoreStatusLabel : blueScoreStatusLabel)
+    if (auto* label = l->getComponent<Label>()) label->text = std::to_string(score);
+
+  backButtonOutFunction();
+  canClickBack = false;
+  const bool online = prefs.get(keys::isMultiplayer_) != 0;
+  if (prefs.get(keys::isMultiplayer_) == 0) engine().clock().setTimeScale(0.75f * _timeScale);
+
+  if (GoalPanelObj) GoalPanelObj->setActive(true);
+  setSprite("goalSprite", red ? "redGoal" : "blueGoal");
+  uiAlphaByName("GoalPanel", 1.0f, 0.1f);
+  uiScaleByName("goalSprite", kGoalSpriteScale, 0.2f);
+
+  co_await WaitSeconds{3.2};
+
+  uiScaleByName("goalSprite", Vec3(0.0f), 0.2f);
+  uiAlphaByName("GoalPanel", 0.0f, 0.1f);
+  hideLater(GoalPanelObj);
+
+  if (replayMode && prefs.get(keys::isMultiplayer_) == 0 && prefs.get(keys::EVERYPLAYFULLCLOSE) != 1) {
+    if (everyplayPanel) everyplayPanel->setActive(true);
+    // The button leaves to alternate sides goal after goal.
+    const float x = everyPlayButtonOnRight ? 1200.0f : -1200.0f;
+    everyPlayButtonOnRight = !everyPlayButtonOnRight;
+    uiMoveByName("replayButton", {x, -250, 0}, red ? 0.6f : 0.85f, easeCurveOut);
+  }
+
+  co_await WaitSeconds{0.5};
+
+  backButtonInFunction();
+  engine().clock().setTimeScale(_timeScale);
+
+  if (endlessMode && score < goalThreshold) {
+    if (score % 7 == 0) startRoutine("gameAndAdsinComingEndless", gameAndAdsinComingEndless());
+    if (red) nextRoundforBlue();
+    else nextRoundforRed();
+  } else if (endlessMode) {
+    startRoutine("gameAndAdsinComing", gameAndAdsinComing());
+    gameEndFlag = true;
+    if (red) redWins_InFunction();
+    else blueWins_InFunction();
+  } else if (score < goalThreshold) {
+    sira_Red = !red;  // the side that conceded kicks off
+    if (red) nextRoundforBlue();
+    else nextRoundforRed();
+  } else {
+    prefs.set(keys::playedGameCount, prefs.get(keys::playedGameCount) + 1);
+    startRoutine("gameAndAdsinComing", gameAndAdsinComing());
+    gameEndFlag = true;
+    if (!online) {
+      const bool tournament = prefs.get(keys::isThisTournamentMatch) != 0;
+      if (tournament) {
+        // Blue is the player: a red goal means the player lost.
+        if (red) blueWinsTournament_InFunction();
+        else redWinsTournament_InFunction();
+      } else if (red) {
+        redWins_InFunction();
+      } else {
+        blueWins_InFunction();
+      }
+      u->stoppowerUpSpawn();
+      if (!red && _1player && !_2players && !tournament) startRoutine("gainGoldAnim", gainGoldAnim(50));
+    } else if (prefs.get(keys::isMultiplayer_) == 1) {
+      MultiEnds_InFunction(red ? 0 : 1);
+    }
+  }
+
+  goalWidgetEnable = false;
+  crowdSpeed = 0.6f;
+}
+
+// ---- Out sequences ----
+
+Routine MainScript::redAut_InFunction() { return outSequence(true); }
+Routine MainScript::blueAut_InFunction() { return outSequence(false); }
+
+Routine MainScript::outSequence(bool red) {
+  effects().PlayhakemDudukKisa();
+  backButtonOutFunction();
+  if (AutPanelObj) AutPanelObj->setActive(true);
+  setSprite("autSprite", red ? "redAut" : "blueAut");
+  uiAlphaByName("AutPanel", 1.0f, 0.1f);
+  uiScaleByName("autSprite", Vec3(1.0f), 0.2f);
+  co_await WaitSeconds{1.8};
+  uiScaleByName("autSprite", Vec3(0.0f), 0.2f);
+  uiAlphaByName("AutPanel", 0.0f, 0.1f);
+  hideLater(AutPanelObj);
+  co_await WaitSeconds{1.1};
+  backButtonInFunction();
+  // The side whose out line the ball crossed kicks off; the score stays.
+  if (red) nextRoundforRed();
+  else nextRoundforBlue();
+}
+
+// ---- End panels ----
+
+void MainScript::winsPanel(const char* title) {
+  if (endgamePanel) endgamePanel->setActive(true);
+  uiAlphaByName("EndGamePanel", 1.0f, 0.7f);
+  uiMoveByName(title, {0, 178, 0}, 1.0f, easeCurveIn);
+  uiMoveByName("menuButtonEndGame", {0, -244, 0}, 0.9f, easeCurveIn);
+  uiMoveByName("rematchButtonEndGame", {0, -44, 0}, 0.9f, easeCurveIn);
+  uiMoveByName("fbShareButtonEndGame", {0, -144, 0}, 0.9f, easeCurveIn);
+  backButtonOutFunction();
+}
+
+void MainScript::blueWins_InFunction() { winsPanel("BlueWins"); }
+void MainScript::redWins_InFunction() { winsPanel("RedWins"); }
+
+void MainScript::whoWins_OutFunctionforRematch() {
+  engine().clock().setTimeScale(_timeScale);
+  uiAlphaByName("EndGamePanel", 0.0f, 0.3f);
+  uiMoveByName("BlueWins", {0, 700, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("RedWins", {0, 700, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("menuButtonEndGame", {0, 803, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("rematchButtonEndGame", {0, 603, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("fbShareButtonEndGame", {0, 701, 0}, 0.4f, easeCurveOut);
+  backButtonInFunction();
+}
+
+void MainScript::whoWins_OutFunction() {
+  engine().clock().setTimeScale(_timeScale);
+  uiAlphaByName("EndGamePanel", 0.0f, 0.3f);
+  uiMoveByName("BlueWins", {0, 700, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("RedWins", {0, 700, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("menuButtonEndGame", {0, 803, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("rematchButtonEndGame", {0, 603, 0}, 0.4f, easeCurveOut);
+  uiMoveByName("fbShareButtonEndGame", {0, 701, 0}, 0.4f, easeCurveOut);
+  returnMenuinGame();
+  backButtonInFunction();
+}
+
+// ---- Advert interludes ----
+
+Routine MainScript::gameAndAdsinComing() {
+  co_await WaitSeconds{0.05};
+  gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
+}
+
+Routine MainScript::gameAndAdsinComingEndless() {
+  co_await WaitSeconds{0.05};
+  gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
+}
+
+// ---- Hand-overs ----
+
+// The tournament's result panels come with the tournament screens; the result is kept for them.
+void MainScript::blueWinsTournament_InFunction() { lastTournamentMatchWon = 0; }
+void MainScript::redWinsTournament_InFunction() { lastTournamentMatchWon = 1; }
+
+// The online end screen comes with the online match; the winner is kept for it.
+void MainScript::MultiEnds_InFunction(int winnerTeam) { lastMultiEndsWinner = winnerTeam; }
+
+void MainScript::refreshGoldLabels() {
+  const std::string gold = std::to_string(engine().prefs().get(keys::currentGold_));
+  for (GameObject* o : goldBarLabels)
+    if (auto* l = o->getComponent<Label>()) l->text = gold;
+}
+
+Routine MainScript::gainGoldAnim(int amounth) {
+  // The coin burst credits after 0.65 s and refreshes the gold labels 0.75 s later.
+  co_await WaitSeconds{0.65};
+  Prefs& prefs = engine().prefs();
+  prefs.set(keys::currentGold_, prefs.get(keys::currentGold_) + amounth);
+  co_await WaitSeconds{0.75};
+  refreshGoldLabels();
+}
+
+}  // namespace tv
