@@ -79,7 +79,7 @@ void buildSound(Scene& scene, MainScript& main) {
   fx.punchs = {makeHit("punch1", 140.0f, 0.12f, 35.0f, 0.5f), makeHit("punch2", 170.0f, 0.12f, 35.0f, 0.55f),
                makeHit("punch3", 120.0f, 0.14f, 30.0f, 0.45f)};
   fx.kafaPunch = makeHit("kafaPunch", 200.0f, 0.2f, 20.0f, 0.35f);
-  fx.hakemDudukMacSonu = makeWhistleShort();
+  fx.hakemDudukMacSonu = makeWhistleShort("hakemDudukMacSonu", 1.1f);
   fx.potayaCarpma = makeHit("potayaCarpma", 700.0f, 0.5f, 6.0f, 0.1f);
   fx.bigwin = makeSweep("bigwin", 660.0f, 1320.0f, 0.5f);
   fx.cspend = makeHit("cspend", 2400.0f, 0.08f, 40.0f, 0.1f, 0.2f);
@@ -99,7 +99,7 @@ void buildSound(Scene& scene, MainScript& main) {
   bfx.ballSek1 = makeHit("ballSek1", 120.0f, 0.1f, 40.0f, 0.5f);
   bfx.ballSek2 = makeHit("ballSek2", 135.0f, 0.1f, 40.0f, 0.5f);
   bfx.ballSek3 = makeHit("ballSek3", 150.0f, 0.1f, 40.0f, 0.5f);
-  bfx.macBitti = makeWhistleShort();
+  bfx.macBitti = makeWhistleShort("macBitti", 1.1f);
   bfx.potayaCarpma = fx.potayaCarpma;
 
   GameObject& music = scene.create("musicSource", &sources);

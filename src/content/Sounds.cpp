@@ -20,11 +20,10 @@ float envelope(float t, float length, float attack, float release) {
 
 }  // namespace
 
-std::shared_ptr<const AudioClip> makeWhistleShort() {
+std::shared_ptr<const AudioClip> makeWhistleShort(const char* name, float length) {
   auto clip = std::make_shared<AudioClip>();
-  clip->name = "hakemDudukKisa";
+  clip->name = name;
   clip->sampleRate = kRate;
-  const float length = 0.34f;
   const int n = static_cast<int>(length * kRate);
   clip->samples.resize(static_cast<size_t>(n));
   float phase = 0.0f;

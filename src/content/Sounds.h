@@ -7,7 +7,7 @@
 namespace tv {
 
 // A pea whistle: a bright tone warbled by the pea, about a third of a second.
-std::shared_ptr<const AudioClip> makeWhistleShort();
+std::shared_ptr<const AudioClip> makeWhistleShort(const char* name = "hakemDudukKisa", float length = 0.34f);
 // A soft UI tick.
 std::shared_ptr<const AudioClip> makeClick();
 // A short percussive clip: a tone of freq Hz mixed with noise, decaying at decayPerSecond.

@@ -48,15 +48,13 @@ void MainScript::setLabel(std::string_view name, const std::string& text) {
     if (auto* label = o->getComponent<Label>()) label->text = text;
 }
 
-void MainScript::uiAlphaByName(std::string_view name, float alpha, float duration, TimeMode mode) {
-  if (GameObject* o = scene().findIncludingInactive(name))
-    engine().tweens().uiAlpha(*o, alpha, duration).setTimeMode(mode);
+void MainScript::uiAlphaByName(std::string_view name, float alpha, float duration) {
+  if (GameObject* o = scene().findIncludingInactive(name)) engine().tweens().uiAlpha(*o, alpha, duration);
 }
 
-void MainScript::uiMoveByName(std::string_view name, Vec3 to, float duration,
-                              const AnimationCurve* curve, TimeMode mode) {
+void MainScript::uiMoveByName(std::string_view name, Vec3 to, float duration, const AnimationCurve* curve) {
   if (GameObject* o = scene().findIncludingInactive(name))
-    engine().tweens().uiPosition(*o, to, duration, curve).setTimeMode(mode);
+    engine().tweens().uiPosition(*o, to, duration, curve);
 }
 
 void MainScript::offLookAtOnce(std::string_view spriteName) {

@@ -265,9 +265,9 @@ class MainScript : public ComponentT<MainScript> {
   void layoutFade(int index, float alpha);
   void setScoreLabels(const std::string& blue, const std::string& red);
   void setLabel(std::string_view name, const std::string& text);
-  void uiAlphaByName(std::string_view name, float alpha, float duration, TimeMode mode = TimeMode::Game);
-  void uiMoveByName(std::string_view name, Vec3 to, float duration, const AnimationCurve* curve,
-                    TimeMode mode = TimeMode::Game);
+  // UI tweens of the named object; like every UI tween they run in real time.
+  void uiAlphaByName(std::string_view name, float alpha, float duration);
+  void uiMoveByName(std::string_view name, Vec3 to, float duration, const AnimationCurve* curve);
   void offLookAtOnce(std::string_view spriteName);
   void tweenLook(std::string_view spriteName, bool on);
   void setAudioSourcesEnabled(std::string_view tag, bool on);

@@ -40,15 +40,15 @@ void MainScript::stopFunction() {
     effects().PlayClick();
     engine().clock().setTimeScale(0.0f);
     stoppedFlag = true;
-    // Game time stands still, so the pause panel's tweens run in real time.
-    uiAlphaByName("InGamePanel", 1.0f, 0.4f, TimeMode::Real);
+    // Game time stands still; the pause panel's UI tweens run in real time.
+    uiAlphaByName("InGamePanel", 1.0f, 0.4f);
     backButtonOutFunction();
     allControlLayoutsOut();
-    uiMoveByName("resumeButton", kResumeIn, 0.4f, easeCurveIn, TimeMode::Real);
-    uiMoveByName("rematchButton", kRematchIn, 0.4f, easeCurveIn, TimeMode::Real);
-    uiMoveByName("menuButton", kMenuIn, 0.4f, easeCurveIn, TimeMode::Real);
-    uiAlphaByName("playerinfo_Blue", 0.0f, 0.2f, TimeMode::Real);
-    uiAlphaByName("playerinfo_Red", 0.0f, 0.2f, TimeMode::Real);
+    uiMoveByName("resumeButton", kResumeIn, 0.4f, easeCurveIn);
+    uiMoveByName("rematchButton", kRematchIn, 0.4f, easeCurveIn);
+    uiMoveByName("menuButton", kMenuIn, 0.4f, easeCurveIn);
+    uiAlphaByName("playerinfo_Blue", 0.0f, 0.2f);
+    uiAlphaByName("playerinfo_Red", 0.0f, 0.2f);
   } else if (online == 1 && canGoal) {
     // The online match is never paused: ask before leaving instead.
     areyousureexitButtonIn();

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"

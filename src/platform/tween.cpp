@@ -328,6 +328,8 @@ TweenHandle TweenEngine::uiPosition(GameObject& object, Vec3 toLocal, float dura
   replaceUiTween(object, kUiPosition);
   auto t = make(duration, &object);
   t->uiKind = kUiPosition;
+  t->mode = TimeMode::Real;  // the UI toolkit's tweens ignore the time scale
+  t->start = t->now();
   t->ease = Ease::Linear;
   if (curve) t->curve = *curve;
   Transform* target = &object.transform();
@@ -341,6 +343,8 @@ TweenHandle TweenEngine::uiScale(GameObject& object, Vec3 to, float duration,
   replaceUiTween(object, kUiScale);
   auto t = make(duration, &object);
   t->uiKind = kUiScale;
+  t->mode = TimeMode::Real;  // the UI toolkit's tweens ignore the time scale
+  t->start = t->now();
   t->ease = Ease::Linear;
   if (curve) t->curve = *curve;
   Transform* target = &object.transform();
@@ -359,6 +363,8 @@ TweenHandle TweenEngine::uiAlpha(GameObject& object, float to, float duration,
   replaceUiTween(object, kUiAlpha);
   auto t = make(duration, &object);
   t->uiKind = kUiAlpha;
+  t->mode = TimeMode::Real;  // the UI toolkit's tweens ignore the time scale
+  t->start = t->now();
   t->ease = Ease::Linear;
   if (curve) t->curve = *curve;
   const float from = w->alpha;
@@ -376,6 +382,8 @@ TweenHandle TweenEngine::uiColor(GameObject& object, Color to, float duration,
   replaceUiTween(object, kUiColor);
   auto t = make(duration, &object);
   t->uiKind = kUiColor;
+  t->mode = TimeMode::Real;  // the UI toolkit's tweens ignore the time scale
+  t->start = t->now();
   t->ease = Ease::Linear;
   if (curve) t->curve = *curve;
   const Color from = w->color;

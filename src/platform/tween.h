@@ -116,7 +116,8 @@ class TweenEngine {
                             float randomness = 90.0f, bool fadeOut = true);
 
   // UI toolkit: one tween per kind per object. Starting one replaces the running one of that kind,
-  // from the value the object has now. Linear unless a curve is given.
+  // from the value the object has now. Linear unless a curve is given. They run in real time, as
+  // the toolkit's tweens ignore the time scale: panels still fade while the game is paused.
   TweenHandle uiPosition(GameObject& object, Vec3 toLocal, float duration,
                          const AnimationCurve* curve = nullptr);
   TweenHandle uiAlpha(GameObject& object, float to, float duration,

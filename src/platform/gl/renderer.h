@@ -1,0 +1,105 @@
+#pragma once
+// Draws a scene through its active camera: sky, lit meshes (opaque, then blended ones back to
+// front), particles, and the scene's text labels over it. Needs a current GL context (3.3 core or
+// ES 3.0); the shaders are the same for both but for their first line.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/math.h"
+#include "platform/render.h"
+
+namespace tv {
+
+class Scene;
+class GameObject;
+class TextRenderer;
+
+// An offscreen colour + depth target, for screenshots, tests and benchmarks.
+class RenderTarget {
+ public:
+  RenderTarget(int width, int height);
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+  void bind();
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The pixels, rows from the top.
+  Image read() const;
+
+ private:
+  int width_, height_;
+  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+};
+
+// Reads the bound framebuffer's pixels, rows from the top.
+Image readPixels(int width, int height);
+
+struct FrameStats {
+  int drawCalls = 0;
+  int particles = 0;
+  int labels = 0;
+};
+
+class Renderer {
+ public:
+  // Throws std::runtime_error when a shader does not build.
+  explicit Renderer(bool gles);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws into the bound framebuffer of that size; alpha blends the last two physics poses.
+  void drawScene(Scene& scene, float alpha, glm::ivec2 size);
+  // The scene's active labels on the 1280 x 720 canvas, scaled to fit.
+  void drawLabels(Scene& scene, glm::ivec2 size);
+
+  // Makes the texture's pixels (if needed) and puts them on the device.
+  void upload(Texture& texture);
+  bool uploaded(const Texture& texture) const;
+
+  // The camera the scene is drawn through, and the matrices it gives at that size.
+  static GameObject* activeCamera(Scene& scene);
+  static Mat4 viewMatrix(const GameObject& camera);
+  static Mat4 projectionMatrix(const GameObject& camera, glm::ivec2 size);
+
+  const FrameStats& stats() const { return stats_; }
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int count = 0;
+  };
+  struct GpuTexture {
+    unsigned id = 0;
+    std::weak_ptr<Texture> source;
+  };
+  struct Item;
+
+  unsigned buildProgram(const char* vertex, const char* fragment);
+  GpuMesh upload(const MeshData& mesh);
+  const GpuMesh& meshFor(const MeshRenderer& r);
+  unsigned textureFor(const TexturePtr& texture);
+  void drawItem(const Item& item);
+  void drawSky(const Mat4& viewProj, const RenderSettings& rs);
+  void drawParticles(Scene& scene, const Mat4& view, const Mat4& viewProj);
+
+  bool gles_;
+  unsigned lit_ = 0, sky_ = 0, particle_ = 0;
+  unsigned skyVao_ = 0;
+  unsigned particleVao_ = 0, particleVbo_ = 0;
+  GpuMesh builtin_[4];
+  std::unordered_map<uint64_t, GpuMesh> custom_;
+  std::unordered_map<uint64_t, GpuTexture> textures_;
+  unsigned white_ = 0;
+  std::unique_ptr<TextRenderer> text_;
+  FrameStats stats_;
+  std::vector<float> particleScratch_;
+};
+
+}  // namespace tv
