@@ -336,10 +336,13 @@ void MainScript::playersReset() {
   }
 }
 
-Routine MainScript::topResetforBlue() {
-  blueAttacking = true;
-  redttacking = false;
-  sira_Red = false;
+Routine MainScript::topResetforBlue() { return kickOff(false); }
+Routine MainScript::topResetforRed() { return kickOff(true); }
+
+Routine MainScript::kickOff(bool red) {
+  blueAttacking = !red;
+  redttacking = red;
+  sira_Red = red;
   effects().PlayhakemDudukKisa();
   co_await WaitSeconds{0.1};
   auto* rb = _Top->getComponent<Rigidbody>();
@@ -349,28 +352,16 @@ Routine MainScript::topResetforBlue() {
   ball().stopFade();
   ball().startFade();
   ball().balllastHitTagName.clear();
-  const float z = scene().find("BluePlayer2")->transform().position().z + 1.0f;
+  // One unit in front of the kicking-off striker, wherever the reset left it.
+  const float z = red ? scene().find("RedPlayer2")->transform().position().z - 1.0f
+                      : scene().find("BluePlayer2")->transform().position().z + 1.0f;
   _Top->transform().setPosition({kBallDropX, kBallDropY, z});
 }
 
-Routine MainScript::topResetforRed() {
-  blueAttacking = false;
-  redttacking = true;
-  sira_Red = true;
-  effects().PlayhakemDudukKisa();
-  co_await WaitSeconds{0.1};
-  auto* rb = _Top->getComponent<Rigidbody>();
-  rb->setKinematic(true);
-  rb->setKinematic(false);
-  _Top->transform().setRotation(identityQuat());
-  ball().stopFade();
-  ball().startFade();
-  ball().balllastHitTagName.clear();
-  const float z = scene().find("RedPlayer2")->transform().position().z - 1.0f;
-  _Top->transform().setPosition({kBallDropX, kBallDropY, z});
-}
+void MainScript::nextRoundforBlue() { nextRound(false); }
+void MainScript::nextRoundforRed() { nextRound(true); }
 
-void MainScript::nextRoundforBlue() {
+void MainScript::nextRound(bool red) {
   u->fullReset();
   u->deleteCurrentPowerUps();  // spawning goes on across rounds
   if (cpuMode) {
@@ -379,19 +370,8 @@ void MainScript::nextRoundforBlue() {
     ai().startRoutine("startDelay_", ai().startDelay_());
   }
   playersReset();
-  startRoutine("topResetforBlue", topResetforBlue());
-}
-
-void MainScript::nextRoundforRed() {
-  u->fullReset();
-  u->deleteCurrentPowerUps();
-  if (cpuMode) {
-    ai().resetVariables();
-    ai().startRoutine("startDelay", ai().startDelay());
-    ai().startRoutine("startDelay_", ai().startDelay_());
-  }
-  playersReset();
-  startRoutine("topResetforRed", topResetforRed());
+  if (red) startRoutine("topResetforRed", topResetforRed());
+  else startRoutine("topResetforBlue", topResetforBlue());
 }
 
 // ---- Gates and small routines ----

@@ -260,6 +260,9 @@ class MainScript : public ComponentT<MainScript> {
 
  private:
   void backKeyDispatch();
+  Routine kickOff(bool red);
+  void nextRound(bool red);
+  void endPanelOut();
   void pauseToggle();
   void allControlLayoutsOut();
   void layoutFade(int index, float alpha);

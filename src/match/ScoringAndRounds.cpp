@@ -191,7 +191,7 @@ void MainScript::winsPanel(const char* title) {
 void MainScript::blueWins_InFunction() { winsPanel("BlueWins"); }
 void MainScript::redWins_InFunction() { winsPanel("RedWins"); }
 
-void MainScript::whoWins_OutFunctionforRematch() {
+void MainScript::endPanelOut() {
   engine().clock().setTimeScale(_timeScale);
   uiAlphaByName("EndGamePanel", 0.0f, 0.3f);
   uiMoveByName("BlueWins", {0, 700, 0}, 0.4f, easeCurveOut);
@@ -199,17 +199,15 @@ void MainScript::whoWins_OutFunctionforRematch() {
   uiMoveByName("menuButtonEndGame", {0, 803, 0}, 0.4f, easeCurveOut);
   uiMoveByName("rematchButtonEndGame", {0, 603, 0}, 0.4f, easeCurveOut);
   uiMoveByName("fbShareButtonEndGame", {0, 701, 0}, 0.4f, easeCurveOut);
+}
+
+void MainScript::whoWins_OutFunctionforRematch() {
+  endPanelOut();
   backButtonInFunction();
 }
 
 void MainScript::whoWins_OutFunction() {
-  engine().clock().setTimeScale(_timeScale);
-  uiAlphaByName("EndGamePanel", 0.0f, 0.3f);
-  uiMoveByName("BlueWins", {0, 700, 0}, 0.4f, easeCurveOut);
-  uiMoveByName("RedWins", {0, 700, 0}, 0.4f, easeCurveOut);
-  uiMoveByName("menuButtonEndGame", {0, 803, 0}, 0.4f, easeCurveOut);
-  uiMoveByName("rematchButtonEndGame", {0, 603, 0}, 0.4f, easeCurveOut);
-  uiMoveByName("fbShareButtonEndGame", {0, 701, 0}, 0.4f, easeCurveOut);
+  endPanelOut();
   returnMenuinGame();
   backButtonInFunction();
 }
@@ -221,10 +219,8 @@ Routine MainScript::gameAndAdsinComing() {
   gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
 }
 
-Routine MainScript::gameAndAdsinComingEndless() {
-  co_await WaitSeconds{0.05};
-  gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
-}
+// The every-seventh-goal advert of endless mode: the same interlude under its own name.
+Routine MainScript::gameAndAdsinComingEndless() { return gameAndAdsinComing(); }
 
 // ---- Hand-overs ----
 

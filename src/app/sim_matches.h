@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tv::sim {
+
+enum class PolicyKind { Idle, Masher, Timed };
+
+struct Options {
+  std::string mode = "cpuvscpu";  // cpuvscpu, 1p or 2p
+  PolicyKind policy = PolicyKind::Idle;  // how a human side plays
+  int matches = 1;
+  uint64_t seed = 1;
+  double maxMinutes = 10.0;  // game time limit per match
+  bool endless = false;
+  bool json = false;
+};
+
+// Plays the matches and prints a line each and a summary; 0 unless the simulator itself failed.
+int playMatches(const Options& options);
+
+}  // namespace tv::sim
