@@ -1,29 +1,26 @@
-// trelvado: the game. Until the window arrives it runs the scene in real time without one.
-#include <chrono>
+// trelvado: the game in a window (or offscreen for a screenshot).
 #include <cstdio>
 #include <exception>
-#include <thread>
 
-#include "content/GameScene.h"
-#include "platform/engine.h"
+#include "app/app_game.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
-int main() {
+int main(int argc, char** argv) {
+  tv::AppOptions options;
+  std::string error;
+  if (!tv::parseArgs(argc, argv, &options, &error)) {
+    std::fprintf(stderr, "trelvado: %s\n%s", error.c_str(), tv::usageText().c_str());
+    return 2;
+  }
   try {
-    tv::Engine engine(tv::SqlitePrefs::open(tv::defaultPrefsPath()));
-    tv::buildGameScene(engine);
-    std::printf("Trelvado: the scene is running; stored data lives in %s\n",
-                tv::defaultPrefsPath().string().c_str());
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    while (!engine.quitRequested()) {
-      const auto now = clock::now();
-      engine.frame(std::chrono::duration<double>(now - last).count());
-      last = now;
-      std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
+    tv::Log::instance().setEcho(true);
+    tv::GameApp app(options, tv::SqlitePrefs::open(tv::defaultPrefsPath()));
+    if (!app.open(&error)) {
+      std::fprintf(stderr, "trelvado: %s\n", error.c_str());
+      return 1;
     }
-    return 0;
+    return app.run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trelvado: %s\n", e.what());
     return 1;

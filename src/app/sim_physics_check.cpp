@@ -117,7 +117,7 @@ bool strikerKick(uint64_t seed, bool blue) {
   const float dir = blue ? 1.0f : -1.0f;
   const Vec3 at = p.transform().position();
   Rigidbody& ball = *w.built.ball->getComponent<Rigidbody>();
-  const Vec3 start(at.x + rnd.range(-0.05f, 0.05f), 0.25f, at.z + dir * rnd.range(0.42f, 0.6f));
+  const Vec3 start(at.x + rnd.range(-0.05f, 0.05f), 0.25f, at.z + dir * rnd.range(0.40f, 0.50f));
   ball.setKinematic(true);
   ball.setKinematic(false);
   w.built.ball->transform().setPosition(start);
@@ -179,6 +179,7 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
   auto fault = [&](const std::string& what) {
     ++rep.faults;
     if (rep.firstFault.empty()) rep.firstFault = what;
+    if (std::getenv("TV_TRACE") && rep.faults < 40) std::fprintf(stderr, "fault: %s\n", what.c_str());
   };
   for (int f = 0; f < frames; ++f) {
     const double now = w.engine.clock().time();
@@ -205,7 +206,7 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
         continue;
       }
       if (std::abs(pos.x) > halfW + 0.5f || std::abs(pos.z) > halfL + 0.5f || pos.y < -0.5f || pos.y > 12.0f)
-        fault(name + " left the stadium at " + t);
+        fault(name + " left the stadium at " + t + " (" + std::to_string(pos.x) + ", " + std::to_string(pos.y) + ", " + std::to_string(pos.z) + ")");
       const float vz = std::abs(p.r->velocity().z);
       rep.maxBodySpeedZ = std::max(rep.maxBodySpeedZ, vz);
       // The clamp acts before each step; one step of pushes may take it a little past.

@@ -115,11 +115,14 @@ Routine ballStart::startFading() {
   ilkCarpis = true;
   topYereCarpti = false;
   body().setMass(ballStartMass);
-  co_await WaitSeconds{kBlinkStep};
+  // Each step waits for its own mark from the start, so frame rounding never adds up.
+  const double from = engine().clock().time();
+  auto untilStep = [&](int k) { return WaitSeconds{from + k * kBlinkStep - engine().clock().time()}; };
+  co_await untilStep(1);
   // Three blinks: hide and show, each half lasting one step.
   for (int i = 0; i < 6; ++i) {
     if (ballMesh) ballMesh->setActive(i % 2 == 1);
-    co_await WaitSeconds{kBlinkStep};
+    co_await untilStep(i + 2);
   }
   body().setKinematic(false);
 }

@@ -77,6 +77,7 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
     auto& rb = part->addComponent<Rigidbody>();
     rb.setMass(p.mass);
     rb.interpolate = true;
+    rb.angularDrag = tuning.angularDrag;
     // The game is played in the y-z plane: parts turn about x only, so a body never rolls over
     // sideways off the pitch.
     rb.freezeRotationY = rb.freezeRotationZ = tuning.planar;
@@ -128,6 +129,7 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
   pc.shadowProjectorFollowVector = tuning.shadowProjectorFollowVector;
   pc.tekmeYemeFactor = tuning.tekmeYemeFactor;
   pc.kafaHeadShotTorq = tuning.kafaHeadShotTorq;
+  pc.centerOffMass_ = tuning.centerOffMass;
   return root;
 }
 

@@ -80,6 +80,9 @@ BodyTuning loadBodyTuning(const std::filesystem::path& dir) {
     t.shadowProjectorFollowVector = vec<3>(c, "controller", "shadowProjectorFollowVector");
     t.tekmeYemeFactor = vec<3>(c, "controller", "tekmeYemeFactor");
     t.kafaHeadShotTorq = number(c, "controller", "kafaHeadShotTorq");
+    t.centerOffMass = vec<3>(c, "controller", "centerOffMass_");
+    t.angularDrag = number(c, "controller", "angularDrag");
+    if (t.angularDrag < 0.0f) fail("\"controller.angularDrag\" is negative");
     const json& planar = valueOf(c, "controller", "planar");
     if (!planar.is_boolean()) fail("\"controller.planar\" is not true or false");
     t.planar = planar.get<bool>();

@@ -18,6 +18,8 @@ struct BodyTuning {
   Vec3 shadowProjectorFollowVector{0.0f};
   Vec3 tekmeYemeFactor{0.0f};
   float kafaHeadShotTorq = 4000.0f;
+  Vec3 centerOffMass{0.0f};
+  float angularDrag = 0.05f;  // of every part: damps the balance's swing
   // Planar play: every part turns about x only.
   bool planar = true;
   float hitSmokeSeconds = 1.0f;

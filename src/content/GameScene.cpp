@@ -8,12 +8,14 @@
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
 #include "content/Actors.h"
+#include "content/Cameras.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Sounds.h"
 #include "cpu/Player_AI.h"
+#include "cpu/Player_AI2.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/goalScript.h"
@@ -56,6 +58,7 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
 
   GameObject& plugins = scene.create("PluginDeposu");
   plugins.addComponent<Player_AI>();
+  plugins.addComponent<Player_AI2>();  // plays blue computer against computer
   plugins.addComponent<crowdControl>();
 
   GameObject& online = scene.create("Online Root");
@@ -107,23 +110,6 @@ void buildSound(Scene& scene, MainScript& main) {
   m.loop = true;
 }
 
-void buildCameras(Scene& scene, MainScript& main) {
-  // Three match cameras looking across the pitch from the side; the second is the default.
-  struct Cam { const char* name; Vec3 position; };
-  const Cam cams[3] = {{"Main Camera", {9.5f, 3.2f, 0.0f}},
-                       {"Camera2", {11.0f, 4.5f, 0.0f}},
-                       {"Camera3", {7.0f, 2.4f, 0.0f}}};
-  GameObject* made[3];
-  for (int i = 0; i < 3; ++i) {
-    made[i] = &scene.create(cams[i].name);
-    made[i]->transform().setPosition(cams[i].position);
-    made[i]->setTag("MainCamera");
-  }
-  main.cam1_ = made[0];
-  main.cam2_ = made[1];
-  main.cam3_ = made[2];
-}
-
 }  // namespace
 
 GameScene buildGameScene(Engine& engine, const SceneData& data) {
@@ -139,7 +125,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   buildControllers(scene, data, out);
   MainScript& main = *out.mainObj->getComponent<MainScript>();
   buildSound(scene, main);
-  buildCameras(scene, main);
+  buildMatchCameras(scene, main);
   buildMatchUi(scene, main);
   addVisuals(engine, out);
   return out;

@@ -1,38 +1,127 @@
 #include "cpu/Player_AI.h"
 
+#include "cpu/Player_AI2.h"
 #include "match/MainScript.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 
 namespace tv {
 
 void Player_AI::start() {
-  if (GameObject* m = scene().find("MainObj")) main_ = m->getComponent<MainScript>();
+  canKick = canKick2 = canKick_ = canKick2_ = true;
+  canJumpNow_ExternalFactor = true;
+  startWaitFlag = startWaitFlag_ = true;
+  p1 = scene().find("BluePlayer2");
+  p2 = scene().find("BluePlayer1");
+  p3 = scene().find("RedPlayer2");
+  p4 = scene().find("RedPlayer1");
+  main();
+}
+
+MainScript& Player_AI::main() {
+  if (!m) m = scene().findIncludingInactive("MainObj")->getComponent<MainScript>();
+  return *m;
 }
 
 bool Player_AI::invoke(std::string_view op) {
-  return invokeFrom<Player_AI>(*this, op, {{"resetVariables", &Player_AI::resetVariables}});
+  return invokeFrom<Player_AI>(*this, op,
+                               {{"resetVariables", &Player_AI::resetVariables},
+                                {"defence_FirstRedAttack", &Player_AI::defence_FirstRedAttack},
+                                {"defence_FirstRedAttack_", &Player_AI::defence_FirstRedAttack_},
+                                {"startBlueController", &Player_AI::startBlueController}});
+}
+
+bool Player_AI::offline() { return cpu::isMultiplayer(engine()) == 0; }
+
+CpuSide Player_AI::computerSide() {
+  const int online = cpu::isMultiplayer(engine());
+  if (online == 0) return CpuSide::Red;
+  if (online != 1 || !cpu::netVerified(engine())) return CpuSide::None;
+  switch (cpu::currentSide(engine())) {
+    case 0: return CpuSide::Blue;  // the local player plays red
+    case 1: return CpuSide::Red;
+    default: return CpuSide::None;
+  }
+}
+
+void Player_AI::update() {
+  MainScript& ms = main();
+  cpuFlag = ms.cpuMode;
+  ballPoint = scene().find("SoccerBall");
+  if (!cpuFlag) return;
+
+  const bool blueNear = cpu::nearBall(p1, ballPoint) || cpu::nearBall(p2, ballPoint);
+  quickOrNormal(blueNear, canKick, canKick2, startWaitFlag, "canKick2Changer", "kickFunc", false);
+  if (ms._cpuvscpumode) {
+    const bool redNear = cpu::nearBall(p3, ballPoint) || cpu::nearBall(p4, ballPoint);
+    quickOrNormal(redNear, canKick_, canKick2_, startWaitFlag_, "canKick2Changer_", "kickFunc_", true);
+  }
+}
+
+void Player_AI::quickOrNormal(bool near, bool& kick, bool& kick2, bool waiting, const char* changer,
+                              const char* cycle, bool logNear) {
+  if (near && kick2 && !waiting) {
+    startRoutine(changer, canKick2Changer(kick2));
+    kick2 = false;
+    if (logNear) logLine("yakin");
+    // A fresh kick cycle cuts off the running one.
+    stopRoutine(cycle);
+    kick = true;
+    startRoutine(cycle, kickFunc(kick));
+  } else if (kick && !waiting) {
+    startRoutine(cycle, kickFunc(kick));
+  }
+}
+
+Routine Player_AI::canKick2Changer(bool& kick2Flag) {
+  co_await WaitSeconds{cpu::randomSeconds(engine(), 0.4f, 1.0f)};
+  kick2Flag = true;
+}
+
+// Both sets press the same handlers: offline red, online the computer's side.
+Routine Player_AI::kickFunc(bool& kickFlag) {
+  kickFlag = false;
+  if (offline()) {
+    const int tournament = cpu::isThisTournamentMatch(engine());
+    if ((tournament == 0 || tournament == 1) && canJumpNow_ExternalFactor) holdSide(CpuSide::Red);
+  } else {
+    holdSide(computerSide());
+  }
+  co_await WaitSeconds{cpu::randomSeconds(engine(), 0.1f, 0.4f)};
+  releaseSide(offline() ? CpuSide::Red : computerSide());
+  if (main().macBittimi) {
+    releaseSide(CpuSide::Blue);
+    releaseSide(CpuSide::Red);
+  }
+  co_await WaitSeconds{cpu::randomSeconds(engine(), 1.0f, 2.5f)};
+  kickFlag = true;
+}
+
+// The first kick after a kick-off ignores the tournament and goal-hold conditions.
+Routine Player_AI::firstkickFunc() {
+  holdSide(offline() ? CpuSide::Red : computerSide());
+  co_await WaitSeconds{cpu::randomSeconds(engine(), 0.1f, 0.4f)};
+  releaseSide(offline() ? CpuSide::Red : computerSide());
 }
 
 void Player_AI::resetVariables() {
-  kickoffScriptStarted = false;
-  ++resetCount;
+  for (const char* name : {"startDelay", "defence_FirstRedAttackNum", "AI_TurnNormalMode", "firstkickFunc",
+                           "startDelay_", "defence_FirstRedAttackNum_", "AI_TurnNormalMode_",
+                           "firstkickFunc_"})
+    stopRoutine(name);
+  releaseSide(CpuSide::Blue);
+  releaseSide(CpuSide::Blue);
+  releaseSide(CpuSide::Red);
+  releaseSide(CpuSide::Red);
+  canKick = canKick2 = canKick_ = canKick2_ = true;
+  startWaitFlag = startWaitFlag_ = true;
+
+  if (blueEngaged_) {
+    if (auto* blue = gameObject().getComponent<Player_AI2>()) blue->resetVariables();
+    // Leaving the match clears the mode first: the blue controller then stays idle.
+    if (!main()._cpuvscpumode) blueEngaged_ = false;
+  }
 }
-
-Routine Player_AI::startDelay() {
-  // The scripts only act while the computer plays a side.
-  if (!main_ || !main_->cpuMode) co_return;
-  kickoffScriptStarted = true;
-  co_await NextFrame{};
-}
-
-Routine Player_AI::startDelay_() {
-  if (!main_ || !main_->cpuMode) co_return;
-  co_await NextFrame{};
-}
-
-void Player_AI::defence_FirstRedAttack() { logLine("defence_FirstRedAttack"); }
-
-void Player_AI::defence_FirstRedAttack_() { logLine("defence_FirstRedAttack_"); }
 
 }  // namespace tv

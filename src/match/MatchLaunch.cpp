@@ -32,6 +32,9 @@ void launchMatch(MainScript& main, MatchMode mode) {
       break;
   }
   main.newRound();
+  // Computer against computer: blue is played by the second controller.
+  if (mode == MatchMode::CpuVsCpu)
+    scene.findIncludingInactive("PluginDeposu")->getComponent<Player_AI>()->startBlueController();
 }
 
 }  // namespace tv

@@ -1,0 +1,260 @@
+#include "app/app_game.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "content/GameLoader.h"
+#include "content/LoadingScene.h"
+#include "match/MainScript.h"
+#include "platform/engine.h"
+#include "platform/gl/renderer.h"
+#include "platform/gl/window.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+
+namespace tv {
+
+namespace {
+
+double now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Real seconds of background loading per frame: enough to load quickly, little enough that the
+// loading label keeps moving.
+constexpr double kLoadBudgetPerFrame = 0.012;
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] [--seconds S]\n"
+         "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
+         "                      two players, or computer against computer)\n"
+         "  --size WxH          window or picture size in pixels (default 1280x720)\n"
+         "  --screenshot FILE   draw N frames offscreen (no display needed) and write them as PNG\n"
+         "  --frames N          frames before the screenshot, loading included (default 180)\n"
+         "  --seconds S         quit after S seconds\n"
+         "keys: F11 or Alt+Enter fullscreen, Escape back/pause\n";
+}
+
+bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
+  AppOptions o;
+  auto need = [&](int& i, const std::string& arg) -> const char* {
+    if (i + 1 >= argc) {
+      *error = arg + " needs a value";
+      return nullptr;
+    }
+    return argv[++i];
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--match") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      const std::string m = v;
+      if (m == "1p") o.match = AppMatch::OnePlayer;
+      else if (m == "2p") o.match = AppMatch::TwoPlayers;
+      else if (m == "cpu") o.match = AppMatch::Cpu;
+      else {
+        *error = "--match takes 1p, 2p or cpu, not " + m;
+        return false;
+      }
+    } else if (arg == "--size") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      int w = 0, h = 0;
+      char x = 0;
+      if (std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 ||
+          h > 8192) {
+        *error = std::string("--size wants WxH between 16 and 8192, not ") + v;
+        return false;
+      }
+      o.width = w;
+      o.height = h;
+    } else if (arg == "--screenshot") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      o.screenshot = v;
+    } else if (arg == "--frames") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (!end || *end || n < 1 || n > 1000000) {
+        *error = std::string("--frames wants a count from 1, not ") + v;
+        return false;
+      }
+      o.frames = static_cast<int>(n);
+    } else if (arg == "--seconds") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      char* end = nullptr;
+      const double s = std::strtod(v, &end);
+      if (!end || *end || !(s > 0.0)) {
+        *error = std::string("--seconds wants a positive number, not ") + v;
+        return false;
+      }
+      o.seconds = s;
+    } else {
+      *error = "unknown option " + arg;
+      return false;
+    }
+  }
+  if (!o.screenshot.empty()) {
+    o.offscreen = true;
+    o.fixedFrameSeconds = 1.0 / 60.0;  // the picture does not depend on the machine's speed
+  }
+  *out = o;
+  return true;
+}
+
+bool writePng(const Image& image, const std::string& path) {
+  if (image.empty()) return false;
+  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+}
+
+GameApp::GameApp(AppOptions options, std::unique_ptr<Prefs> prefs)
+    : options_(std::move(options)), prefs_(std::move(prefs)) {}
+
+GameApp::~GameApp() {
+  // Scenes first: their components may still refer to textures; then GL objects, then the window.
+  game_.reset();
+  loading_.reset();
+  load_.reset();
+  target_.reset();
+  renderer_.reset();
+  window_.reset();
+}
+
+bool GameApp::open(std::string* error) {
+  openedAt_ = now();
+  WindowOptions wo;
+  wo.width = options_.width;
+  wo.height = options_.height;
+  wo.offscreen = options_.offscreen;
+  window_ = Window::open(wo, error);
+  if (!window_) return false;
+  try {
+    renderer_ = std::make_unique<Renderer>(window_->isGles());
+    if (options_.offscreen) target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  loading_ = std::make_unique<Engine>(std::make_unique<MemoryPrefs>());
+  loading_->drawHook = [this] { draw(*loading_); };
+  buildLoadingScene(*loading_, *this);
+  return true;
+}
+
+std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
+  if (buildIndex != 1) return nullptr;
+  if (!load_) {
+    game_ = std::make_unique<Engine>(std::move(prefs_));
+    Renderer* r = renderer_.get();
+    load_ = std::make_shared<GameSceneLoad>(*game_, [r](Texture& t) { r->upload(t); });
+  }
+  return load_;
+}
+
+glm::ivec2 GameApp::drawSize() const {
+  if (target_) return {target_->width(), target_->height()};
+  return window_ ? window_->drawableSize() : glm::ivec2(0);
+}
+
+void GameApp::draw(Engine& engine) {
+  if (target_) target_->bind();
+  const glm::ivec2 size = drawSize();
+  renderer_->drawScene(engine.scene(), engine.clock().interpolationAlpha(), size);
+  renderer_->drawLabels(engine.scene(), size);
+}
+
+void GameApp::activateGameScene() {
+  load_->markActivated();
+  inGame_ = true;
+  game_->drawHook = [this] { draw(*game_); };
+  loading_.reset();  // the loaded scene replaces the loading scene
+}
+
+void GameApp::startMatchIfAsked() {
+  if (matchStarted_ || options_.match == AppMatch::None) return;
+  // Start-up applies the stored settings 0.1 s into the scene; the match starts after that.
+  if (game_->clock().realTime() < 0.25) return;
+  GameObject* mainObj = game_->scene().findIncludingInactive("MainObj");
+  MainScript* main = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
+  if (!main) return;
+  main->_1player = options_.match == AppMatch::OnePlayer;
+  main->_2players = options_.match == AppMatch::TwoPlayers;
+  main->_cpuvscpumode = options_.match == AppMatch::Cpu;
+  main->cpuMode = options_.match != AppMatch::TwoPlayers;
+  if (main->MainMenuButtonsPanel_) main->MainMenuButtonsPanel_->setActive(false);
+  main->newRound();
+  matchStarted_ = true;
+}
+
+void GameApp::frame(double realDt) {
+  if (!inGame_) {
+    loading_->frame(realDt);
+    if (load_) {
+      load_->advance(kLoadBudgetPerFrame);
+      if (load_->readyToActivate()) activateGameScene();
+    }
+    return;
+  }
+  game_->frame(realDt);
+  if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
+  startMatchIfAsked();
+}
+
+void GameApp::redraw() {
+  if (inGame_) draw(*game_);
+  else if (loading_) draw(*loading_);
+}
+
+Image GameApp::capture() const {
+  if (!target_) return readPixels(drawSize().x, drawSize().y);
+  return target_->read();
+}
+
+bool GameApp::saveScreenshot(const std::string& path) const { return writePng(capture(), path); }
+
+int GameApp::run() {
+  const double start = now();
+  double last = start;
+  for (int n = 0;; ++n) {
+    if (!window_->pollEvents(inGame_ ? game_->input() : loading_->input())) break;
+    if (inGame_ && game_->quitRequested()) break;
+    if (!options_.screenshot.empty() && n >= options_.frames) break;
+    if (options_.seconds > 0 && now() - start >= options_.seconds) break;
+    const double t = now();
+    const double dt = options_.fixedFrameSeconds > 0 ? options_.fixedFrameSeconds : t - last;
+    last = t;
+    frame(dt);
+    if (!target_) window_->swap();
+    // The game asks for a frame rate; where vsync does not hold the loop to it, sleep the rest.
+    const int fps = inGame_ ? game_->targetFrameRate : 60;
+    if (!options_.offscreen && fps > 0) {
+      const double spent = now() - t;
+      if (spent < 1.0 / fps - 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent - 0.001));
+    }
+  }
+  if (!options_.screenshot.empty()) {
+    if (!saveScreenshot(options_.screenshot)) {
+      std::fprintf(stderr, "trelvado: cannot write %s\n", options_.screenshot.c_str());
+      return 1;
+    }
+    std::printf("trelvado: wrote %s (%dx%d, %s scene)\n", options_.screenshot.c_str(), options_.width,
+                options_.height, inGame_ ? "game" : "loading");
+  }
+  return 0;
+}
+
+}  // namespace tv

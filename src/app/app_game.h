@@ -1,0 +1,90 @@
+#pragma once
+// The game in its window: the loading scene first, the game scene built behind it and switched
+// to at 0.9, the frame loop (fixed 50 Hz physics inside the engine, frames at the display rate,
+// drawing between the last two physics states), and screenshots of offscreen runs.
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/render.h"
+#include "platform/sceneload.h"
+
+namespace tv {
+
+class Engine;
+class Prefs;
+class Window;
+class Renderer;
+class RenderTarget;
+class GameSceneLoad;
+
+enum class AppMatch { None, OnePlayer, TwoPlayers, Cpu };
+
+struct AppOptions {
+  int width = 1280;
+  int height = 720;
+  std::string screenshot;  // a PNG to write after `frames` frames, drawn offscreen
+  int frames = 180;
+  AppMatch match = AppMatch::None;
+  bool offscreen = false;       // no window on a display; implied by a screenshot
+  double fixedFrameSeconds = 0;  // > 0: every frame lasts that long (offscreen runs)
+  double seconds = 0;            // > 0: quit after that much real time
+};
+
+// Reads the command line; false with a message for anything it does not know.
+bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error);
+std::string usageText();
+
+class GameApp : public SceneLoader {
+ public:
+  GameApp(AppOptions options, std::unique_ptr<Prefs> prefs);
+  ~GameApp() override;
+
+  // Opens the window and the renderer and builds the loading scene.
+  bool open(std::string* error);
+  // Runs until the window closes or the game quits; writes the screenshot if one was asked for.
+  int run();
+  // One frame of whichever scene runs, drawn.
+  void frame(double realDt);
+
+  bool inGame() const { return inGame_; }
+  Engine& loadingEngine() { return *loading_; }
+  Engine* gameEngine() { return game_.get(); }
+  GameSceneLoad* load() { return load_.get(); }
+  Renderer& renderer() { return *renderer_; }
+  glm::ivec2 drawSize() const;
+  // Draws the running scene again without advancing it.
+  void redraw();
+  // The last frame drawn offscreen.
+  Image capture() const;
+  bool saveScreenshot(const std::string& path) const;
+  // Real seconds from open() to the first frame of the game scene; < 0 before it.
+  double secondsToFirstGameFrame() const { return firstGameFrameSeconds_; }
+  bool matchStarted() const { return matchStarted_; }
+
+  std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex) override;
+
+ private:
+  void draw(Engine& engine);
+  void activateGameScene();
+  void startMatchIfAsked();
+
+  AppOptions options_;
+  std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<RenderTarget> target_;
+  std::unique_ptr<Engine> loading_;
+  std::unique_ptr<Engine> game_;
+  std::shared_ptr<GameSceneLoad> load_;
+  bool inGame_ = false;
+  bool matchStarted_ = false;
+  double openedAt_ = 0;
+  double firstGameFrameSeconds_ = -1;
+};
+
+// Writes an image as PNG; false when the file cannot be written.
+bool writePng(const Image& image, const std::string& path);
+
+}  // namespace tv

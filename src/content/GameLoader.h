@@ -1,0 +1,50 @@
+#pragma once
+// Builds the game scene into its engine a step at a time, while the loading scene runs: the
+// scene data, the objects with their components and sounds, then every texture made and put on
+// the graphics device one by one. The progress is the share of that work done, up to 0.9; the
+// scene is handed over only once activation is allowed.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "content/GameScene.h"
+#include "platform/render.h"
+#include "platform/sceneload.h"
+
+namespace tv {
+
+class Engine;
+
+class GameSceneLoad : public AsyncOperation {
+ public:
+  // upload puts a made texture on the device; none when drawing is not wanted.
+  GameSceneLoad(Engine& target, std::function<void(Texture&)> upload = {});
+
+  // Runs load steps for about that many real seconds, at least one.
+  void advance(double budgetSeconds);
+  // Every step ran: progress sits at 0.9.
+  bool workDone() const;
+  bool readyToActivate() const { return workDone() && allowSceneActivation && !activated_; }
+  // The game scene has replaced the loading scene.
+  void markActivated() { activated_ = true; }
+
+  float progress() const override;
+  bool isDone() const override { return activated_; }
+
+  Engine& engine() { return engine_; }
+  const GameScene& built() const { return built_; }
+  int stepsRun() const { return stepsRun_; }
+
+ private:
+  void step();
+  Engine& engine_;
+  std::function<void(Texture&)> upload_;
+  GameScene built_;
+  bool dataRead_ = false, sceneBuilt_ = false, activated_ = false;
+  SceneData data_;
+  std::vector<TexturePtr> textures_;
+  size_t texturesMade_ = 0, texturesUploaded_ = 0;
+  int stepsRun_ = 0;
+};
+
+}  // namespace tv
