@@ -13,7 +13,7 @@ build: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	./$(BUILD)/bin/trelvado
+	./$(BUILD)/bin/trelvado --match 1p
 
 # Every test, in the normal build and again under AddressSanitizer and UBSan.
 test: build

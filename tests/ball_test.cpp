@@ -325,6 +325,9 @@ TEST_F(BallRules, AStrikersKickIsBoostedOnlyWhileHisGateIsOpenAndHisLegIsOut) {
   const Vec3 foot = legOut("BluePlayer2", "LowerLeg_Right_jnt", +1).transform().position();
   // The ball meets the front of the swung-out leg and comes off it towards the red goal.
   auto touch = [&] {
+    // Away from the leg long enough that the last touch has ended, then back at it.
+    inPlay({foot.x, 3.0f, foot.z + 3.0f}, Vec3(0.0f));
+    physicsSteps(4);
     inPlay({foot.x, foot.y + 0.05f, foot.z + 0.5f}, {0.0f, 0.0f, -6.0f});  // above the minimum
     rb->setAngularVelocity(Vec3(0.0f));
     bs->balllastHitTagName.clear();

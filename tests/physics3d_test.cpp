@@ -120,11 +120,39 @@ TEST_F(Physics3dTest, BallOnGroundReportsEnterStayAndExitToBothObjects) {
   EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.03f);
 
   ball.transform().setPosition({0, 3, 0});
-  engine.runFrames(3);
+  engine.runFrames(6);
   EXPECT_EQ(ballLog.count("exit"), 1);
   EXPECT_EQ(groundLog.count("exit"), 1);
   EXPECT_EQ(groundLog.entries.back().kind, "exit");
   EXPECT_EQ(groundLog.entries.back().contacts, 0u);
+}
+
+TEST_F(Physics3dTest, AContactThatDropsOutForAStepIsNoExit) {
+  makeGround();
+  GameObject& ball = makeBall("Ball", {0, 0.25f, 0});
+  auto& log = ball.addComponent<ContactLog>();
+  auto& rb = *ball.getComponent<Rigidbody>();
+  engine.runSeconds(0.5);
+  ASSERT_EQ(log.count("enter"), 1);
+  auto stepWithBallAt = [&](float y, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      ball.transform().setPosition({0, y, 0});
+      rb.setVelocity(Vec3(0.0f));
+      physics.syncTransforms();
+      physics.step(Clock::kFixedDeltaTime);
+      physics.dispatchContacts();
+    }
+  };
+  // A chattering box leaves its surface for a step: still touching, nothing reported.
+  stepWithBallAt(0.35f, 1);
+  stepWithBallAt(0.25f, 2);
+  EXPECT_EQ(log.count("exit"), 0);
+  EXPECT_EQ(log.count("enter"), 1);
+  // Gone for longer: a real exit, and a new enter when it comes back.
+  stepWithBallAt(0.6f, 4);
+  EXPECT_EQ(log.count("exit"), 1);
+  stepWithBallAt(0.25f, 2);
+  EXPECT_EQ(log.count("enter"), 2);
 }
 
 TEST_F(Physics3dTest, BodyPassingThroughTriggerReportsEnterAndExitToBoth) {

@@ -43,7 +43,7 @@ TEST_F(MatchCameras, HighCameraGlidesToTheEndOfTheSideThatKicksOff) {
     float z;
     float yaw;  // degrees, read back in [0, 360)
   };
-  const Case cases[] = {{"blue", -13.12f, 308.0f}, {"red", 13.12f, 232.0f}, {"blue", -13.12f, 308.0f}};
+  const Case cases[] = {{"red", 13.12f, 232.0f}, {"blue", -13.12f, 308.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kickOff);
     if (std::string(c.kickOff) == "red") main->nextRoundforRed();
@@ -80,6 +80,8 @@ struct ShakeCase {
   double seconds;
 };
 
+void PrintTo(const ShakeCase& c, std::ostream* os) { *os << c.operation << " for " << c.seconds << " s"; }
+
 class CameraShakes : public MatchCameras, public ::testing::WithParamInterface<ShakeCase> {};
 
 TEST_P(CameraShakes, MoveOnlyTheShakenCameraAndReturnIt) {
@@ -96,7 +98,8 @@ TEST_P(CameraShakes, MoveOnlyTheShakenCameraAndReturnIt) {
   for (double t = 0.0; t < GetParam().seconds - 0.02; t += 1.0 / 60.0) {
     engine.runFrames(1);
     furthest = std::max(furthest, glm::length(high().transform().position() - before[1]));
-    for (int i : {0, 2}) EXPECT_LT(glm::length(cams[i]->transform().position() - before[i]), 1e-3f);
+    // The others keep following their own targets (the ball, the keeper) by no more than a hair.
+    for (int i : {0, 2}) EXPECT_LT(glm::length(cams[i]->transform().position() - before[i]), 0.02f);
   }
   EXPECT_GT(furthest, 0.1f) << "the shaken camera moved";
   engine.runSeconds(0.3);

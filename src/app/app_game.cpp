@@ -202,12 +202,14 @@ void GameApp::startMatchIfAsked() {
 
 void GameApp::frame(double realDt) {
   if (!inGame_) {
-    loading_->frame(realDt);
-    if (load_) {
-      load_->advance(kLoadBudgetPerFrame);
-      if (load_->readyToActivate()) activateGameScene();
+    // Activation allowed during the last frame: that frame still showed the loading scene.
+    if (load_ && load_->readyToActivate()) {
+      activateGameScene();
+    } else {
+      loading_->frame(realDt);
+      if (load_) load_->advance(kLoadBudgetPerFrame);
+      return;
     }
-    return;
   }
   game_->frame(realDt);
   if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;

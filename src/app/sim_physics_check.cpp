@@ -127,7 +127,7 @@ bool strikerKick(uint64_t seed, bool blue) {
   p.KickRelease();
   w.engine.runSeconds(1.0);
   const float moved = (w.built.ball->transform().position().z - start.z) * dir;
-  if (std::getenv("TV_TRACE")) std::fprintf(stderr, "kick %s moved %.2f ball %.2f %.2f %.2f leg %.1f\n", blue ? "blue" : "red", moved, w.built.ball->transform().position().x, w.built.ball->transform().position().y, w.built.ball->transform().position().z, p.legJoint()->twistAngle());
+  if (std::getenv("TRELVADO_TRACE")) std::fprintf(stderr, "kick %s moved %.2f ball %.2f %.2f %.2f leg %.1f\n", blue ? "blue" : "red", moved, w.built.ball->transform().position().x, w.built.ball->transform().position().y, w.built.ball->transform().position().z, p.legJoint()->twistAngle());
   return moved > 0.5f;
 }
 
@@ -179,7 +179,7 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
   auto fault = [&](const std::string& what) {
     ++rep.faults;
     if (rep.firstFault.empty()) rep.firstFault = what;
-    if (std::getenv("TV_TRACE") && rep.faults < 40) std::fprintf(stderr, "fault: %s\n", what.c_str());
+    if (std::getenv("TRELVADO_TRACE") && rep.faults < 40) std::fprintf(stderr, "fault: %s\n", what.c_str());
   };
   for (int f = 0; f < frames; ++f) {
     const double now = w.engine.clock().time();

@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "content/MatchUi.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
+#include "content/Walls.h"
 #include "content/Sounds.h"
 #include "cpu/Player_AI.h"
 #include "cpu/Player_AI2.h"
@@ -120,6 +122,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   out.ball = &buildBall(scene, data);
   out.ball->addComponent<goalScript>();
   buildTriggers(scene);
+  buildWalls(scene);
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data, out);

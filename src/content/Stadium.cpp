@@ -47,8 +47,7 @@ TexturePtr pitchTexture(float halfWidth, float halfLength) {
         const float spotDz = 1.7f;
         add(paint::band(std::hypot(x, dz - spotDz), 0.0f, 0.07f, texel));               // penalty spot
         if (dz > boxDepth) add(paint::band(std::hypot(x, dz - spotDz), 1.15f, lw, texel));  // the arc
-        const float smallHalf = 2.25f, smallDepth = 0.7f;
-        (void)smallHalf;
+        const float smallDepth = 0.7f;
         if (std::abs(x) <= 2.2f + lw && dz <= smallDepth + lw) {
           add(paint::band(dz, smallDepth, lw, texel));                                  // goal area
         }
@@ -177,6 +176,25 @@ void crowdLayer(Scene& scene, const char* name, Vec3 rest, int firstStep, float 
   r.customMesh = crowdMesh(firstStep, 3, z0, z1, team, origin, seed);
 }
 
+// Blocky trees in a loose ring around the ground, so the grass ends somewhere.
+MeshPtr treesMesh() {
+  auto mesh = std::make_shared<MeshData>();
+  Random rnd(77);
+  const Color leaves[3] = {hex(0x2e6b2a), hex(0x3a7d30), hex(0x275c25)};
+  for (int i = 0; i < 90; ++i) {
+    const float a = static_cast<float>(i) / 90.0f * 2.0f * kPi + rnd.range(-0.02f, 0.02f);
+    // An ellipse wider along the pitch; the stands' back keeps the far side clear.
+    const float r = rnd.range(0.0f, 6.0f);
+    const Vec3 p(std::cos(a) * (24.0f + r), 0.0f, std::sin(a) * (30.0f + r));
+    const float h = rnd.range(2.5f, 4.5f), w = rnd.range(1.6f, 2.6f);
+    mesh->addBox(p + Vec3(0, h * 0.3f, 0), Vec3(0.35f, h * 0.6f, 0.35f), Vec4(0.4f, 0.27f, 0.16f, 1));
+    const Color c = leaves[rnd.rangeExclusive(0, 3)];
+    mesh->addBox(p + Vec3(0, h * 0.75f, 0), Vec3(w, h * 0.6f, w), Vec4(Vec3(c), 1));
+    mesh->addBox(p + Vec3(0, h * 1.1f, 0), Vec3(w * 0.6f, h * 0.3f, w * 0.6f), Vec4(Vec3(c) * 1.1f, 1));
+  }
+  return mesh;
+}
+
 void goalNets(Scene& scene, GameObject& goal, float outward, const TexturePtr& net) {
   using G = GoalFrame;
   const float halfW = G::kMouthHalfWidth + G::kBarThickness;
@@ -244,6 +262,11 @@ void buildStadium(Scene& scene, RenderSettings& settings) {
   visual(scene, "BoardsBlueEnd", nullptr, MeshKind::Box, {0, 0.25f, -11.35f}, {6.9f, 0.5f, 0.08f}, boardMat);
   visual(scene, "BoardsRedEnd", nullptr, MeshKind::Box, {0, 0.25f, 11.35f}, {6.9f, 0.5f, 0.08f}, boardMat);
 
+  GameObject& trees = scene.create("Trees");
+  auto& tr = trees.addComponent<MeshRenderer>();
+  tr.mesh = MeshKind::Custom;
+  tr.customMesh = treesMesh();
+
   GameObject& stands = scene.create("Stands");
   auto& sr = stands.addComponent<MeshRenderer>();
   sr.mesh = MeshKind::Custom;
@@ -264,7 +287,9 @@ void buildStadium(Scene& scene, RenderSettings& settings) {
   // Every solid static block without a look (posts, bars) is painted white.
   std::vector<GameObject*> frames;
   for (const auto& o : scene.objects()) {
-    if (o->getComponent<MeshRenderer>() || o->name() == "Pitch" || underBody(*o)) continue;
+    if (o->getComponent<MeshRenderer>() || o->name() == "Pitch" || o->tag() == "invisibleWall" ||
+        underBody(*o))
+      continue;
     auto* box = o->getComponent<BoxCollider>();
     if (!box || box->isTrigger) continue;
     frames.push_back(o.get());

@@ -128,8 +128,8 @@ void weather(Scene& scene) {
   r.lifetimeJitter = 0.1f;
   r.emitBox = Vec3(9.0f, 0.5f, 13.0f);
   r.velocity = Vec3(0.6f, -13.0f, 0.0f);
-  r.startSize = r.endSize = 0.035f;
-  r.startColor = r.endColor = Color(0.8f, 0.86f, 1.0f, 0.45f);
+  r.startSize = r.endSize = 0.1f;
+  r.startColor = r.endColor = Color(0.85f, 0.9f, 1.0f, 0.6f);
   r.streaks = true;
   rain.setActive(false);
 

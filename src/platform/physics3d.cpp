@@ -18,6 +18,7 @@ namespace {
 
 // Shapes closer than this count as touching (a contact offset, as game engines keep one).
 constexpr float kTouchDistance = 0.01f;
+constexpr int kExitGraceSteps = 2;
 constexpr float kMinExtent = 1e-4f;
 constexpr float kMinMass = 1e-7f;
 constexpr float kMaxMass = 1e9f;
@@ -215,6 +216,7 @@ struct PairEntry {
   bool toldA = false, toldB = false;  // each side has heard the enter
   uint32_t first = 0, count = 0;
   Vec3 relVel{0.0f};  // b's velocity minus a's
+  int missingSteps = 0;  // steps in a row the pair has not touched while still counted as touching
 };
 
 enum class EventKind { Enter, Stay, Exit };
@@ -258,6 +260,7 @@ struct WorldImpl {
   std::vector<ContactPoint> points;
   std::vector<PairEntry> touching;  // sorted by key
   std::vector<PairEntry> current;
+  std::vector<PairEntry> carried;  // pairs kept touching through a short drop-out
   std::vector<PairEvent> events;
   std::vector<LeaveNotice> notices;
   Collision scratch;
@@ -1060,10 +1063,20 @@ void WorldImpl::dispatchContacts() {
   if (delivering) return;  // not from inside a callback
   collectContacts();
   events.clear();
+  carried.clear();
   size_t i = 0, j = 0;
   while (i < touching.size() || j < current.size()) {
     if (j == current.size() || (i < touching.size() && touching[i].key < current[j].key)) {
-      events.push_back({EventKind::Exit, touching[i++]});
+      PairEntry gone = touching[i++];
+      // A resting box chatters: its contact can drop out for a step while it still sits on the
+      // surface. Such a pair stays touching, silently, for a couple of steps before it exits.
+      if (!gone.trigger && gone.missingSteps < kExitGraceSteps) {
+        ++gone.missingSteps;
+        gone.count = 0;
+        carried.push_back(gone);
+      } else {
+        events.push_back({EventKind::Exit, gone});
+      }
     } else if (i == touching.size() || current[j].key < touching[i].key) {
       events.push_back({EventKind::Enter, current[j++]});
     } else {
@@ -1081,6 +1094,10 @@ void WorldImpl::dispatchContacts() {
       ++i;
       ++j;
     }
+  }
+  if (!carried.empty()) {
+    current.insert(current.end(), carried.begin(), carried.end());
+    std::sort(current.begin(), current.end(), [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
   }
   touching.swap(current);
   delivering = true;

@@ -127,7 +127,7 @@ class RenderSettings : public ComponentT<RenderSettings> {
   Color skyTop{0.28f, 0.5f, 0.85f, 1.0f};
   Color skyHorizon{0.78f, 0.87f, 0.96f, 1.0f};
   Color fogColor{0.78f, 0.87f, 0.96f, 1.0f};
-  float fogDensity = 0.004f;
+  float fogDensity = 0.002f;
   // Every texture the scene's looks use, so the loader can make and upload them ahead.
   std::vector<TexturePtr> textures;
 };

@@ -481,8 +481,8 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewPro
       const Vec3 centre = p.position + offset;
       Vec3 ax = right * s, ay = up * s;
       if (e->streaks && glm::length(p.velocity) > 1e-3f) {
-        ay = glm::normalize(p.velocity) * s * 6.0f;
-        ax = glm::normalize(glm::cross(ay, centre - Vec3(glm::inverse(view)[3]))) * s * 0.35f;
+        ay = glm::normalize(p.velocity) * s * 8.0f;
+        ax = glm::normalize(glm::cross(ay, centre - Vec3(glm::inverse(view)[3]))) * s * 0.5f;
       }
       const Vec3 corners[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay, centre - ax + ay};
       const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};

@@ -1,0 +1,225 @@
+// What a player sees: the loading scene's label, and the match drawn from the high camera.
+// Drawn offscreen through SDL's offscreen driver; skipped where no GL context can be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app_game.h"
+#include "content/Forms.h"
+#include "content/GameLoader.h"
+#include "match/MainScript.h"
+#include "platform/engine.h"
+#include "platform/gl/renderer.h"
+#include "platform/physics3d.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+using namespace tv;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+std::unique_ptr<GameApp> openApp(AppMatch match, std::string* why) {
+  AppOptions o;
+  o.width = kW;
+  o.height = kH;
+  o.offscreen = true;
+  o.match = match;
+  auto app = std::make_unique<GameApp>(o, std::make_unique<MemoryPrefs>());
+  if (!app->open(why)) return nullptr;
+  return app;
+}
+
+bool runUntil(GameApp& app, const std::function<bool()>& done, int maxFrames = 2000) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    app.frame(1.0 / 60.0);
+  }
+  return done();
+}
+
+Vec3 rgb(const Image& img, int x, int y) { return Vec3(img.get(x, y)); }
+float brightest(Vec3 c) { return std::max({c.r, c.g, c.b}); }
+float darkest(Vec3 c) { return std::min({c.r, c.g, c.b}); }
+
+// Colours as the eye tells them apart: the share of each channel, so light and shade matter less.
+Vec3 chroma(Vec3 c) { return c / std::max(c.r + c.g + c.b, 1e-3f); }
+
+class LoadingScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    app = openApp(AppMatch::None, &why);
+    if (!app) GTEST_SKIP() << "no GL context here: " << why;
+  }
+  std::unique_ptr<GameApp> app;
+};
+
+TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
+  app->frame(1.0 / 60.0);
+  app->frame(1.0 / 60.0);
+  ASSERT_FALSE(app->inGame());
+  GameObject* text = app->loadingEngine().scene().find("loadingText");
+  ASSERT_NE(text, nullptr);
+
+  // The label sits at canvas y = -200: white glyph pixels in that band, none in the empty band
+  // between it and the title.
+  const Image img = app->capture();
+  const float scale = canvasScale(Vec2(kW, kH));
+  const Vec3 labelPos = text->transform().position();
+  const int labelY = static_cast<int>(kH * 0.5f - labelPos.y * scale);
+  auto whiteIn = [&](int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = kW / 4; x < kW * 3 / 4; ++x) n += glm::all(glm::greaterThan(rgb(img, x, y), Vec3(0.8f)));
+    return n;
+  };
+  EXPECT_GT(whiteIn(labelY - 20, labelY + 20), 80);
+  EXPECT_EQ(whiteIn(labelY - 90, labelY - 40), 0);
+
+  std::vector<std::string> shown;
+  ASSERT_TRUE(runUntil(*app, [&] {
+    if (app->inGame()) return true;
+    const std::string t = app->loadingEngine().scene().find("loadingText")->getComponent<Label>()->text;
+    if (shown.empty() || shown.back() != t) shown.push_back(t);
+    return false;
+  }));
+  ASSERT_GE(shown.size(), 3u) << "the game scene is built over several frames";
+  float last = -1.0f;
+  for (const std::string& t : shown) {
+    ASSERT_EQ(t.rfind("% ", 0), 0u) << t;
+    const float v = std::stof(t.substr(2));
+    EXPECT_GE(v, last) << t;
+    last = v;
+  }
+  EXPECT_EQ(shown.back(), "% 0.9");
+  EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
+}
+
+// A one-player match at its blue kick-off, seen from the high camera.
+class MatchPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    app = openApp(AppMatch::OnePlayer, &why);
+    if (!app) GTEST_SKIP() << "no GL context here: " << why;
+    ASSERT_TRUE(runUntil(*app, [&] { return app->matchStarted(); }));
+    game = app->gameEngine();
+    main = game->scene().find("MainObj")->getComponent<MainScript>();
+    // The ball is held high above the pitch right after the whistle.
+    game->runSeconds(0.2);
+    ASSERT_TRUE(main->blueAttacking);
+    ASSERT_GT(ball().transform().position().y, 5.0f);
+    app->redraw();
+  }
+
+  GameObject& ball() { return *game->scene().find("SoccerBall"); }
+
+  // Where a point of the world lands in the picture, in pixels from the top left.
+  Vec2 project(Vec3 world) {
+    GameObject* cam = Renderer::activeCamera(game->scene());
+    const Mat4 vp = Renderer::projectionMatrix(*cam, {kW, kH}) * Renderer::viewMatrix(*cam);
+    const Vec4 c = vp * Vec4(world, 1.0f);
+    return Vec2((c.x / c.w * 0.5f + 0.5f) * kW, (0.5f - c.y / c.w * 0.5f) * kH);
+  }
+
+  std::unique_ptr<GameApp> app;
+  Engine* game = nullptr;
+  MainScript* main = nullptr;
+};
+
+TEST_F(MatchPicture, CentreOfTheFrameIsMostlyPitchGreen) {
+  ASSERT_EQ(Renderer::activeCamera(game->scene())->name(), "Main Camera");
+  const Image img = app->capture();
+  int green = 0, total = 0;
+  for (int y = kH * 2 / 5; y < kH * 3 / 5; ++y)
+    for (int x = kW * 2 / 5; x < kW * 3 / 5; ++x, ++total) {
+      const Vec3 c = rgb(img, x, y);
+      green += c.g > c.r + 0.1f && c.g > c.b + 0.1f;
+    }
+  EXPECT_GT(green, total * 6 / 10);
+}
+
+TEST_F(MatchPicture, BothGoalsAreInViewWithTheirWhiteFrames) {
+  const Image img = app->capture();
+  for (const char* name : {"BlueGoalTopBar", "RedGoalTopBar", "BlueGoalPost_Left", "RedGoalPost_Right"}) {
+    SCOPED_TRACE(name);
+    GameObject* part = game->scene().find(name);
+    ASSERT_NE(part, nullptr);
+    const Vec2 p = project(part->transform().position());
+    ASSERT_TRUE(p.x > 2 && p.x < kW - 2 && p.y > 2 && p.y < kH - 2) << p.x << ", " << p.y;
+    int white = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const Vec3 c = rgb(img, static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy);
+        white += glm::all(glm::greaterThan(c, Vec3(0.65f))) && (brightest(c) - darkest(c)) < 0.2f;
+      }
+    EXPECT_GT(white, 0);
+  }
+}
+
+TEST_F(MatchPicture, EachPlayerShowsTheColoursOfTheFormItWears) {
+  // Four forms with four different main colours: yellow, purple, orange and the red default.
+  auto* library = game->scene().find("FormLibrary")->getComponent<FormTextures>();
+  const char* bodies[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
+  const FormStyle styles[4] = {library->styles[6], library->styles[7], library->styles[2], library->redStyle};
+  const TexturePtr shirts[4] = {library->Blue_formalar[6], library->Blue_formalar[7], library->Blue_formalar[2],
+                                library->Red_forma1};
+  for (int i = 0; i < 4; ++i) wearForm(*game->scene().find(bodies[i]), styles[i], shirts[i], i < 2);
+  app->redraw();
+  const Image img = app->capture();
+
+  auto countNear = [&](Vec2 at, Color colour) {
+    int n = 0;
+    for (int dy = -7; dy <= 7; ++dy)
+      for (int dx = -7; dx <= 7; ++dx) {
+        const Vec3 c = rgb(img, static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+        n += glm::length(chroma(c) - chroma(Vec3(colour))) < 0.09f && brightest(c) > 0.2f;
+      }
+    return n;
+  };
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(bodies[i]);
+    GameObject* body = game->scene().find(bodies[i]);
+    const Vec2 at = project(body->transform().find(std::string(bodies[i]) + "Spine_jnt")->position());
+    const int own = countNear(at, styles[i].primary);
+    EXPECT_GE(own, 6);
+    for (int j = 0; j < 4; ++j) {
+      if (j == i) continue;
+      EXPECT_LT(countNear(at, styles[j].primary), own) << "colour of " << bodies[j];
+    }
+  }
+}
+
+TEST_F(MatchPicture, BallHeldAtKickOffIsDrawnWhereItIs) {
+  GameObject* mesh = ball().transform().find("SoccerBallMesh") ? &ball().transform().find("SoccerBallMesh")->gameObject() : nullptr;
+  ASSERT_NE(mesh, nullptr);
+  mesh->setActive(true);
+  app->redraw();
+  const Image shown = app->capture();
+  mesh->setActive(false);  // the blink's dark half
+  app->redraw();
+  const Image hidden = app->capture();
+  mesh->setActive(true);
+
+  const Vec2 at = project(ball().transform().position());
+  int changed = 0, whiteBall = 0, changedFar = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) {
+      const int x = static_cast<int>(at.x) + dx, y = static_cast<int>(at.y) + dy;
+      changed += glm::length(rgb(shown, x, y) - rgb(hidden, x, y)) > 0.15f;
+      whiteBall += glm::all(glm::greaterThan(rgb(shown, x, y), Vec3(0.75f)));
+      changedFar += glm::length(rgb(shown, x + 60, y) - rgb(hidden, x + 60, y)) > 0.15f;
+    }
+  EXPECT_GE(changed, 6);
+  EXPECT_GT(whiteBall, 0);
+  EXPECT_EQ(changedFar, 0);
+}
+
+}  // namespace
