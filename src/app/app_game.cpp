@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/window.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -42,7 +43,8 @@ std::string usageText() {
          "  --screenshot FILE   draw N frames offscreen (no display needed) and write them as PNG\n"
          "  --frames N          frames before the screenshot, loading included (default 180)\n"
          "  --seconds S         quit after S seconds\n"
-         "keys: F11 or Alt+Enter fullscreen, Escape back/pause\n";
+         "keys: Space or A kicks for blue, L for red (two players); Escape pauses;\n"
+         "      F11 or Alt+Enter toggles fullscreen\n";
 }
 
 bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
@@ -200,6 +202,26 @@ void GameApp::startMatchIfAsked() {
   matchStarted_ = true;
 }
 
+void GameApp::keysToButtons() {
+  if (!matchStarted_ || options_.match == AppMatch::Cpu) return;
+  // Keys stand in for the on-screen control buttons: Space (or A) holds blue's, L red's.
+  GameObject* panel = game_->scene().findIncludingInactive("ControlButtonsPanel");
+  if (!panel) return;
+  const Input& in = game_->input();
+  auto bind = [&](Key key, const char* hold, const char* release) {
+    if (in.getKeyDown(key)) panel->invoke(hold);
+    if (in.getKeyUp(key)) panel->invoke(release);
+  };
+  if (options_.match == AppMatch::OnePlayer) {
+    bind(Key::Space, "oneplayer_onebuttonmodeKickHold", "oneplayer_onebuttonmodeKickRelease");
+    bind(Key::A, "oneplayer_onebuttonmodeKickHold", "oneplayer_onebuttonmodeKickRelease");
+  } else {
+    bind(Key::A, "twoplayersBlue_onebuttonmodeKickHold", "twoplayersBlue_onebuttonmodeKickRelease");
+    bind(Key::Space, "twoplayersBlue_onebuttonmodeKickHold", "twoplayersBlue_onebuttonmodeKickRelease");
+    bind(Key::L, "twoplayersRed_onebuttonmodeKickHold", "twoplayersRed_onebuttonmodeKickRelease");
+  }
+}
+
 void GameApp::frame(double realDt) {
   if (!inGame_) {
     // Activation allowed during the last frame: that frame still showed the loading scene.
@@ -213,6 +235,7 @@ void GameApp::frame(double realDt) {
   }
   game_->frame(realDt);
   if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
+  keysToButtons();
   startMatchIfAsked();
 }
 

@@ -69,6 +69,7 @@ class GameApp : public SceneLoader {
   void draw(Engine& engine);
   void activateGameScene();
   void startMatchIfAsked();
+  void keysToButtons();
 
   AppOptions options_;
   std::unique_ptr<Prefs> prefs_;

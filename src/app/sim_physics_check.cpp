@@ -117,7 +117,9 @@ bool strikerKick(uint64_t seed, bool blue) {
   const float dir = blue ? 1.0f : -1.0f;
   const Vec3 at = p.transform().position();
   Rigidbody& ball = *w.built.ball->getComponent<Rigidbody>();
-  const Vec3 start(at.x + rnd.range(-0.05f, 0.05f), 0.25f, at.z + dir * rnd.range(0.40f, 0.50f));
+  // Just in front: the ball rests against the kicking shin (its front face is 0.10 ahead of the
+  // body, the ball's radius 0.25), give or take a couple of centimetres.
+  const Vec3 start(at.x + rnd.range(-0.05f, 0.05f), 0.25f, at.z + dir * rnd.range(0.34f, 0.37f));
   ball.setKinematic(true);
   ball.setKinematic(false);
   w.built.ball->transform().setPosition(start);
@@ -175,6 +177,7 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
   SceneData d = loadSceneData(assetsDir());
   const float halfW = d.pitchHalfWidth, halfL = d.pitchHalfLength;
   double nextAction[4] = {0, 0, 0, 0};
+  int overCap[4] = {0, 0, 0, 0};  // frames in a row each body has run past its speed cap
   const int frames = static_cast<int>(seconds * 60.0f);
   auto fault = [&](const std::string& what) {
     ++rep.faults;
@@ -209,8 +212,12 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
         fault(name + " left the stadium at " + t + " (" + std::to_string(pos.x) + ", " + std::to_string(pos.y) + ", " + std::to_string(pos.z) + ")");
       const float vz = std::abs(p.r->velocity().z);
       rep.maxBodySpeedZ = std::max(rep.maxBodySpeedZ, vz);
-      // The clamp acts before each step; one step of pushes may take it a little past.
-      if (vz > p.maxVelocity + 3.0f) fault(name + " ran along the pitch at " + std::to_string(vz) + " at " + t);
+      // The clamp acts before each step, so a jump's push shows past it for that one step; a
+      // speed that stays well past the cap (2 m/s: the parts the step drags along) for a tenth of a
+      // second means the cap is not holding.
+      // (A head stun lifts the cap: the stunned body tumbles freely.)
+      overCap[i] = vz > p.maxVelocity + 2.0f && !p.isStunnedKafaPunch ? overCap[i] + 1 : 0;
+      if (overCap[i] >= 6) fault(name + " ran along the pitch at " + std::to_string(vz) + " at " + t);
       for (GameObject* part : p.physicsParts_) {
         Rigidbody* rb = part->getComponent<Rigidbody>();
         if (!finiteVec(rb->velocity()) || !finiteVec(part->transform().position())) {

@@ -81,6 +81,9 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
     // The game is played in the y-z plane: parts turn about x only, so a body never rolls over
     // sideways off the pitch.
     rb.freezeRotationY = rb.freezeRotationZ = tuning.planar;
+    // A body's own blocks never collide with each other: the joints keep them in place, and the
+    // kicking leg swings up past the pelvis.
+    rb.setCollisionGroup(index + 1);
     auto& box = part->addComponent<BoxCollider>();
     box.size = p.size;
     if (p.parent.empty()) box.center = p.center;

@@ -164,6 +164,9 @@ bool pairAllowed(const Side& a, const Side& b) {
   if (!a.valid || !b.valid) return false;
   if (!a.body && !b.body) return false;
   if (a.body == b.body) return false;
+  if (a.body && b.body && a.body->owner->collisionGroup() != 0 &&
+      a.body->owner->collisionGroup() == b.body->owner->collisionGroup())
+    return false;
   if (a.trigger || b.trigger) return true;
   return isDynamic(a.body) || isDynamic(b.body);
 }
@@ -277,6 +280,7 @@ struct WorldImpl {
   void setCom(BodyState& bs, Vec3 com);
   void applyGravity(BodyState& bs);
   void switchKinematic(BodyState& bs);
+  void refilter(BodyState& bs);
   void teleport(BodyState& bs, const Pose& pose);
   void moveKinematic(BodyState& bs, const Pose& pose);
   void updateFollowers(BodyState& bs);
@@ -509,6 +513,12 @@ void WorldImpl::applyGravity(BodyState& bs) {
   const Vec3 g = bs.owner->useGravity ? gravity : Vec3(0.0f);
   bs.body->setGravity(toBt(g));
   bs.gravityApplied = g;
+}
+
+void WorldImpl::refilter(BodyState& bs) {
+  // Out and back in: the broadphase drops the body's pairs and asks the filter again.
+  world->removeRigidBody(bs.body.get());
+  world->addRigidBody(bs.body.get());
 }
 
 void WorldImpl::switchKinematic(BodyState& bs) {
@@ -1296,6 +1306,12 @@ void Rigidbody::setMass(float mass) {
   if (mass == mass_) return;
   mass_ = mass;
   if (BodyState* bs = state_.get()) bs->world->applyMassProps(*bs);
+}
+
+void Rigidbody::setCollisionGroup(int group) {
+  if (group == collisionGroup_) return;
+  collisionGroup_ = group;
+  if (BodyState* bs = state_.get()) bs->world->refilter(*bs);
 }
 
 void Rigidbody::setKinematic(bool kinematic) {

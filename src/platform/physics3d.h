@@ -130,6 +130,10 @@ class Rigidbody : public ComponentT<Rigidbody> {
   void addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
   void wakeUp();
 
+  // Bodies sharing a non-zero group never touch each other (the blocks of one ragdoll).
+  int collisionGroup() const { return collisionGroup_; }
+  void setCollisionGroup(int group);
+
   // True while the body takes part in the simulation.
   bool inWorld() const { return state_.get() != nullptr; }
 
@@ -141,6 +145,7 @@ class Rigidbody : public ComponentT<Rigidbody> {
   friend struct physics_detail::WorldImpl;
   float mass_ = 1.0f;
   bool kinematic_ = false;
+  int collisionGroup_ = 0;
   bool autoCenterOfMass_ = true;
   Vec3 centerOfMass_{0.0f};
   physics_detail::RuntimeSlot<physics_detail::BodyState> state_;

@@ -122,11 +122,6 @@ void main() {
 }
 )";
 
-struct LitUniforms {
-  GLint model, viewProj, normalMatrix, uvScale, tex, color, sunDir, sunColor, sky, ground, fogColor, camPos, fog, unlit;
-};
-LitUniforms litU;
-
 GameObject* findSettingsObject(Scene& scene, RenderSettings** out) {
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy() || o->destroyed()) continue;
@@ -195,7 +190,7 @@ Renderer::Renderer(bool gles) : gles_(gles) {
   lit_ = buildShaderProgram(gles, kLitVertex, kLitFragment, "lit");
   sky_ = buildShaderProgram(gles, kSkyVertex, kSkyFragment, "sky");
   particle_ = buildShaderProgram(gles, kParticleVertex, kParticleFragment, "particle");
-  litU = {glGetUniformLocation(lit_, "uModel"),    glGetUniformLocation(lit_, "uViewProj"),
+  litU_ = {glGetUniformLocation(lit_, "uModel"),    glGetUniformLocation(lit_, "uViewProj"),
           glGetUniformLocation(lit_, "uNormalMatrix"), glGetUniformLocation(lit_, "uUvScale"),
           glGetUniformLocation(lit_, "uTex"),      glGetUniformLocation(lit_, "uColor"),
           glGetUniformLocation(lit_, "uSunDir"),   glGetUniformLocation(lit_, "uSunColor"),
@@ -402,16 +397,16 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   glFrontFace(GL_CW);  // the view mirrors x (see viewMatrix), so outward faces turn clockwise
   glDisable(GL_BLEND);
   glUseProgram(lit_);
-  glUniformMatrix4fv(litU.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   const Vec3 sun = glm::normalize(rs->sunDirection);
-  glUniform3fv(litU.sunDir, 1, glm::value_ptr(sun));
-  glUniform3f(litU.sunColor, rs->sunColor.r, rs->sunColor.g, rs->sunColor.b);
-  glUniform3f(litU.sky, rs->skyLight.r, rs->skyLight.g, rs->skyLight.b);
-  glUniform3f(litU.ground, rs->groundLight.r, rs->groundLight.g, rs->groundLight.b);
-  glUniform3f(litU.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
-  glUniform3fv(litU.camPos, 1, glm::value_ptr(camPos));
-  glUniform1f(litU.fog, rs->fogDensity);
-  glUniform1i(litU.tex, 0);
+  glUniform3fv(litU_.sunDir, 1, glm::value_ptr(sun));
+  glUniform3f(litU_.sunColor, rs->sunColor.r, rs->sunColor.g, rs->sunColor.b);
+  glUniform3f(litU_.sky, rs->skyLight.r, rs->skyLight.g, rs->skyLight.b);
+  glUniform3f(litU_.ground, rs->groundLight.r, rs->groundLight.g, rs->groundLight.b);
+  glUniform3f(litU_.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
+  glUniform3fv(litU_.camPos, 1, glm::value_ptr(camPos));
+  glUniform1f(litU_.fog, rs->fogDensity);
+  glUniform1i(litU_.tex, 0);
   glActiveTexture(GL_TEXTURE0);
 
   for (const Item& it : opaque) drawItem(it);
@@ -437,12 +432,12 @@ void Renderer::drawItem(const Item& item) {
   if (m.doubleSided) glDisable(GL_CULL_FACE);
   else glEnable(GL_CULL_FACE);
   glDepthMask(m.transparent() && !m.depthWrite ? GL_FALSE : GL_TRUE);
-  glUniformMatrix4fv(litU.model, 1, GL_FALSE, glm::value_ptr(item.model));
+  glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(item.model));
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-  glUniformMatrix3fv(litU.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform2f(litU.uvScale, m.uvScale.x, m.uvScale.y);
-  glUniform4f(litU.color, m.color.r, m.color.g, m.color.b, m.color.a * m.alpha);
-  glUniform1f(litU.unlit, m.unlit ? 1.0f : 0.0f);
+  glUniformMatrix3fv(litU_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform2f(litU_.uvScale, m.uvScale.x, m.uvScale.y);
+  glUniform4f(litU_.color, m.color.r, m.color.g, m.color.b, m.color.a * m.alpha);
+  glUniform1f(litU_.unlit, m.unlit ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, textureFor(m.texture));
   glBindVertexArray(mesh.vao);
   glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);

@@ -89,7 +89,12 @@ class Renderer {
   void drawSky(const Mat4& viewProj, const RenderSettings& rs);
   void drawParticles(Scene& scene, const Mat4& view, const Mat4& viewProj);
 
+  struct LitUniforms {
+    int model, viewProj, normalMatrix, uvScale, tex, color, sunDir, sunColor, sky, ground, fogColor, camPos, fog, unlit;
+  };
+
   bool gles_;
+  LitUniforms litU_{};
   unsigned lit_ = 0, sky_ = 0, particle_ = 0;
   unsigned skyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;

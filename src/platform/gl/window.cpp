@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+
 #include "platform/input.h"
 #include "platform/log.h"
 
@@ -101,7 +102,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  // SDL video stays up for the next window: shutting it down unloads the GL driver, whose
+  // own blocks would then look lost to a leak checker, and the next window would load it again.
 }
 
 glm::ivec2 Window::drawableSize() const {
