@@ -155,6 +155,24 @@ TEST_F(Physics3dTest, AContactThatDropsOutForAStepIsNoExit) {
   EXPECT_EQ(log.count("enter"), 2);
 }
 
+TEST_F(Physics3dTest, BodiesOfOneCollisionGroupPassThroughEachOther) {
+  makeGround();
+  // Two balls dropped onto a third: the one sharing its group falls through, the other lands.
+  GameObject& base = makeBall("Base", {0, 0.25f, 0});
+  GameObject& mate = makeBall("Mate", {0, 1.0f, 0});
+  GameObject& stranger = makeBall("Stranger", {3, 0.25f, 0});
+  GameObject& onStranger = makeBall("OnStranger", {3, 1.0f, 0});
+  base.getComponent<Rigidbody>()->setCollisionGroup(1);
+  mate.getComponent<Rigidbody>()->setCollisionGroup(1);
+  stranger.getComponent<Rigidbody>()->setCollisionGroup(2);
+  onStranger.getComponent<Rigidbody>()->setCollisionGroup(3);
+  auto& mateLog = mate.addComponent<ContactLog>();
+  engine.runSeconds(1.5);
+  for (const auto& e : mateLog.entries) EXPECT_NE(e.other, "Base");
+  EXPECT_LT(mate.transform().position().y, 0.4f);         // fell through its group mate
+  EXPECT_GT(onStranger.transform().position().y, 0.6f);   // rests on the other group's ball
+}
+
 TEST_F(Physics3dTest, BodyPassingThroughTriggerReportsEnterAndExitToBoth) {
   GameObject& volume = scene.create("GoalVolume");
   auto& box = volume.addComponent<BoxCollider>();

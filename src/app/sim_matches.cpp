@@ -123,6 +123,7 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   const double start = engine.clock().time();
   const double limit = o.maxMinutes * 60.0;
   bool outGate = true;
+  int ballOverCap = 0;  // frames in a row the ball has run past its caps
   auto fault = [&](const std::string& what) {
     if (r.faults++ == 0) r.firstFault = what;
   };
@@ -143,8 +144,11 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     const Vec3 bv = ballBody.velocity();
     if (!finite(bp) || !finite(bv)) fault("ball NaN");
     else if (!insideStadium(bp)) fault("ball outside the stadium");
-    else if (std::abs(bv.z) > ballRules.maxBallZVelo * 1.6f || bv.y > ballRules.maxBallYVelo * 1.6f)
-      fault("ball beyond its speed caps");
+    // The caps act before each step, so one hard hit shows past them for that step; a speed that
+    // stays past them for a tenth of a second means they are not holding.
+    const bool overCaps = std::abs(bv.z) > ballRules.maxBallZVelo + 1.0f || bv.y > ballRules.maxBallYVelo + 1.0f;
+    ballOverCap = overCaps ? ballOverCap + 1 : 0;
+    if (finite(bp) && insideStadium(bp) && ballOverCap >= 6) fault("ball beyond its speed caps");
     for (Rigidbody* rb : bodies) {
       const Vec3 p = rb->transform().position();
       if (!finite(p) || !finite(rb->velocity())) { fault(rb->gameObject().name() + " NaN"); break; }

@@ -21,6 +21,9 @@ GameObject& buildBall(Scene& scene, const SceneData&) {
   rb.drag = t.drag;
   rb.angularDrag = t.angularDrag;
   rb.interpolate = true;
+  // The ball keeps its sideways freedom: held to one plane it settles dead still more often,
+  // and a still ball in midfield is sent towards the red goal (measured: the computer then lost
+  // almost every match against a player who never pressed). The walls keep it in play.
   rb.continuousCollision = t.continuousCollision;
   auto& sphere = ball.addComponent<SphereCollider>();
   sphere.radius = t.radius;
@@ -39,6 +42,7 @@ GameObject& buildBall(Scene& scene, const SceneData&) {
   bs.externalEffectsStriker = t.externalEffectsStriker;
   bs.gkCritShootVector = t.gkCritShootVector;
   bs.strikerCritShootVector = t.strikerCritShootVector;
+  bs.minBallZVelo = t.minBallZVelo;
   ball.addComponent<powerUps_>();
   GameObject& shadow = scene.create("SoccerBallShadow");
   bs._ballShadow = &shadow;

@@ -100,6 +100,7 @@ BallTuning loadBallTuning(const std::filesystem::path& file) {
     // A factor above 3 sends any touch into the caps; below 0 turns the ball round.
     t.gkCritShootVector = r.vec3("ballStart", "gkCritShootVector", 0.0f, 3.0f);
     t.strikerCritShootVector = r.vec3("ballStart", "strikerCritShootVector", 0.0f, 3.0f);
+    t.minBallZVelo = r.number("ballStart", "minBallZVelo", 0.0f, 12.5f);
     return t;
   } catch (const std::runtime_error& e) {
     throw std::runtime_error("ball tuning " + file.string() + ": " + e.what());

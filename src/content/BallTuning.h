@@ -21,6 +21,7 @@ struct BallTuning {
   bool externalEffectsStriker = false;
   Vec3 gkCritShootVector{0.0f};
   Vec3 strikerCritShootVector{0.0f};
+  float minBallZVelo = 5.5f;  // least speed along the pitch in midfield
 };
 
 // Throws std::runtime_error naming the file and the entry when an entry is missing, of the

@@ -50,8 +50,11 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
   const std::string body = kBodyNames[index];
   const bool blue = index < 2;
   const bool goalkeeper = index % 2 == 0;
-  // Blue kicks with the right leg, red with the left.
+  // Blue kicks with the right leg, red with the left. Red's rig is blue's mirrored across the
+  // pitch, as if it faced the other way: its left leg stands on the same side as blue's right one,
+  // so both kicking legs meet the ball the kick-offs drop at x = 0.23.
   const std::string kickingPart = blue ? "LowerLeg_Right" : "LowerLeg_Left";
+  const auto rig = [blue](Vec3 v) { return blue ? v : Vec3(-v.x, v.y, v.z); };
 
   GameObject& root = scene.create(body);
   root.setTag(kBodyTags[index]);
@@ -71,7 +74,7 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
       const std::string name = p.part == "Head" ? "Head_jnt" : body + p.part + "_jnt";
       part = &scene.create(name, &root);
       part->setTag(kBodyTags[index]);
-      part->transform().setLocalPosition(p.center);
+      part->transform().setLocalPosition(rig(p.center));
       parts.push_back(part);
     }
     auto& rb = part->addComponent<Rigidbody>();
@@ -81,17 +84,18 @@ GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
     // The game is played in the y-z plane: parts turn about x only, so a body never rolls over
     // sideways off the pitch.
     rb.freezeRotationY = rb.freezeRotationZ = tuning.planar;
+    rb.freezePositionX = tuning.planar;
     // A body's own blocks never collide with each other: the joints keep them in place, and the
     // kicking leg swings up past the pelvis.
     rb.setCollisionGroup(index + 1);
     auto& box = part->addComponent<BoxCollider>();
     box.size = p.size;
-    if (p.parent.empty()) box.center = p.center;
+    if (p.parent.empty()) box.center = rig(p.center);
     bodies[p.part] = &rb;
     if (!p.parent.empty()) {
       auto& joint = part->addComponent<CharacterJoint>();
       joint.connectedBody = bodies.at(p.parent);
-      joint.anchor = p.anchor - p.center;
+      joint.anchor = rig(p.anchor - p.center);
       joint.axis = Vec3(1.0f, 0.0f, 0.0f);  // legs and arms swing about x, along the pitch
       joint.swingAxis = Vec3(0.0f, 1.0f, 0.0f);
       joint.lowTwistLimit.limit = p.twist.x;

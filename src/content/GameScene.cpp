@@ -77,38 +77,42 @@ void buildSound(Scene& scene, MainScript& main) {
   auto& fx = effects.addComponent<effectController>();
   fx.m = &main;
   fx.hakemDudukKisa = makeWhistleShort();
+  fx.hakemDudukMacSonu = makeWhistleFinal();
   fx.Click = makeClick();
-  fx.Jump = makeSweep("Jump", 220.0f, 520.0f, 0.12f);
-  fx.swooshBacak1 = makeHit("swooshBacak1", 300.0f, 0.18f, 14.0f, 0.9f, 0.3f);
-  fx.jumpDownSound = makeHit("jumpDownSound", 90.0f, 0.14f, 30.0f, 0.4f);
-  fx.punchs = {makeHit("punch1", 140.0f, 0.12f, 35.0f, 0.5f), makeHit("punch2", 170.0f, 0.12f, 35.0f, 0.55f),
-               makeHit("punch3", 120.0f, 0.14f, 30.0f, 0.45f)};
-  fx.kafaPunch = makeHit("kafaPunch", 200.0f, 0.2f, 20.0f, 0.35f);
-  fx.hakemDudukMacSonu = makeWhistleShort("hakemDudukMacSonu", 1.1f);
-  fx.potayaCarpma = makeHit("potayaCarpma", 700.0f, 0.5f, 6.0f, 0.1f);
-  fx.bigwin = makeSweep("bigwin", 660.0f, 1320.0f, 0.5f);
-  fx.cspend = makeHit("cspend", 2400.0f, 0.08f, 40.0f, 0.1f, 0.2f);
-  fx.multiClick = makeClick();
-  fx.popInst = makeSweep("popInst", 400.0f, 900.0f, 0.08f);
-  fx.popTake = makeSweep("popTake", 900.0f, 400.0f, 0.08f);
+  fx.multiClick = makeMultiClick();
+  fx.Jump = makeJump();
+  fx.swooshBacak1 = makeLegSwoosh();
+  fx.jumpDownSound = makeLandingThud();
+  fx.punchs = makePunches(3);
+  fx.kafaPunch = makeHeadPunch();
+  fx.potayaCarpma = makeBumper();
+  fx.bigwin = makeBigWin();
+  fx.cspend = makeCoinSpend();
+  fx.popInst = makePopSpawn();
+  fx.popTake = makePopTake();
 
   GameObject& ballFx = scene.create("EffectSourceBall", &sources);
   ballFx.setTag("effectSourceBall");
-  ballFx.addComponent<AudioSource>();
+  ballFx.addComponent<AudioSource>();  // first: the ball sounds' one-shots play through it
   auto& bfx = ballFx.addComponent<effectControllerBall>();
   bfx.m = &main;
-  bfx.ballShootSound = makeHit("ballShootSound", 110.0f, 0.15f, 28.0f, 0.6f);
-  bfx.topYereCarma = makeHit("topYereCarma", 80.0f, 0.12f, 35.0f, 0.5f, 0.35f);
-  bfx.topDirek1 = makeHit("topDirek1", 880.0f, 0.6f, 5.0f, 0.05f);
-  bfx.basket_ = makeHit("basket_", 400.0f, 1.2f, 2.0f, 0.8f, 0.4f);
-  bfx.ballSek1 = makeHit("ballSek1", 120.0f, 0.1f, 40.0f, 0.5f);
-  bfx.ballSek2 = makeHit("ballSek2", 135.0f, 0.1f, 40.0f, 0.5f);
-  bfx.ballSek3 = makeHit("ballSek3", 150.0f, 0.1f, 40.0f, 0.5f);
-  bfx.macBitti = makeWhistleShort("macBitti", 1.1f);
+  bfx.ballShootSound = makeKick();
+  bfx.topYereCarma = makeBallBounce();
+  bfx.topDirek1 = makeCrossbarClang();
+  bfx.basket_ = makeGoalCheer();
+  bfx.ballSek1 = makeBallTap("ballSek1", 0);
+  bfx.ballSek2 = makeBallTap("ballSek2", 1);
+  bfx.ballSek3 = makeBallTap("ballSek3", 2);
+  bfx.macBitti = fx.hakemDudukMacSonu;
   bfx.potayaCarpma = fx.potayaCarpma;
+  // The stands' murmur rides on the ball sounds' object, so the effects setting silences it too.
+  auto& crowd = ballFx.addComponent<AudioSource>();
+  crowd.clip = makeCrowdBed();
+  crowd.loop = true;
 
   GameObject& music = scene.create("musicSource", &sources);
   auto& m = music.addComponent<AudioSource>();
+  m.clip = makeMusicLoop();
   m.loop = true;
 }
 

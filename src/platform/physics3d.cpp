@@ -107,6 +107,7 @@ struct BodyState {
   Vec3 pendingLinearAccel{0.0f}, pendingAngularAccel{0.0f};
   bool movedKinematic = false;  // movePosition since the last step: the step writes the pose back
   Vec3 gravityApplied{0.0f};
+  Vec3 linearFactor{1.0f};
   Vec3 angularFactor{1.0f};
   bool ccd = false;
 
@@ -572,6 +573,12 @@ void WorldImpl::prepareBody(BodyState& bs, float dt) {
   if (factor != bs.angularFactor) {
     b.setAngularFactor(toBt(factor));
     bs.angularFactor = factor;
+  }
+  const Vec3 linear(rb.freezePositionX ? 0.0f : 1.0f, rb.freezePositionY ? 0.0f : 1.0f,
+                    rb.freezePositionZ ? 0.0f : 1.0f);
+  if (linear != bs.linearFactor) {
+    b.setLinearFactor(toBt(linear));
+    bs.linearFactor = linear;
   }
   if (rb.continuousCollision != bs.ccd) {
     bs.ccd = rb.continuousCollision;

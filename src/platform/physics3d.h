@@ -89,6 +89,7 @@ class Rigidbody : public ComponentT<Rigidbody> {
   float maxAngularVelocity = 7.0f;  // rad/s; the magnitude is clamped after each step
   bool interpolate = false;         // renderPosition/renderRotation blend the last two steps
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;  // world axes
+  bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;  // world axes
   bool continuousCollision = false;  // swept tests for a small fast body
 
   float mass() const { return mass_; }
