@@ -410,7 +410,7 @@ TEST(BallTuningFile, ABadEntryIsRejectedByName) {
       {"wrong type", "\"value\": 0.25", "\"value\": \"big\"", "ball.radius"},
       {"out of range", "\"value\": 0.25", "\"value\": -1", "ball.radius"},
       {"unknown combine", "\"value\": \"average\"", "\"value\": \"loudest\"", "material.bounceCombine"},
-      {"short vector", "[0.0, 1.2, 2.0]", "[0.0, 1.2]", "strikerCritShootVector"},
+      {"short vector", "[0.0, 1.2, 1.7]", "[0.0, 1.2]", "strikerCritShootVector"},
   };
   const auto file = std::filesystem::temp_directory_path() / "trelvado_ball_tuning_test.json";
   for (const BadTuning& c : cases) {

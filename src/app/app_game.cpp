@@ -1,5 +1,7 @@
 #include "app/app_game.h"
 
+#include "platform/audio_sdl.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +13,11 @@
 
 #include "content/GameLoader.h"
 #include "content/LoadingScene.h"
+#include "content/MatchUi.h"
 #include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
+#include "platform/gl/ui_draw.h"
 #include "platform/gl/window.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -43,7 +47,9 @@ std::string usageText() {
          "  --screenshot FILE   draw N frames offscreen (no display needed) and write them as PNG\n"
          "  --frames N          frames before the screenshot, loading included (default 180)\n"
          "  --seconds S         quit after S seconds\n"
-         "keys: Space or A kicks for blue, L for red (two players); Escape pauses;\n"
+         "keys: blue A (keeper), S or Space (striker); red L (keeper), K or Enter (striker);\n"
+         "      with one button per side any of a side's keys kicks; Escape is the back key (pause);\n"
+         "      controllers: the first plays blue, the second red (A/X striker, B/Y keeper);\n"
          "      F11 or Alt+Enter toggles fullscreen\n";
 }
 
@@ -128,10 +134,12 @@ GameApp::GameApp(AppOptions options, std::unique_ptr<Prefs> prefs)
 
 GameApp::~GameApp() {
   // Scenes first: their components may still refer to textures; then GL objects, then the window.
+  router_.reset();
   game_.reset();
   loading_.reset();
   load_.reset();
   target_.reset();
+  ui_.reset();
   renderer_.reset();
   window_.reset();
 }
@@ -146,6 +154,7 @@ bool GameApp::open(std::string* error) {
   if (!window_) return false;
   try {
     renderer_ = std::make_unique<Renderer>(window_->isGles());
+    ui_ = std::make_unique<UiRenderer>(window_->isGles());
     if (options_.offscreen) target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
@@ -160,7 +169,11 @@ bool GameApp::open(std::string* error) {
 std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
   if (buildIndex != 1) return nullptr;
   if (!load_) {
-    game_ = std::make_unique<Engine>(std::move(prefs_));
+    // Screenshots and offscreen runs stay silent; a window plays through the sound device (or
+    // silently, with a log line, when there is none).
+    std::unique_ptr<AudioBackend> audio;
+    if (!options_.offscreen && options_.screenshot.empty()) audio = makeSdlAudioBackend();
+    game_ = std::make_unique<Engine>(std::move(prefs_), 1, std::move(audio));
     Renderer* r = renderer_.get();
     load_ = std::make_shared<GameSceneLoad>(*game_, [r](Texture& t) { r->upload(t); });
   }
@@ -176,13 +189,15 @@ void GameApp::draw(Engine& engine) {
   if (target_) target_->bind();
   const glm::ivec2 size = drawSize();
   renderer_->drawScene(engine.scene(), engine.clock().interpolationAlpha(), size);
-  renderer_->drawLabels(engine.scene(), size);
+  const TextInput* focused = router_ && &engine == game_.get() ? router_->focused() : nullptr;
+  ui_->draw(engine.scene(), size, focused);
 }
 
 void GameApp::activateGameScene() {
   load_->markActivated();
   inGame_ = true;
   game_->drawHook = [this] { draw(*game_); };
+  router_ = std::make_unique<PointerRouter>(game_->scene());
   loading_.reset();  // the loaded scene replaces the loading scene
 }
 
@@ -199,26 +214,42 @@ void GameApp::startMatchIfAsked() {
   main->cpuMode = options_.match != AppMatch::TwoPlayers;
   if (main->MainMenuButtonsPanel_) main->MainMenuButtonsPanel_->setActive(false);
   main->newRound();
+  // The layout of the mode and button count, and the side names, as the menu's launch shows them.
+  auto setText = [&](const char* name, const char* text) {
+    if (GameObject* o = game_->scene().findIncludingInactive(name))
+      if (auto* l = o->getComponent<Label>()) l->text = text;
+  };
+  switch (options_.match) {
+    case AppMatch::OnePlayer:
+      if (main->oneButtonMode) main->oneplayer_onebuttonIn();
+      else main->oneplayer_twobuttonsIn();
+      setText("playerinfo_Blue", "YOU");
+      setText("playerinfo_Red", "CPU");
+      break;
+    case AppMatch::TwoPlayers:
+      if (main->oneButtonMode) main->twoplayers_onebuttonIn();
+      else main->twoplayers_twobuttonsIn();
+      break;
+    default:
+      main->cpuvscpuIn();
+      break;
+  }
   matchStarted_ = true;
 }
 
-void GameApp::keysToButtons() {
-  if (!matchStarted_ || options_.match == AppMatch::Cpu) return;
-  // Keys stand in for the on-screen control buttons: Space (or A) holds blue's, L red's.
-  GameObject* panel = game_->scene().findIncludingInactive("ControlButtonsPanel");
-  if (!panel) return;
-  const Input& in = game_->input();
-  auto bind = [&](Key key, const char* hold, const char* release) {
-    if (in.getKeyDown(key)) panel->invoke(hold);
-    if (in.getKeyUp(key)) panel->invoke(release);
-  };
-  if (options_.match == AppMatch::OnePlayer) {
-    bind(Key::Space, "oneplayer_onebuttonmodeKickHold", "oneplayer_onebuttonmodeKickRelease");
-    bind(Key::A, "oneplayer_onebuttonmodeKickHold", "oneplayer_onebuttonmodeKickRelease");
-  } else {
-    bind(Key::A, "twoplayersBlue_onebuttonmodeKickHold", "twoplayersBlue_onebuttonmodeKickRelease");
-    bind(Key::Space, "twoplayersBlue_onebuttonmodeKickHold", "twoplayersBlue_onebuttonmodeKickRelease");
-    bind(Key::L, "twoplayersRed_onebuttonmodeKickHold", "twoplayersRed_onebuttonmodeKickRelease");
+void GameApp::handleWindowEvents(const WindowEvents& events) {
+  if (!inGame_ || !router_) return;
+  if (events.focusLost) router_->releaseAll();
+  const glm::ivec2 size = drawSize();
+  for (const PointerEvent& p : events.pointers) {
+    const Vec2 canvas = windowToCanvas(Vec2(p.pixel.x, p.pixel.y), Vec2(size));
+    if (p.kind == PointerEvent::Kind::Down) router_->down(p.source, canvas);
+    else router_->up(p.source, canvas);
+  }
+  for (const PadEvent& pad : events.pads) routeControlPad(game_->scene(), *router_, pad.pad, pad.which, pad.down);
+  if (TextInput* field = router_->focused()) {
+    for (int i = 0; i < events.backspaces; ++i) field->backspace();
+    if (!events.typed.empty()) field->type(events.typed);
   }
 }
 
@@ -235,7 +266,8 @@ void GameApp::frame(double realDt) {
   }
   game_->frame(realDt);
   if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
-  keysToButtons();
+  // Keys stand in for the control buttons on screen and go through the same buttons.
+  if (router_) routeControlKeys(game_->scene(), game_->input(), *router_);
   startMatchIfAsked();
 }
 
@@ -256,6 +288,7 @@ int GameApp::run() {
   double last = start;
   for (int n = 0;; ++n) {
     if (!window_->pollEvents(inGame_ ? game_->input() : loading_->input())) break;
+    handleWindowEvents(window_->takeEvents());
     if (inGame_ && game_->quitRequested()) break;
     if (!options_.screenshot.empty() && n >= options_.frames) break;
     if (options_.seconds > 0 && now() - start >= options_.seconds) break;

@@ -18,6 +18,9 @@ class Window;
 class Renderer;
 class RenderTarget;
 class GameSceneLoad;
+class UiRenderer;
+class PointerRouter;
+struct WindowEvents;
 
 enum class AppMatch { None, OnePlayer, TwoPlayers, Cpu };
 
@@ -53,6 +56,9 @@ class GameApp : public SceneLoader {
   Engine* gameEngine() { return game_.get(); }
   GameSceneLoad* load() { return load_.get(); }
   Renderer& renderer() { return *renderer_; }
+  UiRenderer& ui() { return *ui_; }
+  // Touches on the game scene's widgets; null before the game scene runs.
+  PointerRouter* pointers() { return router_.get(); }
   glm::ivec2 drawSize() const;
   // Draws the running scene again without advancing it.
   void redraw();
@@ -69,12 +75,14 @@ class GameApp : public SceneLoader {
   void draw(Engine& engine);
   void activateGameScene();
   void startMatchIfAsked();
-  void keysToButtons();
+  void handleWindowEvents(const WindowEvents& events);
 
   AppOptions options_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::unique_ptr<PointerRouter> router_;  // touches and keys on the game scene's widgets
   std::unique_ptr<RenderTarget> target_;
   std::unique_ptr<Engine> loading_;
   std::unique_ptr<Engine> game_;

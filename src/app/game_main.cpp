@@ -1,6 +1,7 @@
 // trelvado: the game in a window (or offscreen for a screenshot).
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/app_game.h"
 #include "platform/log.h"
@@ -15,7 +16,11 @@ int main(int argc, char** argv) {
   }
   try {
     tv::Log::instance().setEcho(true);
-    tv::GameApp app(options, tv::SqlitePrefs::open(tv::defaultPrefsPath()));
+    // A screenshot run leaves the player's store alone.
+    std::unique_ptr<tv::Prefs> prefs;
+    if (options.screenshot.empty()) prefs = tv::SqlitePrefs::open(tv::defaultPrefsPath());
+    else prefs = std::make_unique<tv::MemoryPrefs>();
+    tv::GameApp app(options, std::move(prefs));
     if (!app.open(&error)) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());
       return 1;

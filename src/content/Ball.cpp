@@ -21,9 +21,8 @@ GameObject& buildBall(Scene& scene, const SceneData&) {
   rb.drag = t.drag;
   rb.angularDrag = t.angularDrag;
   rb.interpolate = true;
-  // The ball keeps its sideways freedom: held to one plane it settles dead still more often,
-  // and a still ball in midfield is sent towards the red goal (measured: the computer then lost
-  // almost every match against a player who never pressed). The walls keep it in play.
+  // The ball keeps its sideways freedom (the walls keep it in play): held to the players' plane,
+  // the computer lost almost every match against a player who never pressed.
   rb.continuousCollision = t.continuousCollision;
   auto& sphere = ball.addComponent<SphereCollider>();
   sphere.radius = t.radius;

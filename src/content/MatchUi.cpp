@@ -1,6 +1,8 @@
 #include "content/MatchUi.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "match/MainScript.h"
 #include "menu/MainMenuScript.h"
@@ -13,6 +15,15 @@ namespace tv {
 
 namespace {
 
+const Color kBlue{0.16f, 0.46f, 0.96f, 1.0f};
+const Color kRed{0.92f, 0.22f, 0.18f, 1.0f};
+const Color kBlueText{0.62f, 0.8f, 1.0f, 1.0f};
+const Color kRedText{1.0f, 0.66f, 0.6f, 1.0f};
+const Color kDark{0.08f, 0.1f, 0.15f, 0.78f};
+const Color kGreen{0.16f, 0.66f, 0.32f, 1.0f};
+const Color kOrange{0.95f, 0.55f, 0.12f, 1.0f};
+const Color kSlate{0.3f, 0.38f, 0.5f, 1.0f};
+
 GameObject& panel(Scene& scene, const char* name, GameObject* parent, Vec3 pos = Vec3(0.0f),
                   float alpha = 1.0f) {
   GameObject& o = scene.create(name, parent);
@@ -21,42 +32,151 @@ GameObject& panel(Scene& scene, const char* name, GameObject* parent, Vec3 pos =
   return o;
 }
 
-GameObject& label(Scene& scene, const char* name, GameObject* parent, Vec3 pos, const char* text,
-                  int fontSize = 32) {
+// A drawn rectangle behind a panel's other children: the dimming of a dialog, a plate.
+GameObject& backdrop(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
+                     Color color, float radius = 0.0f) {
+  GameObject& o = scene.create(name, parent);
+  o.transform().setLocalPosition(pos);
+  auto& p = o.addComponent<Panel>();
+  p.size = size;
+  p.color = color;
+  p.cornerRadius = radius;
+  return o;
+}
+
+GameObject& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, const char* text,
+                  int fontSize = 32, Color color = Color(1.0f)) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   auto& l = o.addComponent<Label>();
   l.text = text;
   l.fontSize = fontSize;
+  l.color = color;
   return o;
 }
 
-GameObject& sprite(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size) {
+GameObject& sprite(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
+                   const char* spriteName) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   auto& s = o.addComponent<Sprite>();
-  s.spriteName = name;
+  s.spriteName = spriteName;
   s.size = size;
   return o;
 }
 
+struct Look {
+  Color color = kSlate;
+  const char* text = nullptr;
+  int fontSize = 34;
+  const char* icon = nullptr;
+};
+
 GameObject& button(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size,
-                   const char* target, const char* operation) {
+                   const char* target, const char* operation, const Look& look = {}) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   auto& b = o.addComponent<Button>();
   b.size = size;
   b.targetObject = target;
   b.operation = operation;
+  b.color = look.color;
+  b.cornerRadius = std::min(size.x, size.y) * 0.28f;
+  const std::string base(name);
+  if (look.icon) {
+    const float side = std::min(size.x, size.y) * 0.66f;
+    sprite(scene, base + "Icon", &o, Vec3(0.0f), {side, side}, look.icon);
+  }
+  if (look.text) label(scene, base + "Text", &o, Vec3(0.0f), look.text, look.fontSize);
   return o;
 }
 
-// The settings panel's five toggles: a button with the look sprite on it.
-void settingToggle(Scene& scene, GameObject* parent, const char* buttonName, const char* spriteName,
-                   float y, const char* operation) {
-  GameObject& b = button(scene, buttonName, parent, {0, y, 0}, {360, 64}, "MainObj", operation);
-  sprite(scene, spriteName, &b, {140, 0, 0}, {48, 48});
+// A button of a control layout: held for KickHold, lifted for KickRelease.
+void controlButton(Scene& scene, GameObject& layout, const char* handler, int side, int which, Vec3 pos,
+                   Vec2 size, const char* title, const char* keys) {
+  const std::string name = std::string(layout.name()) + (side == 0 ? "_blue" : "_red") + std::to_string(which + 1);
+  GameObject& o = scene.create(name, &layout);
+  o.transform().setLocalPosition(pos);
+  auto& b = o.addComponent<Button>();
+  b.size = size;
+  b.targetObject = "ControlButtonsPanel";
+  b.pressOperation = std::string(handler) + "KickHold";
+  b.releaseOperation = std::string(handler) + "KickRelease";
+  Color c = side == 0 ? kBlue : kRed;
+  c.a = 0.58f;  // the pitch stays visible through the big buttons
+  b.color = c;
+  b.cornerRadius = 42.0f;
+  auto& slot = o.addComponent<ControlSlot>();
+  slot.side = side;
+  slot.which = which;
+  label(scene, name + "Text", &o, {0, 22, 0}, title, size.x < 240 ? 36 : 44);
+  label(scene, name + "Keys", &o, {0, -38, 0}, keys, 22, Color(1, 1, 1, 0.85f));
 }
+
+// Where the control buttons sit: each side's in its own bottom corner, the goalkeeper's outermost.
+constexpr float kControlY = -245.0f;
+constexpr Vec2 kOneButton{280, 200};
+constexpr Vec2 kTwoButtons{196, 200};
+constexpr Vec3 kBlueSide{-490, kControlY, 0};
+constexpr Vec3 kRedSide{490, kControlY, 0};
+constexpr Vec3 kBlueKeeper{-532, kControlY, 0}, kBlueStriker{-326, kControlY, 0};
+constexpr Vec3 kRedKeeper{532, kControlY, 0}, kRedStriker{326, kControlY, 0};
+
+const char* const kBlueKeys = "A / S / SPACE";
+const char* const kRedKeys = "K / L / ENTER";
+
+void blueOne(Scene& s, GameObject& l, const char* h) { controlButton(s, l, h, 0, 0, kBlueSide, kOneButton, "KICK", kBlueKeys); }
+void redOne(Scene& s, GameObject& l, const char* h) { controlButton(s, l, h, 1, 0, kRedSide, kOneButton, "KICK", kRedKeys); }
+void blueTwo(Scene& s, GameObject& l, const char* striker, const char* keeper) {
+  controlButton(s, l, keeper, 0, 1, kBlueKeeper, kTwoButtons, "KEEPER", "A");
+  controlButton(s, l, striker, 0, 0, kBlueStriker, kTwoButtons, "STRIKER", "S / SPACE");
+}
+void redTwo(Scene& s, GameObject& l, const char* striker, const char* keeper) {
+  controlButton(s, l, striker, 1, 0, kRedStriker, kTwoButtons, "STRIKER", "K / ENTER");
+  controlButton(s, l, keeper, 1, 1, kRedKeeper, kTwoButtons, "KEEPER", "L");
+}
+
+void buildControlLayout(Scene& scene, GameObject& layout, int index) {
+  switch (index) {
+    case 0: blueOne(scene, layout, "oneplayer_onebuttonmode"); break;
+    case 1:
+      blueOne(scene, layout, "twoplayersBlue_onebuttonmode");
+      redOne(scene, layout, "twoplayersRed_onebuttonmode");
+      break;
+    case 2: blueTwo(scene, layout, "oneplayerRed_twobuttonsmode1", "oneplayerRed_twobuttonsmode2"); break;
+    case 3:
+      blueTwo(scene, layout, "twoplayersBlue_twobuttonsmode1", "twoplayersBlue_twobuttonsmode2");
+      redTwo(scene, layout, "twoplayersRed_twobuttonsmode1", "twoplayersRed_twobuttonsmode2");
+      break;
+    case 4: blueOne(scene, layout, "oneplayer_onebuttonmode"); break;  // the penalty taker is blue
+    case 5: redOne(scene, layout, "multiplayer_onebuttonRedmode"); break;
+    case 6: redTwo(scene, layout, "multiplayerRed_twobuttonsmode1", "multiplayerRed_twobuttonsmode2"); break;
+    case 7: blueOne(scene, layout, "multiplayer_onebuttonBluemode"); break;
+    case 8: blueTwo(scene, layout, "multiplayerBlue_twobuttonsmode1", "multiplayerBlue_twobuttonsmode2"); break;
+    default:
+      label(scene, std::string(layout.name()) + "Text", &layout, {0, -322, 0}, "COMPUTER AGAINST COMPUTER", 24,
+            Color(1, 1, 1, 0.9f));
+      break;
+  }
+}
+
+// The settings panel's five switches: a button with the on-look sprite on it.
+void settingToggle(Scene& scene, GameObject* parent, const char* buttonName, const char* spriteName, float y,
+                   const char* operation, const char* text, const char* icon) {
+  GameObject& b = button(scene, buttonName, parent, {0, y, 0}, {440, 66}, "MainObj", operation, {kSlate});
+  sprite(scene, std::string(buttonName) + "Icon", &b, {-180, 0, 0}, {46, 46}, icon);
+  auto& l = *label(scene, std::string(buttonName) + "Text", &b, {10, 0, 0}, text, 28).getComponent<Label>();
+  l.alignment = TextAlignment::Left;
+  l.size = {280, 0};
+  // A round well for the check mark, which the setting fades in and out.
+  backdrop(scene, std::string(buttonName) + "Well", &b, {180, 0, 0}, {48, 48}, Color(0, 0, 0, 0.35f), 24);
+  GameObject& look = sprite(scene, spriteName, &b, {180, 0, 0}, {44, 44}, "iconOn");
+  look.getComponent<Sprite>()->color = Color(0.5f, 1.0f, 0.6f, 1.0f);
+}
+
+Color dim() { return Color(0.0f, 0.0f, 0.0f, 0.55f); }
+// Dimming reaches past the canvas, over the 3D picture on either side of a wide screen.
+constexpr Vec2 kDimSize{kCanvasWidth * 3.0f, kCanvasHeight * 3.0f};
 
 }  // namespace
 
@@ -65,19 +185,28 @@ void buildMatchUi(Scene& scene, MainScript& main) {
 
   // Scores and side names along the top edge.
   GameObject& hud = panel(scene, "MatchHud", &root);
-  main.blueScoreStatusLabel.push_back(&label(scene, "blueScoreLabel", &hud, {-90, 320, 0}, "0", 56));
-  main.redScoreStatusLabel.push_back(&label(scene, "redScoreLabel", &hud, {90, 320, 0}, "0", 56));
-  label(scene, "playerinfo_Blue", &hud, {-330, 320, 0}, "", 30);
-  label(scene, "playerinfo_Red", &hud, {330, 320, 0}, "", 30);
-  main.backButtons.push_back(&button(scene, "backButton", &hud, {-580, 310, 0}, {80, 80}, "MainObj", "returnMenuinGame"));
-  main.backButtons.push_back(&button(scene, "pauseButton", &hud, {580, 310, 0}, {80, 80}, "MainObj", "stopFunction"));
-  button(scene, "cameraButton", &hud, {480, 310, 0}, {80, 80}, "MainObj", "ChangeCam");
+  backdrop(scene, "scorePlate", &hud, {0, 316, 0}, {250, 76}, kDark, 20);
+  main.blueScoreStatusLabel.push_back(&label(scene, "blueScoreLabel", &hud, {-58, 316, 0}, "0", 58, kBlueText));
+  label(scene, "scoreDash", &hud, {0, 318, 0}, "-", 44, Color(1, 1, 1, 0.8f));
+  main.redScoreStatusLabel.push_back(&label(scene, "redScoreLabel", &hud, {58, 316, 0}, "0", 58, kRedText));
+  GameObject& blueName = label(scene, "playerinfo_Blue", &hud, {-272, 316, 0}, "", 32, kBlueText);
+  blueName.getComponent<Label>()->alignment = TextAlignment::Right;
+  blueName.getComponent<Label>()->size = {240, 0};
+  GameObject& redName = label(scene, "playerinfo_Red", &hud, {272, 316, 0}, "", 32, kRedText);
+  redName.getComponent<Label>()->alignment = TextAlignment::Left;
+  redName.getComponent<Label>()->size = {240, 0};
+  main.backButtons.push_back(&button(scene, "backButton", &hud, {-584, 306, 0}, {84, 84}, "MainObj",
+                                     "returnMenuinGame", {kDark, nullptr, 0, "iconBack"}));
+  main.backButtons.push_back(&button(scene, "pauseButton", &hud, {584, 306, 0}, {84, 84}, "MainObj", "stopFunction",
+                                     {kDark, nullptr, 0, "iconPause"}));
+  button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam", {kDark, nullptr, 0, "iconCamera"});
 
   // Control layouts: ten panels, faded in and out by the match controller.
   GameObject& controls = panel(scene, "ControlButtonsPanel", &root);
   controls.addComponent<PlayerButtonControls>();
-  for (const char* name : MainScript::kControlLayoutNames) {
-    GameObject& layout = panel(scene, name, &controls, Vec3(0.0f), 0.0f);
+  for (int i = 0; i < 10; ++i) {
+    GameObject& layout = panel(scene, MainScript::kControlLayoutNames[i], &controls, Vec3(0.0f), 0.0f);
+    buildControlLayout(scene, layout, i);
     layout.setActive(false);
     main.controlButtons.push_back(&layout);
   }
@@ -86,67 +215,99 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   GameObject& menu = panel(scene, "MainMenuButtonsPanel", &root);
   menu.addComponent<MainMenuScript>();
   main.MainMenuButtonsPanel_ = &menu;
-  button(scene, "onePlayerButton", &menu, {0, 120, 0}, {420, 90}, "MainMenuButtonsPanel", "onePlayerStart");
-  button(scene, "twoPlayersButton", &menu, {0, 10, 0}, {420, 90}, "MainMenuButtonsPanel", "twoPlayerStart");
-  button(scene, "settingsButton", &menu, {560, -300, 0}, {90, 90}, "MainObj", "settingsMenuIn");
-  main.everyplayOpenButtonMainMenu = &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -300, 0}, {90, 90}, "MainObj", "");
-  GameObject& exitButton = button(scene, "mainExitButton", &menu, {-560, 300, 0}, {90, 90}, "MainObj", "iOS_ExitButton");
+  label(scene, "menuTitle", &menu, {0, 250, 0}, "TRELVADO", 96, Color(1.0f, 0.9f, 0.3f, 1.0f));
+  button(scene, "onePlayerButton", &menu, {0, 90, 0}, {420, 96}, "MainMenuButtonsPanel", "onePlayerStart",
+         {kBlue, "1 PLAYER", 42});
+  button(scene, "twoPlayersButton", &menu, {0, -30, 0}, {420, 96}, "MainMenuButtonsPanel", "twoPlayerStart",
+         {kRed, "2 PLAYERS", 42});
+  button(scene, "settingsButton", &menu, {560, -290, 0}, {96, 96}, "MainObj", "settingsMenuIn",
+         {kDark, nullptr, 0, "iconSettings"});
+  main.everyplayOpenButtonMainMenu = &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96},
+                                             "MainObj", "", {kDark, nullptr, 0, "iconReplay"});
+  GameObject& exitButton = button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84}, "MainObj",
+                                  "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});
   exitButton.setActive(false);  // only phones without a back key show it
   main.mainExitButton = &exitButton;
 
   // Pause panel: its three buttons wait above the screen until the pause slides them in.
   GameObject& inGame = panel(scene, "InGamePanel", &root, Vec3(0.0f), 0.0f);
-  button(scene, "resumeButton", &inGame, {0, 537, 0}, {380, 90}, "MainObj", "contiuneFunction");
-  button(scene, "rematchButton", &inGame, {0, 638, 0}, {380, 90}, "MainObj", "rematchButtonFunction_InGame");
-  button(scene, "menuButton", &inGame, {0, 740, 0}, {380, 90}, "MainObj", "returnMenuinGame");
+  backdrop(scene, "pauseDim", &inGame, Vec3(0.0f), kDimSize, dim());
+  label(scene, "pauseTitle", &inGame, {0, 206, 0}, "PAUSED", 64);
+  button(scene, "resumeButton", &inGame, {0, 537, 0}, {400, 86}, "MainObj", "contiuneFunction", {kGreen, "RESUME"});
+  button(scene, "rematchButton", &inGame, {0, 638, 0}, {400, 86}, "MainObj", "rematchButtonFunction_InGame",
+         {kOrange, "REMATCH"});
+  button(scene, "menuButton", &inGame, {0, 740, 0}, {400, 86}, "MainObj", "returnMenuinGame", {kSlate, "MENU"});
+  GameObject& help = label(scene, "pauseHelp", &inGame, {0, -262, 0}, kControlsHelp, 22, Color(1, 1, 1, 0.92f));
+  help.getComponent<Label>()->size = {1180, 0};
   inGame.setActive(false);
   main.ingamePanel = &inGame;
 
   // Settings.
   GameObject& settings = panel(scene, "SettingsPanel", &root, Vec3(0.0f), 0.0f);
-  settingToggle(scene, &settings, "musicToggle", "musicToggleSprite", 160, "musicToggleFunction");
-  settingToggle(scene, &settings, "effectsToggle", "effectsToggleSprite", 80, "effectToggleFunction");
-  settingToggle(scene, &settings, "replaysToggle", "replaysToggleSprite", 0, "replaysToggleFunction");
-  settingToggle(scene, &settings, "twoButtonsToggle", "twoButtonsToggleSprite", -80, "twoButtonsToggleFunction");
-  settingToggle(scene, &settings, "endlessToggle", "endlessToggleSprite", -160, "endlessToggleFunction");
-  main.everyplayOpenButtoninSetMenu = &button(scene, "everyplayOpenButtoninSetMenu", &settings, {0, -240, 0}, {360, 64}, "MainObj", "");
-  button(scene, "settingsBackButton", &settings, {-300, 240, 0}, {80, 80}, "MainObj", "settingsMenuOut");
+  backdrop(scene, "settingsDim", &settings, Vec3(0.0f), kDimSize, dim());
+  backdrop(scene, "settingsPlate", &settings, {0, -4, 0}, {540, 596}, kDark, 28);
+  label(scene, "settingsTitle", &settings, {0, 244, 0}, "SETTINGS", 44);
+  settingToggle(scene, &settings, "musicToggle", "musicToggleSprite", 162, "musicToggleFunction", "MUSIC", "iconMusic");
+  settingToggle(scene, &settings, "effectsToggle", "effectsToggleSprite", 86, "effectToggleFunction",
+                "SOUND EFFECTS", "iconEffects");
+  settingToggle(scene, &settings, "replaysToggle", "replaysToggleSprite", 10, "replaysToggleFunction", "REPLAYS",
+                "iconReplay");
+  settingToggle(scene, &settings, "twoButtonsToggle", "twoButtonsToggleSprite", -66, "twoButtonsToggleFunction",
+                "TWO BUTTONS", "iconButtons");
+  settingToggle(scene, &settings, "endlessToggle", "endlessToggleSprite", -142, "endlessToggleFunction",
+                "ENDLESS MATCH", "iconEndless");
+  main.everyplayOpenButtoninSetMenu = &button(scene, "everyplayOpenButtoninSetMenu", &settings, {0, -228, 0},
+                                              {440, 66}, "MainObj", "", {kSlate, "MY REPLAYS", 28});
+  button(scene, "settingsBackButton", &settings, {-214, 244, 0}, {72, 72}, "MainObj", "settingsMenuOut",
+         {kSlate, nullptr, 0, "iconBack"});
   main.settingsPanel = &settings;
 
   // Quit countdown.
   GameObject& quit = panel(scene, "quitPanel", &root, Vec3(0.0f), 0.0f);
-  label(scene, "quittimercounter", &quit, {0, 0, 0}, "3", 96);
-  button(scene, "quitCancelButton", &quit, {0, -140, 0}, {300, 80}, "MainObj", "quitBackFunction");
+  backdrop(scene, "quitDim", &quit, Vec3(0.0f), kDimSize, dim());
+  label(scene, "quitTitle", &quit, {0, 150, 0}, "QUITTING IN", 40);
+  label(scene, "quittimercounter", &quit, {0, 30, 0}, "3", 120, Color(1.0f, 0.9f, 0.3f, 1.0f));
+  label(scene, "quitHint", &quit, {0, -66, 0}, "Press back again to quit now", 26, Color(1, 1, 1, 0.85f));
+  button(scene, "quitCancelButton", &quit, {0, -160, 0}, {300, 80}, "MainObj", "quitBackFunction",
+         {kSlate, "CANCEL"});
   quit.setActive(false);
   main.quitPanelObj = &quit;
 
   // Leave-online-match confirmation.
   GameObject& sure = panel(scene, "areyousureexit", &root, Vec3(0.0f), 0.0f);
-  button(scene, "areyousureexitNo", &sure, {160, -100, 0}, {240, 80}, "MainObj", "areyousureexitButtonOut");
+  backdrop(scene, "areyousureexitDim", &sure, Vec3(0.0f), kDimSize, dim());
+  label(scene, "areyousureexitText", &sure, {0, 60, 0}, "LEAVE THE MATCH?", 48);
+  button(scene, "areyousureexitNo", &sure, {160, -100, 0}, {240, 80}, "MainObj", "areyousureexitButtonOut",
+         {kGreen, "NO"});
   sure.setActive(false);
   main.areyousureexitPanelObj = &sure;
 
   // Goal, out and end-of-match panels, and the replay panel.
-  // Banners start shrunk to nothing and grow in when shown.
+  // Banners start shrunk to nothing and grow in when shown; the goal banner grows taller than
+  // wide, so its base size is a flat strip.
   GameObject& goal = panel(scene, "GoalPanel", &root, Vec3(0.0f), 0.0f);
-  sprite(scene, "goalSprite", &goal, {0, 60, 0}, {700, 220}).transform().setLocalScale(Vec3(0.0f));
+  sprite(scene, "goalSprite", &goal, {0, 60, 0}, {760, 130}, "blueGoal").transform().setLocalScale(Vec3(0.0f));
   goal.setActive(false);
   main.GoalPanelObj = &goal;
   GameObject& out = panel(scene, "AutPanel", &root, Vec3(0.0f), 0.0f);
-  sprite(scene, "autSprite", &out, {0, 60, 0}, {600, 200}).transform().setLocalScale(Vec3(0.0f));
+  sprite(scene, "autSprite", &out, {0, 60, 0}, {560, 180}, "blueAut").transform().setLocalScale(Vec3(0.0f));
   out.setActive(false);
   main.AutPanelObj = &out;
   // End panel: the title and buttons wait above the screen until the panel slides them in.
   GameObject& end = panel(scene, "EndGamePanel", &root, Vec3(0.0f), 0.0f);
-  label(scene, "BlueWins", &end, {0, 700, 0}, "BLUE WINS!", 72);
-  label(scene, "RedWins", &end, {0, 700, 0}, "RED WINS!", 72);
-  button(scene, "menuButtonEndGame", &end, {0, 803, 0}, {340, 90}, "MainObj", "whoWins_OutFunction");
-  button(scene, "rematchButtonEndGame", &end, {0, 603, 0}, {340, 90}, "MainObj", "rematchButtonFunction_EndGame");
-  button(scene, "fbShareButtonEndGame", &end, {0, 701, 0}, {340, 90}, "MainObj", "faceShare");
+  backdrop(scene, "endDim", &end, Vec3(0.0f), kDimSize, dim());
+  label(scene, "BlueWins", &end, {0, 700, 0}, "BLUE WINS!", 84, kBlueText);
+  label(scene, "RedWins", &end, {0, 700, 0}, "RED WINS!", 84, kRedText);
+  button(scene, "menuButtonEndGame", &end, {0, 803, 0}, {360, 86}, "MainObj", "whoWins_OutFunction",
+         {kSlate, "MENU"});
+  button(scene, "rematchButtonEndGame", &end, {0, 603, 0}, {360, 86}, "MainObj", "rematchButtonFunction_EndGame",
+         {kOrange, "REMATCH"});
+  button(scene, "fbShareButtonEndGame", &end, {0, 701, 0}, {360, 86}, "MainObj", "faceShare", {kBlue, "SHARE"});
   end.setActive(false);
   main.endgamePanel = &end;
   GameObject& replay = panel(scene, "everyplayPanel", &root, Vec3(0.0f), 0.0f);
-  button(scene, "replayButton", &replay, {1200, -250, 0}, {120, 120}, "MainObj", "watchGoal");
+  button(scene, "replayButton", &replay, {1200, -250, 0}, {120, 120}, "MainObj", "watchGoal",
+         {kDark, nullptr, 0, "iconReplay"});
   replay.setActive(false);
   main.everyplayPanel = &replay;
 
@@ -155,6 +316,56 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   static const AnimationCurve easeOut = AnimationCurve::easeInOut();
   main.easeCurveIn = &easeIn;
   main.easeCurveOut = &easeOut;
+}
+
+// ---- Keys and controllers ----------------------------------------------------------------
+
+Button* controlButtonFor(Scene& scene, int side, int which) {
+  for (const char* name : MainScript::kControlLayoutNames) {
+    GameObject* layout = scene.find(name);
+    const Widget* w = layout ? layout->getComponent<Widget>() : nullptr;
+    if (!w || w->finalAlpha() <= 0.001f) continue;
+    std::vector<ControlSlot*> slots = layout->getComponentsInChildren<ControlSlot>();
+    if (slots.empty()) continue;
+    bool bothSides = false;
+    for (const ControlSlot* s : slots) bothSides |= s->side != slots.front()->side;
+    Button* sameSide = nullptr;
+    for (ControlSlot* s : slots) {
+      if (bothSides && s->side != side) continue;
+      Button* b = s->gameObject().getComponent<Button>();
+      if (!b) continue;
+      if (s->which == which) return b;
+      if (!sameSide) sameSide = b;
+    }
+    if (sameSide) return sameSide;
+  }
+  return nullptr;
+}
+
+namespace {
+
+constexpr int64_t kKeySource = 0x10000;
+constexpr int64_t kPadSource = 0x20000;
+
+}  // namespace
+
+void routeControlKeys(Scene& scene, const Input& input, PointerRouter& router) {
+  for (const ControlKey& k : kControlKeys) {
+    const int64_t source = kKeySource + static_cast<int64_t>(k.key);
+    if (input.getKeyDown(k.key)) {
+      if (Button* b = controlButtonFor(scene, k.side, k.which)) router.downOn(source, *b);
+    }
+    if (input.getKeyUp(k.key)) router.up(source);
+  }
+}
+
+void routeControlPad(Scene& scene, PointerRouter& router, int pad, int which, bool down) {
+  const int64_t source = kPadSource + pad * 16 + which;
+  if (!down) {
+    router.up(source);
+    return;
+  }
+  if (Button* b = controlButtonFor(scene, pad == 0 ? 0 : 1, which)) router.downOn(source, *b);
 }
 
 }  // namespace tv

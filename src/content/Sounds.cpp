@@ -70,6 +70,39 @@ float smoothstep(float a, float b, float x) {
 }
 float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 
+// A steady sine by rotation instead of a sine call per sample; the long tonal parts lean on it.
+struct Phasor {
+  double c = 1.0, s = 0.0, dc = 1.0, ds = 0.0;
+  explicit Phasor(float hz) : dc(std::cos(2.0 * kPi * hz / kRate)), ds(std::sin(2.0 * kPi * hz / kRate)) {}
+  // sin of the current phase, then one sample on.
+  float next() {
+    const float out = static_cast<float>(s);
+    const double c2 = c * dc - s * ds;
+    s = s * dc + c * ds;
+    c = c2;
+    return out;
+  }
+  float cosNow() const { return static_cast<float>(c); }
+};
+
+// exp(-t / tau) sample by sample, by one multiplication.
+struct Decay {
+  double v = 1.0, k;
+  explicit Decay(float tau) : k(std::exp(-1.0 / (std::max(tau, 1e-4f) * kRate))) {}
+  float next() {
+    const float out = static_cast<float>(v);
+    v *= k;
+    return out;
+  }
+};
+
+// sin(w), sin(2w), sin(3w) from sin(w) and cos(w).
+struct Harmonics { float h1, h2, h3; };
+Harmonics harmonics(Phasor& p) {
+  const float c = p.cosNow(), s = p.next();
+  return {s, 2.0f * s * c, s * (3.0f - 4.0f * s * s)};
+}
+
 // Band-limited sawtooth step correction, so voices do not alias.
 float polyBlep(float t, float dt) {
   if (t < dt) {
@@ -104,7 +137,12 @@ void scaleTo(Samples& s, float peak) {
 // Adds `src` into `dst` at `at`, wrapping past the end: loops carry their tails into the start.
 void addWrapped(Samples& dst, const Samples& src, size_t at, float gain = 1.0f) {
   const size_t n = dst.size();
-  for (size_t i = 0; i < src.size(); ++i) dst[(at + i) % n] += gain * src[i];
+  if (n == 0) return;
+  size_t j = at % n;
+  for (float v : src) {
+    dst[j] += gain * v;
+    if (++j == n) j = 0;
+  }
 }
 
 void addAt(Samples& dst, const Samples& src, size_t at, float gain = 1.0f) {
@@ -171,12 +209,16 @@ void coin(Samples& out, size_t at, float f, float level, float tau, uint32_t see
   constexpr std::array<float, 4> life = {1.0f, 0.7f, 0.5f, 0.35f};
   Noise noise(seed);
   Biquad tick(K::HighPass, 5000.0f, 0.7f);
+  std::vector<Phasor> partial;
+  std::vector<Decay> dying;
+  for (size_t k = 0; k < ratio.size(); ++k)
+    if (f * ratio[k] < 0.45f * kRate) partial.emplace_back(f * ratio[k]), dying.emplace_back(tau * life[k]);
+  Decay tickDecay(0.002f);
   const size_t n = frames(6.0f * tau);
   for (size_t i = 0; i < n && at + i < out.size(); ++i) {
     const float t = i * kDt;
-    float v = 0.3f * tick(noise()) * decay(t, 0.002f);
-    for (size_t k = 0; k < ratio.size(); ++k)
-      if (f * ratio[k] < 0.45f * kRate) v += amp[k] * std::sin(kTwoPi * f * ratio[k] * t) * decay(t, tau * life[k]);
+    float v = 0.3f * tick(noise()) * tickDecay.next();
+    for (size_t k = 0; k < partial.size(); ++k) v += amp[k] * partial[k].next() * dying[k].next();
     out[at + i] += level * ramp(t, 0.0005f) * v;
   }
 }
@@ -185,21 +227,21 @@ void coin(Samples& out, size_t at, float f, float level, float tau, uint32_t see
 void thump(Samples& out, size_t at, float fEnd, float fDrop, float dropTau, float tau, float level, float length) {
   const size_t n = frames(length);
   float phase = 0.0f;
+  Decay drop(dropTau), fade(tau);
   for (size_t i = 0; i < n && at + i < out.size(); ++i) {
     const float t = i * kDt;
-    phase += kTwoPi * (fEnd + fDrop * decay(t, dropTau)) * kDt;
-    out[at + i] += level * ramp(t, 0.0015f) * decay(t, tau) * std::sin(phase);
+    phase = std::fmod(phase + kTwoPi * (fEnd + fDrop * drop.next()) * kDt, kTwoPi);
+    out[at + i] += level * ramp(t, 0.0015f) * fade.next() * std::sin(phase);
   }
 }
 
 // Filtered noise with an exponential decay.
 void burst(Samples& out, size_t at, Biquad filter, float tau, float level, float length, uint32_t seed) {
   Noise noise(seed);
+  Decay fade(tau);
   const size_t n = frames(length);
-  for (size_t i = 0; i < n && at + i < out.size(); ++i) {
-    const float t = i * kDt;
-    out[at + i] += level * ramp(t, 0.0005f) * decay(t, tau) * filter(noise());
-  }
+  for (size_t i = 0; i < n && at + i < out.size(); ++i)
+    out[at + i] += level * ramp(i * kDt, 0.0005f) * fade.next() * filter(noise());
 }
 
 // A sung "aah/ooh" voice: a band-limited sawtooth through two vowel formants.
@@ -227,11 +269,13 @@ Samples voice(float length, float pitch, float rise, float vibRate, float f1, fl
 // A soft pluck: a near-triangle tone that dies away.
 Samples pluck(float f, float tau, float length) {
   Samples out(frames(length));
+  Phasor p(f);
+  Decay body(tau), bright(0.05f);
   for (size_t i = 0; i < out.size(); ++i) {
     const float t = i * kDt;
-    const float w = kTwoPi * f * t;
-    const float tone = std::sin(w) + std::sin(3 * w) / 9.0f + 0.25f * std::sin(2 * w) * decay(t, 0.05f);
-    out[i] = ramp(t, 0.003f) * decay(t, tau) * (1.0f - smoothstep(length - 0.03f, length, t)) * tone;
+    const Harmonics h = harmonics(p);
+    const float tone = h.h1 + h.h3 / 9.0f + 0.25f * h.h2 * bright.next();
+    out[i] = ramp(t, 0.003f) * body.next() * (1.0f - smoothstep(length - 0.03f, length, t)) * tone;
   }
   return out;
 }
@@ -252,7 +296,7 @@ std::shared_ptr<const AudioClip> makeWhistleFinal(const char* name) {
   whistleBlast(s, 0, 0.2f, 2880.0f, 0x2345u);
   whistleBlast(s, frames(0.3f), 0.2f, 2880.0f, 0x3456u);
   whistleBlast(s, frames(0.6f), 1.0f, 2880.0f, 0x4567u);
-  return finish(name, std::move(s), 0.3f);  // started twice at once
+  return finish(name, std::move(s), 0.17f);  // twice at once, over the five goal cheers
 }
 
 std::shared_ptr<const AudioClip> makeClick() {
@@ -284,8 +328,8 @@ std::shared_ptr<const AudioClip> makeKick() {
   Samples s(frames(0.32f));
   thump(s, 0, 55.0f, 110.0f, 0.025f, 0.09f, 1.0f, 0.32f);
   thump(s, 0, 420.0f, 0.0f, 1.0f, 0.035f, 0.25f, 0.2f);  // the ball's shell
-  burst(s, 0, Biquad(K::BandPass, 1900.0f, 0.9f), 0.010f, 1.6f, 0.08f, 0x789au);  // leather slap
-  burst(s, 0, Biquad(K::HighPass, 4000.0f, 0.7f), 0.003f, 0.5f, 0.03f, 0x89abu);
+  burst(s, 0, Biquad(K::BandPass, 1900.0f, 0.9f), 0.014f, 5.0f, 0.1f, 0x789au);  // leather slap
+  burst(s, 0, Biquad(K::HighPass, 4000.0f, 0.7f), 0.003f, 1.5f, 0.03f, 0x89abu);
   return finish("ballShootSound", std::move(s), 0.4f);
 }
 
@@ -293,7 +337,7 @@ std::shared_ptr<const AudioClip> makeBallBounce() {
   Samples s(frames(0.26f));
   thump(s, 0, 60.0f, 60.0f, 0.03f, 0.055f, 1.0f, 0.26f);
   burst(s, 0, Biquad(K::LowPass, 700.0f, 0.7f), 0.04f, 1.0f, 0.2f, 0x9abcu);   // turf
-  burst(s, 0, Biquad(K::BandPass, 3200.0f, 1.0f), 0.025f, 0.3f, 0.12f, 0xabcdu);  // blades of grass
+  burst(s, 0, Biquad(K::BandPass, 2600.0f, 0.8f), 0.03f, 1.0f, 0.15f, 0xabcdu);  // blades of grass
   return finish("topYereCarma", std::move(s), 0.28f);
 }
 
@@ -305,7 +349,7 @@ std::shared_ptr<const AudioClip> makeBallTap(const char* name, int variant) {
   return finish(name, std::move(s), 0.22f);
 }
 
-std::shared_ptr<const AudioClip> makeCrossbarClang() {
+static std::shared_ptr<const AudioClip> synthCrossbarClang() {
   // A metal tube's bending modes: far from harmonic, which is what makes it sound like metal.
   constexpr std::array<float, 5> ratio = {1.0f, 2.756f, 5.404f, 8.933f, 13.345f};
   constexpr std::array<float, 5> tau = {1.1f, 0.75f, 0.45f, 0.28f, 0.16f};
@@ -367,7 +411,8 @@ std::shared_ptr<const AudioClip> makeLandingThud() {
   thump(s, 0, 42.0f, 55.0f, 0.035f, 0.07f, 1.0f, 0.24f);
   burst(s, 0, Biquad(K::LowPass, 350.0f, 0.8f), 0.03f, 1.6f, 0.2f, 0xf012u);
   burst(s, 0, Biquad(K::BandPass, 1800.0f, 1.0f), 0.012f, 0.15f, 0.05f, 0x0123u);  // a scuff of the boots
-  return finish("jumpDownSound", std::move(s), 0.3f);
+  // Four bodies often land in the same instant (every kick-off): four at once stay below 0.7.
+  return finish("jumpDownSound", std::move(s), 0.15f);
 }
 
 std::vector<std::shared_ptr<const AudioClip>> makePunches(int count) {
@@ -379,8 +424,8 @@ std::vector<std::shared_ptr<const AudioClip>> makePunches(int count) {
     const float lift = 1.0f + 0.1f * static_cast<float>(k / 3);
     Samples s(frames(0.22f));
     thump(s, 0, 0.6f * low[v] * lift, 0.4f * low[v] * lift, 0.03f, 0.05f, 1.0f, 0.22f);
-    burst(s, 0, Biquad(K::LowPass, 2800.0f, 0.7f), 0.014f, 0.9f, 0.08f, 0x1111u * (k + 1));  // the smack
-    burst(s, 0, Biquad(K::BandPass, mid[v] * lift, 1.4f), 0.025f, 1.2f, 0.12f, 0x2222u * (k + 1));
+    burst(s, 0, Biquad(K::LowPass, 2800.0f, 0.7f), 0.016f, 3.0f, 0.1f, 0x1111u * (k + 1));  // the smack
+    burst(s, 0, Biquad(K::BandPass, mid[v] * lift, 1.4f), 0.025f, 4.0f, 0.12f, 0x2222u * (k + 1));
     const std::string name = "punch" + std::to_string(k + 1);
     out.push_back(finish(name.c_str(), std::move(s), 0.18f));  // started three at once
   }
@@ -424,7 +469,7 @@ std::shared_ptr<const AudioClip> makeBumper() {
 
 // ---- coins and pick-ups ---------------------------------------------------------------------
 
-std::shared_ptr<const AudioClip> makeBigWin() {
+static std::shared_ptr<const AudioClip> synthBigWin() {
   const float length = 1.5f;
   Samples s(frames(length));
   const std::array<float, 5> arpeggio = {84, 88, 91, 96, 100};  // C6 E6 G6 C7 E7
@@ -440,12 +485,13 @@ std::shared_ptr<const AudioClip> makeBigWin() {
   // A warm C major chord under the coins, and a shimmer of high noise.
   Noise air(0x5656u);
   Biquad sparkle(K::BandPass, 7000.0f, 2.0f);
+  std::array<Phasor, 3> triad = {Phasor(midiHz(72)), Phasor(midiHz(76)), Phasor(midiHz(79))};
   for (size_t i = 0; i < s.size(); ++i) {
     const float t = i * kDt;
     float chord = 0.0f;
-    for (float note : {72.0f, 76.0f, 79.0f}) {
-      const float w = kTwoPi * midiHz(note) * t;
-      chord += std::sin(w) + 0.2f * std::sin(2 * w);
+    for (Phasor& p : triad) {
+      const Harmonics h = harmonics(p);
+      chord += h.h1 + 0.2f * h.h2;
     }
     const float chordEnv = smoothstep(0.0f, 0.05f, t) * decay(t, 0.5f) * (1.0f - smoothstep(1.3f, length, t));
     const float shimmerEnv = smoothstep(0.3f, 0.5f, t) * (1.0f - smoothstep(0.9f, 1.3f, t));
@@ -489,7 +535,7 @@ std::shared_ptr<const AudioClip> makePopTake() {
 
 // ---- crowd and music ------------------------------------------------------------------------
 
-std::shared_ptr<const AudioClip> makeGoalCheer() {
+static std::shared_ptr<const AudioClip> synthGoalCheer() {
   const float length = 1.7f;
   const size_t n = frames(length);
   auto swell = [length](float t) {
@@ -528,10 +574,10 @@ std::shared_ptr<const AudioClip> makeGoalCheer() {
   Biquad lowCut(K::HighPass, 120.0f, 0.7f), highCut(K::LowPass, 6000.0f, 0.7f);
   for (size_t i = 0; i < n; ++i)
     s[i] = highCut(lowCut(roar[i] / roarRms + 0.6f * voices[i] / voiceRms));
-  return finish("basket_", std::move(s), 0.15f);  // five at once still stay below full scale
+  return finish("basket_", std::move(s), 0.1f);  // five at once, with the final whistle, stay below full scale
 }
 
-std::shared_ptr<const AudioClip> makeCrowdBed() {
+static std::shared_ptr<const AudioClip> synthCrowdBed() {
   const float length = 6.0f;
   const size_t n = frames(length);
   Samples white(n);
@@ -559,10 +605,10 @@ std::shared_ptr<const AudioClip> makeCrowdBed() {
   Samples mix(n);
   for (size_t i = 0; i < n; ++i) mix[i] = murmur[i] / murmurRms + 0.35f * chatter[i] / chatterRms;
   Biquad lowCut(K::HighPass, 150.0f, 0.7f), distance(K::LowPass, 3500.0f, 0.7f);
-  return finishLoop("crowdBed", filterLoop(mix, [&](float x) { return distance(lowCut(x)); }), 0.06f);
+  return finishLoop("crowdBed", filterLoop(mix, [&](float x) { return distance(lowCut(x)); }), 0.05f);
 }
 
-std::shared_ptr<const AudioClip> makeMusicLoop() {
+static std::shared_ptr<const AudioClip> synthMusicLoop() {
   // Eight bars at 150 beats a minute: 17640 samples a beat, so the loop is a whole number of beats.
   constexpr size_t kBeat = kRate * 60 / 150;
   constexpr int kBars = 8;
@@ -584,13 +630,11 @@ std::shared_ptr<const AudioClip> makeMusicLoop() {
     const float padLen = 4 * beat + 0.25f;
     for (float note : c.voicing) {
       Samples v(frames(padLen));
+      Phasor low(midiHz(note) * 0.9977f), high(midiHz(note) * 1.0023f);
       for (size_t i = 0; i < v.size(); ++i) {
         const float t = i * kDt;
-        float tone = 0.0f;
-        for (float detune : {0.9977f, 1.0023f}) {
-          const float w = kTwoPi * midiHz(note) * detune * t;
-          tone += std::sin(w) + 0.3f * std::sin(2 * w) + 0.12f * std::sin(3 * w);
-        }
+        const Harmonics a = harmonics(low), b = harmonics(high);
+        const float tone = a.h1 + b.h1 + 0.3f * (a.h2 + b.h2) + 0.12f * (a.h3 + b.h3);
         v[i] = smoothstep(0.0f, 0.08f, t) * (1.0f - smoothstep(padLen - 0.3f, padLen, t)) * tone;
       }
       addWrapped(pad, v, barStart);
@@ -602,11 +646,13 @@ std::shared_ptr<const AudioClip> makeMusicLoop() {
       const float len = eighths * beat / 2.0f;
       const float f = midiHz(c.root + interval);
       Samples v(frames(len));
+      Phasor p(f);
+      Decay fade(0.35f);
       for (size_t i = 0; i < v.size(); ++i) {
         const float t = i * kDt;
-        const float w = kTwoPi * f * t;
-        v[i] = ramp(t, 0.004f) * decay(t, 0.35f) * (1.0f - smoothstep(len - 0.02f, len, t)) *
-               (std::sin(w) + 0.35f * std::sin(2 * w) + 0.1f * std::sin(3 * w));
+        const Harmonics h = harmonics(p);
+        v[i] = ramp(t, 0.004f) * fade.next() * (1.0f - smoothstep(len - 0.02f, len, t)) *
+               (h.h1 + 0.35f * h.h2 + 0.1f * h.h3);
       }
       addWrapped(bass, v, barStart + static_cast<size_t>(slot * kBeat / 2));
     }
@@ -638,8 +684,8 @@ std::shared_ptr<const AudioClip> makeMusicLoop() {
   }
 
   Samples mix(n);
-  for (size_t i = 0; i < n; ++i) mix[i] = 0.22f * pad[i] + 0.55f * bass[i] + 0.2f * arp[i] + drums[i];
-  return finishLoop("musicLoop", std::move(mix), 0.15f);
+  for (size_t i = 0; i < n; ++i) mix[i] = 0.25f * pad[i] + 0.45f * bass[i] + 0.32f * arp[i] + drums[i];
+  return finishLoop("musicLoop", std::move(mix), 0.12f);
 }
 
 // ---- generic --------------------------------------------------------------------------------
@@ -665,6 +711,29 @@ std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1,
     s[i] = ramp(t, 0.005f) * (1.0f - smoothstep(0.6f * length, length, t)) * std::sin(phase);
   }
   return finish(name, std::move(s), std::clamp(gain, 0.0f, 1.0f));
+}
+
+// The long clips are made once per process and shared: clips never change once made, and every
+// scene built (one per test, too) would otherwise synthesise them again.
+std::shared_ptr<const AudioClip> makeGoalCheer() {
+  static const std::shared_ptr<const AudioClip> clip = synthGoalCheer();
+  return clip;
+}
+std::shared_ptr<const AudioClip> makeCrowdBed() {
+  static const std::shared_ptr<const AudioClip> clip = synthCrowdBed();
+  return clip;
+}
+std::shared_ptr<const AudioClip> makeMusicLoop() {
+  static const std::shared_ptr<const AudioClip> clip = synthMusicLoop();
+  return clip;
+}
+std::shared_ptr<const AudioClip> makeCrossbarClang() {
+  static const std::shared_ptr<const AudioClip> clip = synthCrossbarClang();
+  return clip;
+}
+std::shared_ptr<const AudioClip> makeBigWin() {
+  static const std::shared_ptr<const AudioClip> clip = synthBigWin();
+  return clip;
 }
 
 }  // namespace tv

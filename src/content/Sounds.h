@@ -1,7 +1,8 @@
 #pragma once
 // Every sound clip of the game, synthesised at start-up: nothing is sampled from elsewhere.
 // Peaks are set per clip so that the sounds the game starts several times at once (nine coins,
-// three punches, the goal cheer five times over) still sum below full scale.
+// three punches, the goal cheer five times over) still sum below full scale. The long clips (clang,
+// coin shower, cheer, crowd, music) are made once per process and shared; clips never change.
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,7 @@ std::shared_ptr<const AudioClip> makePopSpawn();
 // A pop and a small chime as a pick-up is taken.
 std::shared_ptr<const AudioClip> makePopTake();
 
-// The goal cheer: a crowd roar swelling and fading, about 1.6 s.
+// The goal cheer: a crowd roar swelling and fading, about 1.7 s.
 std::shared_ptr<const AudioClip> makeGoalCheer();
 // The stands' murmur, a seamless loop.
 std::shared_ptr<const AudioClip> makeCrowdBed();

@@ -287,7 +287,7 @@ void buildStadium(Scene& scene, RenderSettings& settings) {
   // Every solid static block without a look (posts, bars) is painted white.
   std::vector<GameObject*> frames;
   for (const auto& o : scene.objects()) {
-    if (o->getComponent<MeshRenderer>() || o->name() == "Pitch" || o->tag() == "invisibleWall" ||
+    if (o->getComponent<MeshRenderer>() || o->tag() == "Ground" || o->tag() == "invisibleWall" ||
         underBody(*o))
       continue;
     auto* box = o->getComponent<BoxCollider>();

@@ -1,5 +1,6 @@
 #include "content/Triggers.h"
 
+#include "content/Goals.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
 
@@ -7,10 +8,10 @@ namespace tv {
 
 namespace {
 
-// The goal line stands at |z| = 9; a ball past it under the bar is a goal, over the bar an out.
-constexpr float kGoalLineZ = 9.0f;
+// A ball past the goal line under the bar is a goal, over the bar an out.
+constexpr float kGoalLineZ = GoalFrame::kLineZ;
+constexpr float kBarHeight = GoalFrame::kMouthHeight;
 constexpr float kDepth = 1.0f;        // how far behind the line the volumes reach
-constexpr float kBarHeight = 2.2f;    // top of the goal mouth
 constexpr float kOutHeight = 14.0f;   // high balls still cross the out line
 constexpr float kWidth = 6.0f;        // the whole pitch across
 

@@ -1,5 +1,6 @@
 #include "content/Walls.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/physics3d.h"
@@ -9,9 +10,13 @@ namespace tv {
 
 namespace {
 
-// The play is side-on: the bodies stand at x = 0 and the ball at x = 0.23, so walls at +-1.6
-// catch a ball knocked sideways long before it would leave the camera's view.
+// The play is side-on: the bodies stand at x = 0, their blocks reaching to about +-0.36, and the
+// kick-offs drop the ball at x = 0.23. The walls stand at +-1.6, so a shot can pass beside a body;
+// from +-0.6 outwards the ground rises gently, so a ball knocked aside rolls back within reach
+// instead of coming to rest where no one can touch it (which stalled matches for good).
 constexpr float kSideX = 1.6f;
+constexpr float kRampFromX = 0.6f;
+constexpr float kRampDegrees = 8.0f;
 // Behind the goal line (9) and its trigger volumes (to 10.25): a shot that scores is counted
 // before it reaches the back wall.
 constexpr float kEndZ = 10.8f;
@@ -29,6 +34,22 @@ void wall(Scene& scene, const char* name, Vec3 center, Vec3 size, const std::sha
 
 }  // namespace
 
+// A slab whose top face starts at ground level at x = +-kRampFromX and rises towards the wall.
+void ramp(Scene& scene, const char* name, float side) {
+  const float length = kSideX - kRampFromX + 0.3f;  // runs a little under the wall
+  const float thickness = 0.2f;
+  const float a = kRampDegrees * kDeg2Rad;
+  // The top face's centre, and the slab's centre half a thickness below it along its own up.
+  const float topX = kRampFromX + 0.5f * length * std::cos(a);
+  const float topY = 0.5f * length * std::sin(a);
+  GameObject& o = scene.create(name);
+  o.setTag("Ground");  // the ball treats it as pitch: bounces, ground sound
+  o.transform().setPosition({side * (topX + 0.5f * thickness * std::sin(a)), topY - 0.5f * thickness * std::cos(a), 0.0f});
+  o.transform().setEulerAngles({0.0f, 0.0f, side * kRampDegrees});
+  auto& box = o.addComponent<BoxCollider>();
+  box.size = Vec3(length, thickness, 2.0f * kEndZ);
+}
+
 void buildWalls(Scene& scene) {
   // Slick and lively like a boarding: the ball comes back into play instead of dying at the wall.
   auto m = std::make_shared<PhysicMaterial>();
@@ -40,6 +61,8 @@ void buildWalls(Scene& scene) {
   wall(scene, "WallNear", {kSideX + half, y, 0.0f}, {kThickness, kHeight, 2.0f * kEndZ}, m);
   wall(scene, "WallBehindBlueGoal", {0.0f, y, -(kEndZ + half)}, {2.0f * kSideX, kHeight, kThickness}, m);
   wall(scene, "WallBehindRedGoal", {0.0f, y, kEndZ + half}, {2.0f * kSideX, kHeight, kThickness}, m);
+  ramp(scene, "RampNear", 1.0f);
+  ramp(scene, "RampFar", -1.0f);
 }
 
 }  // namespace tv

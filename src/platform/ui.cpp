@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -63,8 +64,33 @@ struct MarkupCode {
   Color color{};
 };
 
+// The rich-text form: "<color=#rrggbb>", "<color=#rrggbbaa>" and "</color>".
+MarkupCode readRichCode(std::string_view text, size_t i, const Color& current) {
+  MarkupCode code;
+  const std::string_view rest = text.substr(i);
+  if (rest.starts_with("</color>")) {
+    code.kind = MarkupCode::Kind::Pop;
+    code.length = 8;
+    return code;
+  }
+  constexpr std::string_view open = "<color=#";
+  if (!rest.starts_with(open)) return code;
+  for (int pairs : {3, 4}) {
+    const size_t close = open.size() + static_cast<size_t>(pairs) * 2;
+    if (rest.size() <= close || rest[close] != '>') continue;
+    if (auto ch = parseHexChannels(text, i + open.size(), pairs)) {
+      code.kind = MarkupCode::Kind::Push;
+      code.length = close + 1;
+      code.color = Color((*ch)[0], (*ch)[1], (*ch)[2], pairs == 4 ? (*ch)[3] : current.a);
+      return code;
+    }
+  }
+  return code;
+}
+
 MarkupCode readCode(std::string_view text, size_t i, const Color& current) {
   MarkupCode code;
+  if (text[i] == '<') return readRichCode(text, i, current);
   if (text[i] != '[') return code;
   const size_t rest = text.size() - i;
   if (rest >= 3 && text[i + 1] == '-' && text[i + 2] == ']') {
@@ -129,6 +155,97 @@ std::string stripColorMarkup(std::string_view text) {
   std::string out;
   for (const ColoredRun& r : parseColorMarkup(text, Color(1.0f))) out += r.text;
   return out;
+}
+
+// ---- Text layout -------------------------------------------------------------------------
+
+namespace {
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The text of a paragraph with the colour of each byte.
+struct Paragraph {
+  std::string text;
+  std::vector<Color> colors;
+};
+
+std::vector<ColoredRun> runsOf(const Paragraph& p, size_t begin, size_t end) {
+  std::vector<ColoredRun> out;
+  for (size_t i = begin; i < end; ++i) {
+    if (out.empty() || out.back().color != p.colors[i]) out.push_back({"", p.colors[i]});
+    out.back().text += p.text[i];
+  }
+  return out;
+}
+
+void wrapParagraph(const Paragraph& p, float maxWidth, const MeasureText& measure,
+                   std::vector<TextLine>& lines) {
+  const std::string_view text(p.text);
+  auto emit = [&](size_t begin, size_t end) {
+    while (end > begin && text[end - 1] == ' ') --end;
+    lines.push_back({runsOf(p, begin, end), measure(text.substr(begin, end - begin))});
+  };
+  if (maxWidth <= 0.0f || measure(text) <= maxWidth) {
+    emit(0, text.size());
+    return;
+  }
+  size_t start = 0;
+  while (start < text.size()) {
+    while (start < text.size() && text[start] == ' ') ++start;
+    if (start >= text.size()) break;
+    // The longest stretch from start that fits, ending at a space if there is one.
+    size_t lastSpace = std::string_view::npos, fit = start, i = start;
+    while (i < text.size()) {
+      size_t next = i + 1;
+      while (next < text.size() && isUtf8Continuation(text[next])) ++next;
+      if (measure(text.substr(start, next - start)) > maxWidth && i > start) break;
+      if (text[i] == ' ') lastSpace = i;
+      fit = next;
+      i = next;
+    }
+    if (fit >= text.size()) {
+      emit(start, text.size());
+      break;
+    }
+    // A whole word that fits ends the line right there; otherwise back to the last space.
+    const bool atWordEnd = text[fit] == ' ';
+    const size_t end = (!atWordEnd && lastSpace != std::string_view::npos && lastSpace > start) ? lastSpace : fit;
+    emit(start, end);
+    start = end;
+  }
+}
+
+}  // namespace
+
+std::vector<TextLine> layoutText(const std::vector<ColoredRun>& runs, float maxWidth,
+                                 const MeasureText& measure) {
+  std::vector<TextLine> lines;
+  Paragraph p;
+  auto endParagraph = [&]() {
+    wrapParagraph(p, maxWidth, measure, lines);
+    p = {};
+  };
+  for (const ColoredRun& r : runs) {
+    for (char c : r.text) {
+      if (c == '\n') {
+        endParagraph();
+        continue;
+      }
+      if (c == '\r') continue;
+      p.text += c;
+      p.colors.push_back(r.color);
+    }
+  }
+  endParagraph();
+  return lines;
+}
+
+float alignLine(TextAlignment alignment, float left, float boxWidth, float lineWidth) {
+  switch (alignment) {
+    case TextAlignment::Left: return left;
+    case TextAlignment::Right: return left + boxWidth - lineWidth;
+    default: return left + (boxWidth - lineWidth) * 0.5f;
+  }
 }
 
 // ---- Bindings and buttons ----------------------------------------------------------------
@@ -269,6 +386,144 @@ bool pressButton(Scene& scene, std::string_view objectName) {
   if (Button* b = o->getComponent<Button>()) return b->tap();
   if (Toggle* t = o->getComponent<Toggle>()) return t->click();
   return false;
+}
+
+// ---- Drawing order and touches ------------------------------------------------------------
+
+bool CanvasRect::contains(Vec2 p) const {
+  return std::abs(p.x - center.x) <= size.x * 0.5f && std::abs(p.y - center.y) <= size.y * 0.5f;
+}
+
+CanvasRect canvasRect(const Widget& widget) {
+  const Transform& t = widget.gameObject().transform();
+  const Vec3 p = t.position();
+  const Vec3 s = t.lossyScale();
+  return {Vec2(p.x, p.y), Vec2(widget.size.x * std::abs(s.x), widget.size.y * std::abs(s.y))};
+}
+
+namespace {
+
+void collectWidgets(const GameObject& o, std::vector<Widget*>& out) {
+  if (!o.activeInHierarchy() || o.destroyed()) return;
+  for (const auto& c : o.components()) {
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) out.push_back(w);
+  }
+  std::vector<const GameObject*> kids;
+  for (const Transform* t : o.transform().children()) kids.push_back(&t->gameObject());
+  auto depthOf = [](const GameObject* g) {
+    const Widget* w = g->getComponent<Widget>();
+    return w ? w->depth : 0;
+  };
+  std::stable_sort(kids.begin(), kids.end(),
+                   [&](const GameObject* a, const GameObject* b) { return depthOf(a) < depthOf(b); });
+  for (const GameObject* k : kids) collectWidgets(*k, out);
+}
+
+bool takesTouches(const Widget& w) {
+  if (w.finalAlpha() <= 0.001f) return false;  // a faded-out layout is not there for the fingers
+  if (const auto* b = dynamic_cast<const Button*>(&w)) return b->canPress();
+  if (const auto* t = dynamic_cast<const Toggle*>(&w)) return t->canPress();
+  if (dynamic_cast<const TextInput*>(&w)) return w.isActiveAndEnabled() && insideInteractablePanels(w);
+  return false;
+}
+
+}  // namespace
+
+std::vector<Widget*> widgetsInDrawOrder(const Scene& scene) {
+  std::vector<Widget*> out;
+  std::vector<GameObject*> roots = scene.roots();
+  auto depthOf = [](const GameObject* g) {
+    const Widget* w = g->getComponent<Widget>();
+    return w ? w->depth : 0;
+  };
+  std::stable_sort(roots.begin(), roots.end(),
+                   [&](const GameObject* a, const GameObject* b) { return depthOf(a) < depthOf(b); });
+  for (const GameObject* r : roots) collectWidgets(*r, out);
+  return out;
+}
+
+Widget* hitTest(const Scene& scene, Vec2 canvasPoint) {
+  const std::vector<Widget*> order = widgetsInDrawOrder(scene);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Widget* w = *it;
+    if (!takesTouches(*w)) continue;
+    if (canvasRect(*w).contains(canvasPoint)) return w;
+  }
+  return nullptr;
+}
+
+int PointerRouter::holdersOf(const Widget* w) const {
+  int n = 0;
+  for (const auto& [source, hold] : held_)
+    if (hold.widget == w && !hold.alive.expired()) ++n;
+  return n;
+}
+
+bool PointerRouter::begin(int64_t source, Widget& widget) {
+  if (held_.count(source)) finish(source, false);  // a source holds one thing at a time
+  if (auto* input = dynamic_cast<TextInput*>(&widget)) {
+    focus_ = {input, input->gameObject().liveness()};
+    return true;
+  }
+  if (auto* b = dynamic_cast<Button*>(&widget)) {
+    // The first holder presses; later ones only keep it held.
+    if (holdersOf(b) == 0 && !b->press()) return false;
+  } else if (!dynamic_cast<Toggle*>(&widget)) {
+    return false;
+  }
+  held_[source] = {&widget, widget.gameObject().liveness()};
+  return true;
+}
+
+bool PointerRouter::down(int64_t source, Vec2 canvasPoint) {
+  Widget* w = hitTest(scene_, canvasPoint);
+  if (!w) {
+    focus_ = {};
+    return false;
+  }
+  return begin(source, *w);
+}
+
+bool PointerRouter::downOn(int64_t source, Button& button) {
+  if (button.finalAlpha() <= 0.001f) return false;
+  return begin(source, button);
+}
+
+void PointerRouter::finish(int64_t source, bool click) {
+  auto it = held_.find(source);
+  if (it == held_.end()) return;
+  const Hold hold = it->second;
+  held_.erase(it);
+  if (hold.alive.expired()) return;
+  if (auto* b = dynamic_cast<Button*>(hold.widget)) {
+    if (holdersOf(b) > 0) return;  // still held by another finger or key
+    b->release();
+    // Like a tap, the click belongs to the touch even if the release switched the collider off.
+    if (click && !b->operation.empty() && b->isActiveAndEnabled())
+      invokeBinding(b->scene(), b->targetObject, b->operation);
+  } else if (auto* t = dynamic_cast<Toggle*>(hold.widget)) {
+    if (click) t->click();
+  }
+}
+
+void PointerRouter::up(int64_t source, Vec2 canvasPoint) {
+  auto it = held_.find(source);
+  if (it == held_.end()) return;
+  const bool over = !it->second.alive.expired() &&
+                    canvasRect(*it->second.widget).contains(canvasPoint);
+  finish(source, over);
+}
+
+void PointerRouter::up(int64_t source) { finish(source, true); }
+
+void PointerRouter::releaseAll() {
+  while (!held_.empty()) finish(held_.begin()->first, false);
+}
+
+TextInput* PointerRouter::focused() const {
+  if (focus_.alive.expired()) return nullptr;
+  auto* input = dynamic_cast<TextInput*>(focus_.widget);
+  return input && input->isActiveAndEnabled() ? input : nullptr;
 }
 
 }  // namespace tv

@@ -3,7 +3,10 @@
 // with (0, 0) at its centre; a widget's transform holds its canvas position. These are data and
 // behaviour; the window draws them.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +45,8 @@ class Panel : public ComponentT<Panel, Widget> {
  public:
   // A group switch: buttons inside a non-interactable panel cannot be pressed.
   bool interactable = true;
+  // A panel with a size is drawn as a filled (rounded) rectangle in its colour behind its children.
+  float cornerRadius = 0.0f;
 };
 
 enum class TextAlignment { Left, Center, Right };
@@ -54,7 +59,8 @@ struct ColoredRun {
 
 // Splits text with colour markup into runs. "[rrggbb]" switches to that colour keeping the current
 // alpha, "[rrggbbaa]" to that colour and alpha, "[-]" returns to the previous colour (no further
-// than the base). Hex digits may be of either case; any other bracket is ordinary text.
+// than the base). The rich-text form "<color=#rrggbb>" (or #rrggbbaa) ... "</color>" does the same.
+// Hex digits may be of either case; any other bracket is ordinary text.
 std::vector<ColoredRun> parseColorMarkup(std::string_view text, Color base);
 // The text as shown, without its colour codes.
 std::string stripColorMarkup(std::string_view text);
@@ -65,9 +71,25 @@ class Label : public ComponentT<Label, Widget> {
   int fontSize = 24;
   TextAlignment alignment = TextAlignment::Center;
 
+  bool shadow = true;  // a soft dark copy under the text keeps it readable over the pitch
+
   std::vector<ColoredRun> runs() const { return parseColorMarkup(text, color); }
   std::string plainText() const { return stripColorMarkup(text); }
 };
+
+// One line of laid-out label text and its width in the measure's units.
+struct TextLine {
+  std::vector<ColoredRun> runs;
+  float width = 0.0f;
+};
+using MeasureText = std::function<float(std::string_view)>;
+// Breaks coloured text into lines: at every "\n", and where a line would grow wider than maxWidth
+// (maxWidth <= 0: no wrapping) at the last space, or inside a word that alone is too wide.
+// Spaces at a wrap are dropped.
+std::vector<TextLine> layoutText(const std::vector<ColoredRun>& runs, float maxWidth,
+                                 const MeasureText& measure);
+// Left edge of a line of that width inside a box [left, left + boxWidth].
+float alignLine(TextAlignment alignment, float left, float boxWidth, float lineWidth);
 
 class Sprite : public ComponentT<Sprite, Widget> {
  public:
@@ -87,6 +109,7 @@ class Button : public ComponentT<Button, Widget> {
   std::function<void()> onPress;
   std::function<void()> onRelease;
   bool colliderEnabled = true;
+  float cornerRadius = 22.0f;  // of the rounded rectangle drawn for it
 
   // Active, enabled, collider on and inside no non-interactable panel.
   bool canPress() const;
@@ -138,5 +161,61 @@ class TextInput : public ComponentT<TextInput, Widget> {
 // Taps the button (or toggle) on the active object of that name; false when there is none or it
 // cannot be pressed.
 bool pressButton(Scene& scene, std::string_view objectName);
+
+// ---- Drawing order and touches ------------------------------------------------------------
+
+// A widget's rectangle on the canvas: its world position, its size times its world scale.
+struct CanvasRect {
+  Vec2 center{0.0f};
+  Vec2 size{0.0f};
+  bool contains(Vec2 p) const;
+};
+CanvasRect canvasRect(const Widget& widget);
+
+// Active, enabled widgets in the order they are drawn: a parent before its children, siblings by
+// depth and then in the order they were made. Later ones are drawn over earlier ones.
+std::vector<Widget*> widgetsInDrawOrder(const Scene& scene);
+
+// The topmost button, toggle or text field that takes a touch at that canvas point. Hidden
+// objects, disabled colliders, non-interactable panels and widgets faded to nothing take none,
+// and a touch there falls through to what lies beneath.
+Widget* hitTest(const Scene& scene, Vec2 canvasPoint);
+
+// Routes touches to widgets. A source is anything the caller keeps apart: a finger, the mouse, a
+// key, a game controller button. A button held by several sources at once is pressed when the
+// first comes down and released when the last one lifts.
+class PointerRouter {
+ public:
+  explicit PointerRouter(Scene& scene) : scene_(scene) {}
+
+  // A touch coming down at a canvas point; false when it met nothing that takes touches.
+  bool down(int64_t source, Vec2 canvasPoint);
+  // A source pressing a given button directly (keys and controller buttons).
+  bool downOn(int64_t source, Button& button);
+  // The touch lifting at a canvas point: releases what it holds, and clicks it when the touch
+  // ends on the same widget.
+  void up(int64_t source, Vec2 canvasPoint);
+  // A key or controller button lifting: releases and clicks what it holds.
+  void up(int64_t source);
+  // Releases everything held (the window lost focus).
+  void releaseAll();
+
+  bool holding(int64_t source) const { return held_.count(source) != 0; }
+  // The text field a touch went to last, if it is still there; typing goes to it.
+  TextInput* focused() const;
+
+ private:
+  struct Hold {
+    Widget* widget = nullptr;
+    std::weak_ptr<const void> alive;
+  };
+  bool begin(int64_t source, Widget& widget);
+  void finish(int64_t source, bool click);
+  int holdersOf(const Widget* w) const;
+
+  Scene& scene_;
+  std::map<int64_t, Hold> held_;
+  Hold focus_;
+};
 
 }  // namespace tv

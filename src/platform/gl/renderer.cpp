@@ -170,7 +170,10 @@ Image readPixels(int width, int height) {
   Image img(width, height);
   std::vector<uint8_t> rows(img.rgba.size());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  {
+    DriverCall driver;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  }
   const size_t stride = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
     std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * stride], stride, &img.rgba[static_cast<size_t>(y) * stride]);
@@ -440,7 +443,10 @@ void Renderer::drawItem(const Item& item) {
   glUniform1f(litU_.unlit, m.unlit ? 1.0f : 0.0f);
   glBindTexture(GL_TEXTURE_2D, textureFor(m.texture));
   glBindVertexArray(mesh.vao);
-  glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+  {
+    DriverCall driver;
+    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+  }
   ++stats_.drawCalls;
 }
 
@@ -454,7 +460,10 @@ void Renderer::drawSky(const Mat4& viewProj, const RenderSettings& rs) {
   glUniform3f(glGetUniformLocation(sky_, "uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
   glUniform3f(glGetUniformLocation(sky_, "uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  {
+    DriverCall driver;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
 }
@@ -500,7 +509,10 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewPro
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleScratch_.size() * sizeof(float)),
                particleScratch_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleScratch_.size() / 9));
+  {
+    DriverCall driver;
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleScratch_.size() / 9));
+  }
   ++stats_.drawCalls;
 }
 

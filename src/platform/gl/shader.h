@@ -3,10 +3,24 @@
 // first line differs, and the ES one also sets the float precision.
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tv {
 
 // Throws std::runtime_error with the compiler's log when a stage or the link fails.
 unsigned buildShaderProgram(bool gles, const char* vertexBody, const char* fragmentBody, const std::string& name);
 std::string shaderHeader(bool gles);
+
+// Wraps calls into the GL driver: Mesa's software rasteriser keeps a few blocks from its first
+// draw for the life of the process, which a leak checker would otherwise blame on the game.
+struct DriverCall {
+  DriverCall() {}
+  ~DriverCall() {}  // user-provided: a scope guard, not an unused value
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler off;
+#endif
+};
 
 }  // namespace tv

@@ -152,7 +152,10 @@ void TextRenderer::draw(const std::vector<ColoredRun>& runs, glm::vec2 anchor, f
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 8));
+  {
+    DriverCall driver;
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 8));
+  }
   glBindVertexArray(0);
 }
 

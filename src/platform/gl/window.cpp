@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
-
 
 #include "platform/input.h"
 #include "platform/log.h"
@@ -17,7 +17,7 @@ bool mapKey(SDL_Keycode code, Key* out) {
   switch (code) {
     case SDLK_ESCAPE: case SDLK_AC_BACK: *out = Key::Escape; return true;
     case SDLK_SPACE: *out = Key::Space; return true;
-    case SDLK_RETURN: *out = Key::Return; return true;
+    case SDLK_RETURN: case SDLK_KP_ENTER: *out = Key::Return; return true;
     case SDLK_y: *out = Key::Y; return true;
     case SDLK_q: *out = Key::Q; return true;
     case SDLK_w: *out = Key::W; return true;
@@ -59,6 +59,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   };
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
+  // Controllers are welcome but not needed.
+  if (!options.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    logLine(std::string("window: no game controllers: ") + SDL_GetError());
 
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -119,20 +122,98 @@ void Window::toggleFullscreen() {
   SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+WindowEvents Window::takeEvents() {
+  WindowEvents out = std::move(events_);
+  events_ = {};
+  return out;
+}
+
 bool Window::pollEvents(Input& input) {
   bool open = true;
   SDL_Event e;
+  SDL_Window* win = static_cast<SDL_Window*>(window_);
+  // Mouse positions come in window points; drawing is in drawable pixels (more on high-DPI).
+  auto toPixels = [&](int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(win, &ww, &wh);
+    const glm::ivec2 d = drawableSize();
+    return glm::vec2(static_cast<float>(x) * d.x / std::max(ww, 1), static_cast<float>(y) * d.y / std::max(wh, 1));
+  };
+  auto padSlot = [&](SDL_JoystickID id) {
+    auto it = std::find(pads_.begin(), pads_.end(), static_cast<int>(id));
+    return it == pads_.end() ? -1 : static_cast<int>(it - pads_.begin());
+  };
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         open = false;
         break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        // Touches also arrive as mouse clicks; they are taken as fingers below.
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        events_.pointers.push_back({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
+                                    1, toPixels(e.button.x, e.button.y)});
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERUP: {
+        const glm::vec2 d(drawableSize());
+        const int64_t source = 0x100000 + ((static_cast<int64_t>(e.tfinger.touchId) * 1000003 +
+                                            static_cast<int64_t>(e.tfinger.fingerId)) & 0x7fffffff);
+        events_.pointers.push_back({e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
+                                    source, glm::vec2(e.tfinger.x * d.x, e.tfinger.y * d.y)});
+        break;
+      }
+      case SDL_TEXTINPUT:
+        events_.typed += e.text.text;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) events_.focusLost = true;
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (padSlot(id) < 0) pads_.push_back(static_cast<int>(id));
+          logLine(std::string("window: controller ") + SDL_GameControllerName(pad) + " plays " +
+                  (padSlot(id) == 0 ? "blue" : padSlot(id) == 1 ? "red" : "no side"));
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED: {
+        const int slot = padSlot(e.cdevice.which);
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+        if (slot >= 0) pads_.erase(pads_.begin() + slot);
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        const int slot = padSlot(e.cbutton.which);
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A:
+          case SDL_CONTROLLER_BUTTON_X:
+            if (slot >= 0) events_.pads.push_back({slot, 0, down});
+            break;
+          case SDL_CONTROLLER_BUTTON_B:
+          case SDL_CONTROLLER_BUTTON_Y:
+            if (slot >= 0) events_.pads.push_back({slot, 1, down});
+            break;
+          case SDL_CONTROLLER_BUTTON_START:
+          case SDL_CONTROLLER_BUTTON_BACK:
+            if (down) input.press(Key::Escape);
+            else input.release(Key::Escape);
+            break;
+          default:
+            break;
+        }
+        break;
+      }
       case SDL_KEYDOWN: {
         const SDL_Keycode code = e.key.keysym.sym;
         if (code == SDLK_F11 || (code == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
           if (!e.key.repeat) toggleFullscreen();
           break;
         }
+        if (code == SDLK_BACKSPACE) ++events_.backspaces;
         Key k;
         if (!e.key.repeat && mapKey(code, &k)) input.press(k);
         break;

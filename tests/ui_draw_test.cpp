@@ -1,0 +1,295 @@
+// The match UI as a player meets it: touches and keys on the real widgets of the game scene,
+// label text laid out, the canvas fitted into odd windows, and the HUD drawn offscreen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_game.h"
+#include "content/MatchUi.h"
+#include "platform/gl/ui_draw.h"
+#include "players/PlayerController2.h"
+#include "support/GameFixture.h"
+
+using namespace tv;
+using tv::testing::GameFixture;
+
+namespace {
+
+// ---- Touches and keys on the game scene --------------------------------------------------
+
+class MatchTouches : public GameFixture {
+ protected:
+  void SetUp() override {
+    launch();
+    router = std::make_unique<PointerRouter>(engine.scene());
+  }
+  // A two-player match with the given button count, its layout faded in.
+  void startTwoPlayers(bool twoButtons) {
+    main->_2players = true;
+    main->newRound();
+    if (twoButtons) main->twoplayers_twobuttonsIn();
+    else main->twoplayers_onebuttonIn();
+    engine.runSeconds(0.3);
+  }
+  Vec2 at(std::string_view name) { return canvasRect(*obj(name).getComponent<Widget>()).center; }
+  std::string held() {
+    std::string s;
+    for (const char* b : kBodyNames) s += obj(b).getComponent<PlayerController2>()->kickHeld ? '1' : '0';
+    return s;
+  }
+  std::unique_ptr<PointerRouter> router;
+};
+
+TEST_F(MatchTouches, AClickOnAButtonCallsItsOperation) {
+  startTwoPlayers(false);
+  ASSERT_FALSE(main->stoppedFlag);
+  EXPECT_TRUE(router->down(1, at("pauseButton")));
+  EXPECT_FALSE(main->stoppedFlag) << "the click lands when the touch lifts";
+  router->up(1, at("pauseButton"));
+  EXPECT_TRUE(main->stoppedFlag);
+
+  // A touch that slides off before lifting is no click.
+  engine.runSeconds(0.5);
+  const Vec2 resume = at("resumeButton");
+  ASSERT_TRUE(router->down(2, resume));
+  router->up(2, resume + Vec2(0, 300));
+  EXPECT_TRUE(main->stoppedFlag);
+  // By name, as the tests of the other screens press them.
+  EXPECT_TRUE(pressButton(engine.scene(), "resumeButton"));
+  EXPECT_FALSE(main->stoppedFlag);
+}
+
+TEST_F(MatchTouches, EachFingerHoldsAndReleasesItsOwnBodies) {
+  startTwoPlayers(true);
+  const Vec2 redStriker = at("twoPlayers_TwoButtonsMode_red1");
+  const Vec2 blueKeeper = at("twoPlayers_TwoButtonsMode_blue2");
+  ASSERT_TRUE(router->down(10, redStriker));
+  EXPECT_EQ(held(), "0001");
+  ASSERT_TRUE(router->down(11, blueKeeper));
+  EXPECT_EQ(held(), "1001");
+  // A second finger on a held button keeps it held until both have lifted.
+  ASSERT_TRUE(router->down(12, redStriker));
+  router->up(10, redStriker);
+  EXPECT_EQ(held(), "1001");
+  router->up(12, redStriker);
+  EXPECT_EQ(held(), "1000");
+  // Lifting off the button still releases it.
+  router->up(11, Vec2(0.0f));
+  EXPECT_EQ(held(), "0000");
+}
+
+TEST_F(MatchTouches, DisabledCollidersAndTransparentLayoutsTakeNoTouches) {
+  startTwoPlayers(false);
+  Button& pause = *obj("pauseButton").getComponent<Button>();
+  pause.colliderEnabled = false;
+  EXPECT_EQ(hitTest(engine.scene(), at("pauseButton")), nullptr);
+  EXPECT_FALSE(router->down(1, at("pauseButton")));
+  router->up(1, at("pauseButton"));
+  EXPECT_FALSE(main->stoppedFlag);
+  pause.colliderEnabled = true;
+
+  const Vec2 blue = at("twoPlayers_oneButtonMode_blue1");
+  ASSERT_NE(hitTest(engine.scene(), blue), nullptr);
+  main->twoplayers_onebuttonOut();
+  engine.runSeconds(0.3);
+  ASSERT_TRUE(obj("twoPlayers_oneButtonMode").activeInHierarchy()) << "faded out, not hidden";
+  EXPECT_EQ(hitTest(engine.scene(), blue), nullptr);
+  EXPECT_FALSE(router->down(2, blue));
+  EXPECT_EQ(held(), "0000");
+}
+
+TEST_F(MatchTouches, KeysPressTheButtonsOfTheLayoutOnScreen) {
+  struct Case { const char* what; bool onePlayer; bool twoButtons; Key key; const char* held; };
+  const Case cases[] = {
+      {"two players, one button: A", false, false, Key::A, "1100"},
+      {"two players, one button: Enter", false, false, Key::Return, "0011"},
+      {"two players, two buttons: A keeper", false, true, Key::A, "1000"},
+      {"two players, two buttons: Space striker", false, true, Key::Space, "0100"},
+      {"two players, two buttons: L keeper", false, true, Key::L, "0010"},
+      {"two players, two buttons: K striker", false, true, Key::K, "0001"},
+      {"one player: red's keys reach blue's only button", true, false, Key::L, "1100"},
+      {"one player, two buttons: S striker", true, true, Key::S, "0100"},
+  };
+  for (const Case& c : cases) {
+    main->returnMenuinGame();
+    engine.runSeconds(0.5);
+    if (c.onePlayer) {
+      main->_1player = true;
+      main->newRound();
+      if (c.twoButtons) main->oneplayer_twobuttonsIn();
+      else main->oneplayer_onebuttonIn();
+      engine.runSeconds(0.3);
+    } else {
+      startTwoPlayers(c.twoButtons);
+    }
+    for (const char* b : kBodyNames) obj(b).getComponent<PlayerController2>()->KickRelease();
+    engine.input().press(c.key);
+    engine.runFrames(1);
+    routeControlKeys(engine.scene(), engine.input(), *router);
+    EXPECT_EQ(held(), c.held) << c.what;
+    engine.input().release(c.key);
+    engine.runFrames(1);
+    routeControlKeys(engine.scene(), engine.input(), *router);
+    EXPECT_EQ(held(), "0000") << c.what;
+  }
+}
+
+// ---- Label text ---------------------------------------------------------------------------
+
+TEST(LabelMarkup, BracketAndRichTextColours) {
+  const Color base{1, 1, 1, 1};
+  const Color yellow{1, 1, 0, 1}, green{0, 1, 0, 1}, red{1, 0, 0, 1};
+  struct Case { const char* text; std::vector<ColoredRun> runs; };
+  const Case cases[] = {
+      {"YOU GOT [FFff00]30 [-]COINS!!!", {{"YOU GOT ", base}, {"30 ", yellow}, {"COINS!!!", base}}},
+      {"[00ff00]3. ALI 420[-]", {{"3. ALI 420", green}}},
+      {"[-]nothing to restore[-]", {{"nothing to restore", base}}},
+      {"<color=#00ff00>DAY 3</color> 100 GOLD", {{"DAY 3", green}, {" 100 GOLD", base}}},
+      {"<color=#FF0000>a[00ff00]b[-]c</color>d", {{"a", red}, {"b", green}, {"c", red}, {"d", base}}},
+      {"<color=#ff000080>x", {{"x", Color(1, 0, 0, 128.0f / 255.0f)}}},
+      {"</color>x", {{"x", base}}},
+      {"<color=#ff00>x", {{"<color=#ff00>x", base}}},
+      {"<color=red>x</b>", {{"<color=red>x</b>", base}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ColoredRun> got = parseColorMarkup(c.text, base);
+    ASSERT_EQ(got.size(), c.runs.size()) << c.text;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.runs[i].text) << c.text;
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[i].color[k], c.runs[i].color[k], 1e-6f) << c.text;
+    }
+  }
+}
+
+TEST(LabelLayout, WrapsAtSpacesAndLineBreaksAndAligns) {
+  const auto tenEach = [](std::string_view s) { return 10.0f * static_cast<float>(s.size()); };
+  const Color base{1, 1, 1, 1};
+  struct Case { const char* text; float width; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"one two three", 0, {"one two three"}},
+      {"one two three", 70, {"one two", "three"}},
+      {"one two three", 69, {"one", "two", "three"}},
+      {"a\nb\n\nc", 0, {"a", "b", "", "c"}},
+      {"abcdefghij", 40, {"abcd", "efgh", "ij"}},
+      {"one   two", 30, {"one", "two"}},
+      {"", 50, {""}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<TextLine> lines = layoutText(parseColorMarkup(c.text, base), c.width, tenEach);
+    std::vector<std::string> got;
+    for (const TextLine& l : lines) {
+      std::string s;
+      for (const ColoredRun& r : l.runs) s += r.text;
+      got.push_back(s);
+      EXPECT_FLOAT_EQ(l.width, tenEach(s)) << c.text;
+      if (c.width > 0) {
+        EXPECT_LE(l.width, c.width) << c.text;
+      }
+    }
+    EXPECT_EQ(got, c.lines) << c.text << " at " << c.width;
+  }
+  // Colours carry across a wrap.
+  const auto lines = layoutText(parseColorMarkup("[ff0000]red words[-] here", base), 90, tenEach);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].runs.size(), 1u);
+  EXPECT_EQ(lines[0].runs[0].text, "red words");
+  EXPECT_EQ(lines[0].runs[0].color, Color(1, 0, 0, 1));
+  EXPECT_EQ(lines[1].runs[0].color, base);
+
+  EXPECT_FLOAT_EQ(alignLine(TextAlignment::Left, -100, 200, 50), -100);
+  EXPECT_FLOAT_EQ(alignLine(TextAlignment::Center, -100, 200, 50), -25);
+  EXPECT_FLOAT_EQ(alignLine(TextAlignment::Right, -100, 200, 50), 50);
+  EXPECT_FLOAT_EQ(alignLine(TextAlignment::Right, 30, 0, 50), -20) << "no box: right-aligned to the point";
+}
+
+// ---- The canvas in the window ---------------------------------------------------------------
+
+TEST(CanvasFitTest, TheWholeCanvasStaysInsideTheWindow) {
+  const glm::ivec2 windows[] = {{1280, 720}, {2340, 1080}, {1080, 2340}, {800, 800}, {17, 3000}};
+  for (const glm::ivec2 w : windows) {
+    const CanvasFit fit = fitCanvas(w);
+    const glm::vec2 topLeft = fit.toPixel(Vec2(-kCanvasWidth / 2, kCanvasHeight / 2));
+    const glm::vec2 bottomRight = fit.toPixel(Vec2(kCanvasWidth / 2, -kCanvasHeight / 2));
+    EXPECT_GE(topLeft.x, -0.01f) << w.x << "x" << w.y;
+    EXPECT_GE(topLeft.y, -0.01f) << w.x << "x" << w.y;
+    EXPECT_LE(bottomRight.x, w.x + 0.01f) << w.x << "x" << w.y;
+    EXPECT_LE(bottomRight.y, w.y + 0.01f) << w.x << "x" << w.y;
+    // Not stretched: one canvas unit is as wide as it is tall, and one side fills the window.
+    const glm::vec2 span = bottomRight - topLeft;
+    EXPECT_NEAR(span.x / span.y, kCanvasWidth / kCanvasHeight, 1e-3f);
+    EXPECT_TRUE(std::abs(span.x - w.x) < 0.01f || std::abs(span.y - w.y) < 0.01f);
+    // A touch at a drawn point lands on the same canvas point.
+    const Vec2 p(300.0f, -200.0f);
+    const glm::vec2 px = fit.toPixel(p);
+    const Vec2 back = windowToCanvas(Vec2(px.x, px.y), Vec2(w));
+    EXPECT_NEAR(back.x, p.x, 1e-2f);
+    EXPECT_NEAR(back.y, p.y, 1e-2f);
+  }
+  EXPECT_FLOAT_EQ(fitCanvas({2340, 1080}).scale, 1.5f);
+}
+
+TEST(SpriteAtlasTest, HasEverySpriteTheMatchNamesInItsTeamColour) {
+  const SpriteAtlas atlas = buildSpriteAtlas();
+  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(atlas.has("gold" + std::to_string(i))) << i;
+  for (const char* icon : {"iconBack", "iconPause", "iconCamera", "iconSettings", "iconOn", "iconReplay"})
+    EXPECT_TRUE(atlas.has(icon)) << icon;
+  // Mostly blue or red where the banner is painted.
+  auto dominant = [&](const char* name) {
+    const glm::vec4 uv = atlas.cells.at(name);
+    Vec3 sum(0.0f);
+    const int w = atlas.image.width, h = atlas.image.height;
+    for (int y = static_cast<int>(uv.y * h); y < static_cast<int>(uv.w * h); ++y)
+      for (int x = static_cast<int>(uv.x * w); x < static_cast<int>(uv.z * w); ++x) {
+        const Color c = atlas.image.get(x, y);
+        sum += Vec3(c) * c.a;
+      }
+    return sum;
+  };
+  for (const char* name : {"blueGoal", "blueAut"}) {
+    const Vec3 s = dominant(name);
+    EXPECT_GT(s.b, s.r * 1.5f) << name;
+  }
+  for (const char* name : {"redGoal", "redAut"}) {
+    const Vec3 s = dominant(name);
+    EXPECT_GT(s.r, s.b * 1.5f) << name;
+  }
+}
+
+// ---- Drawn offscreen --------------------------------------------------------------------------
+
+TEST(HudDrawn, ControlButtonsAndScoresShowInAMatch) {
+  AppOptions o;
+  o.width = 640;
+  o.height = 360;
+  o.offscreen = true;
+  o.match = AppMatch::TwoPlayers;
+  GameApp app(o, std::make_unique<MemoryPrefs>());
+  std::string why;
+  if (!app.open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+  for (int i = 0; i < 3000 && !app.matchStarted(); ++i) app.frame(1.0 / 60.0);
+  ASSERT_TRUE(app.matchStarted());
+  for (int i = 0; i < 30; ++i) app.frame(1.0 / 60.0);
+  const Image img = app.capture();
+  const CanvasFit fit = fitCanvas({o.width, o.height});
+  // A spot of each kick button away from its words shows the side's colour.
+  auto colourAt = [&](Vec2 canvas) {
+    const glm::vec2 px = fit.toPixel(canvas);
+    return Vec3(img.get(static_cast<int>(px.x), static_cast<int>(px.y)));
+  };
+  const Vec3 blue = colourAt(Vec2(-600, -320));
+  const Vec3 red = colourAt(Vec2(600, -320));
+  EXPECT_GT(blue.b, blue.r + 0.2f);
+  EXPECT_GT(red.r, red.b + 0.2f);
+  EXPECT_GT(app.ui().stats().widgets, 10);
+
+  // Once faded out for the pause they are gone from the picture and from the fingers.
+  GameObject* mainObj = app.gameEngine()->scene().find("MainObj");
+  mainObj->getComponent<MainScript>()->stopFunction();
+  for (int i = 0; i < 40; ++i) app.frame(1.0 / 60.0);
+  EXPECT_EQ(hitTest(app.gameEngine()->scene(), Vec2(-490, -245)), nullptr);
+  ASSERT_NE(hitTest(app.gameEngine()->scene(), Vec2(0, 97)), nullptr) << "the resume button slid in";
+  EXPECT_EQ(hitTest(app.gameEngine()->scene(), Vec2(0, 97))->gameObject().name(), "resumeButton");
+}
+
+}  // namespace
