@@ -26,6 +26,11 @@
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
 #include "support/GameFixture.h"
+#include "content/GameScene.h"
+#include "match/MainScript.h"
+#include "match/MatchLaunch.h"
+#include "platform/physics3d.h"
+#include "players/PlayerController2.h"
 
 using namespace tv;
 
@@ -271,6 +276,72 @@ TEST_F(GameSoundsTest, TheLoopsJoinWithoutAClick) {
     EXPECT_LE(std::abs(s.back() - s.front()), 4.0 * meanStep);
   }
   EXPECT_TRUE(obj("musicSource").getComponent<AudioSource>()->loop);
+}
+
+// ---- a headless match heard through the device --------------------------------------------
+
+class MatchHeardTest : public SdlAudioTest {
+ protected:
+  float energyFrom(double fromSeconds, double seconds) {
+    listenFor(fromSeconds + seconds);
+    const std::vector<float> out = heard();
+    const size_t rate = static_cast<size_t>(backend_->outputFrequency());
+    return rms(out, static_cast<size_t>(fromSeconds * rate), static_cast<size_t>((fromSeconds + seconds) * rate));
+  }
+  double now() const { return static_cast<double>(fileBytes()) / bytesPerSecond(); }
+  void ballInto(const char* tag) {
+    GameObject* volume = engine_->scene().findWithTag(tag);
+    ASSERT_NE(volume, nullptr);
+    auto* rb = built_.ball->getComponent<Rigidbody>();
+    rb->setKinematic(false);
+    built_.ball->transform().setPosition(volume->transform().position());
+    rb->setVelocity(Vec3(0.0f));
+    engine_->runFrames(3);
+  }
+  GameScene built_;
+};
+
+TEST_F(MatchHeardTest, WhistleKickAndGoalAreHeardAndNothingWithTheEffectsOff) {
+  built_ = buildGameScene(*engine_);
+  MainScript& main = *built_.mainObj->getComponent<MainScript>();
+  engine_->runSeconds(0.3);
+  main.musicToggleFunction();  // the music off: what is heard is the match's own sounds
+  listenFor(now() + 0.3);
+  const float bed = energyFrom(now(), 0.3);  // the crowd's murmur alone
+
+  double at = now();
+  launchMatch(main, MatchMode::OnePlayer);  // the kick-off whistle
+  EXPECT_GT(energyFrom(at, 0.4), bed + 0.05f) << "kick-off whistle";
+
+  engine_->runSeconds(1.5);  // the ball falls and lands
+  listenFor(now() + 0.3);
+  at = now();
+  auto& striker = *built_.players[1]->getComponent<PlayerController2>();
+  const Vec3 s = built_.players[1]->transform().position();
+  built_.ball->transform().setPosition({s.x, 0.25f, s.z + 0.35f});  // against the shin
+  built_.ball->getComponent<Rigidbody>()->setVelocity(Vec3(0.0f));
+  striker.KickHold();
+  engine_->runSeconds(0.3);
+  striker.KickRelease();
+  EXPECT_GT(energyFrom(at, 0.4), bed + 0.01f) << "kick";
+
+  listenFor(now() + 0.3);
+  at = now();
+  ballInto("redGoalTrigger");
+  EXPECT_GT(energyFrom(at + 0.2, 0.8), bed + 0.01f) << "goal";
+
+  // Effects off: the crowd and every effect fall silent, even for a goal.
+  engine_->runSeconds(6.0);
+  main.effectToggleFunction();
+  engine_->runFrames(2);
+  listenFor(now() + 2.0);  // the device plays in real time: let the earlier goal's cheer end
+  at = now();
+  ballInto("blueGoalTrigger");
+  engine_->runSeconds(0.5);
+  listenFor(at + 1.0);
+  const std::vector<float> out = heard();
+  const size_t rate = static_cast<size_t>(backend_->outputFrequency());
+  EXPECT_EQ(peak(std::vector<float>(out.begin() + static_cast<long>(at * rate), out.end())), 0.0f);
 }
 
 }  // namespace
