@@ -23,6 +23,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/ui_keyboard.h"
 
 namespace tv {
 
@@ -198,6 +199,10 @@ void GameApp::activateGameScene() {
   inGame_ = true;
   game_->drawHook = [this] { draw(*game_); };
   router_ = std::make_unique<PointerRouter>(game_->scene());
+  // Phones have no keys to type with: a focused field brings up the keyboard on the canvas.
+  auto& keyboard = game_->scene().create("OnScreenKeyboard").addComponent<OnScreenKeyboard>();
+  keyboard.router = router_.get();
+  router_->onFocus = [&keyboard](TextInput& field) { keyboard.show(field); };
   loading_.reset();  // the loaded scene replaces the loading scene
 }
 

@@ -463,6 +463,7 @@ bool PointerRouter::begin(int64_t source, Widget& widget) {
   if (held_.count(source)) finish(source, false);  // a source holds one thing at a time
   if (auto* input = dynamic_cast<TextInput*>(&widget)) {
     focus_ = {input, input->gameObject().liveness()};
+    if (onFocus) onFocus(*input);
     return true;
   }
   if (auto* b = dynamic_cast<Button*>(&widget)) {

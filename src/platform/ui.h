@@ -203,6 +203,9 @@ class PointerRouter {
   bool holding(int64_t source) const { return held_.count(source) != 0; }
   // The text field a touch went to last, if it is still there; typing goes to it.
   TextInput* focused() const;
+  void clearFocus() { focus_ = {}; }
+  // Called when a touch gives a text field the focus (an on-screen keyboard shows itself).
+  std::function<void(TextInput&)> onFocus;
 
  private:
   struct Hold {
