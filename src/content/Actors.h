@@ -1,5 +1,6 @@
 #pragma once
 // Builders of the scene's moving parts: the ball and the four player bodies.
+#include "content/BodyTuning.h"
 #include "content/SceneData.h"
 
 namespace tv {
@@ -9,7 +10,7 @@ class GameObject;
 
 GameObject& buildBall(Scene& scene, const SceneData& data);
 // Body index 0..3: BluePlayer1, BluePlayer2, RedPlayer1, RedPlayer2.
-GameObject& buildBody(Scene& scene, const SceneData& data, int index);
+GameObject& buildBody(Scene& scene, const SceneData& data, const BodyTuning& tuning, int index);
 // Ties the ball and the bodies to each other once all exist.
 void linkBallAndBodies(GameObject& ball, GameObject* const players[4]);
 

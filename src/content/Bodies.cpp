@@ -45,8 +45,7 @@ GameObject& hitSmokeTemplate(Scene& scene) {
 
 }  // namespace
 
-GameObject& buildBody(Scene& scene, const SceneData& d, int index) {
-  const BodyTuning tuning = loadBodyTuning(assetsDir());
+GameObject& buildBody(Scene& scene, const SceneData& d, const BodyTuning& tuning, int index) {
   const std::string body = kBodyNames[index];
   const bool blue = index < 2;
   const bool goalkeeper = index % 2 == 0;

@@ -127,7 +127,8 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   out.ball->addComponent<goalScript>();
   buildTriggers(scene);
   buildWalls(scene);
-  for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, i);
+  const BodyTuning tuning = loadBodyTuning(assetsDir());
+  for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, tuning, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data, out);
   MainScript& main = *out.mainObj->getComponent<MainScript>();
