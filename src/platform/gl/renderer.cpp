@@ -10,7 +10,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gl/shader.h"
-#include "platform/gl/text.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -234,8 +233,6 @@ Renderer::Renderer(bool gles) : gles_(gles) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-
-  text_ = std::make_unique<TextRenderer>(gles);
 }
 
 Renderer::~Renderer() {
@@ -514,29 +511,6 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewPro
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(particleScratch_.size() / 9));
   }
   ++stats_.drawCalls;
-}
-
-void Renderer::drawLabels(Scene& scene, glm::ivec2 size) {
-  if (!text_->ready() || size.x <= 0 || size.y <= 0) return;
-  const float scale = canvasScale(Vec2(size));
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glViewport(0, 0, size.x, size.y);
-  for (const auto& o : scene.objects()) {
-    if (!o->activeInHierarchy() || o->destroyed()) continue;
-    const auto* label = o->getComponent<Label>();
-    if (!label || !label->enabled() || label->text.empty()) continue;
-    const float a = label->finalAlpha();
-    if (a <= 0.001f) continue;
-    const Vec3 p = o->transform().position();
-    const Vec3 s = o->transform().lossyScale();
-    const glm::vec2 anchor(size.x * 0.5f + p.x * scale, size.y * 0.5f - p.y * scale);
-    text_->draw(label->runs(), anchor, static_cast<float>(label->fontSize) * scale * s.y, label->alignment, a, size);
-    ++stats_.labels;
-  }
-  glDisable(GL_BLEND);
 }
 
 }  // namespace tv

@@ -1,6 +1,6 @@
 #pragma once
 // Draws a scene through its active camera: sky, lit meshes (opaque, then blended ones back to
-// front), particles, and the scene's text labels over it. Needs a current GL context (3.3 core or
+// front) and particles; the UI is drawn over it by UiRenderer. Needs a current GL context (3.3 core or
 // ES 3.0); the shaders are the same for both but for their first line.
 #include <cstdint>
 #include <memory>
@@ -17,7 +17,6 @@ namespace tv {
 
 class Scene;
 class GameObject;
-class TextRenderer;
 
 // An offscreen colour + depth target, for screenshots, tests and benchmarks.
 class RenderTarget {
@@ -43,7 +42,6 @@ Image readPixels(int width, int height);
 struct FrameStats {
   int drawCalls = 0;
   int particles = 0;
-  int labels = 0;
 };
 
 class Renderer {
@@ -56,8 +54,6 @@ class Renderer {
 
   // Draws into the bound framebuffer of that size; alpha blends the last two physics poses.
   void drawScene(Scene& scene, float alpha, glm::ivec2 size);
-  // The scene's active labels on the 1280 x 720 canvas, scaled to fit.
-  void drawLabels(Scene& scene, glm::ivec2 size);
 
   // Makes the texture's pixels (if needed) and puts them on the device.
   void upload(Texture& texture);
@@ -102,7 +98,6 @@ class Renderer {
   std::unordered_map<uint64_t, GpuMesh> custom_;
   std::unordered_map<uint64_t, GpuTexture> textures_;
   unsigned white_ = 0;
-  std::unique_ptr<TextRenderer> text_;
   FrameStats stats_;
   std::vector<float> particleScratch_;
 };
