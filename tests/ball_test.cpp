@@ -42,7 +42,9 @@ class BallRules : public GameFixture {
   }
 
   // The ball in play: touched by a player after its first bounce.
+  // A ball in play, with the air's drag off so a step shows only what the ball's own rules did.
   void inPlay(Vec3 position, Vec3 velocity) {
+    rb->drag = 0.0f;
     bs->topYereCarpti = true;
     bs->ilkVurus = false;
     bs->ilkCarpis = false;

@@ -1,12 +1,20 @@
 // The match UI as a player meets it: touches and keys on the real widgets of the game scene,
-// label text laid out, the canvas fitted into odd windows, and the HUD drawn offscreen.
+// label text laid out, the canvas fitted into odd windows, the country flags of the sprite atlas,
+// and the HUD drawn offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/app_game.h"
 #include "content/MatchUi.h"
+#include "platform/flag_codes.h"
+#include "platform/gl/flags.h"
 #include "platform/gl/ui_draw.h"
 #include "players/PlayerController2.h"
 #include "support/GameFixture.h"
@@ -105,9 +113,9 @@ TEST_F(MatchTouches, KeysPressTheButtonsOfTheLayoutOnScreen) {
       {"two players, one button: A", false, false, Key::A, "1100"},
       {"two players, one button: Enter", false, false, Key::Return, "0011"},
       {"two players, two buttons: A keeper", false, true, Key::A, "1000"},
-      {"two players, two buttons: Space striker", false, true, Key::Space, "0100"},
+      {"two players, two buttons: D striker", false, true, Key::D, "0100"},
       {"two players, two buttons: L keeper", false, true, Key::L, "0010"},
-      {"two players, two buttons: K striker", false, true, Key::K, "0001"},
+      {"two players, two buttons: J striker", false, true, Key::J, "0001"},
       {"one player: red's keys reach blue's only button", true, false, Key::L, "1100"},
       {"one player, two buttons: S striker", true, true, Key::S, "0100"},
   };
@@ -254,6 +262,154 @@ TEST(SpriteAtlasTest, HasEverySpriteTheMatchNamesInItsTeamColour) {
     const Vec3 s = dominant(name);
     EXPECT_GT(s.r, s.b * 1.5f) << name;
   }
+}
+
+// ---- Flags ----------------------------------------------------------------------------------
+
+glm::ivec4 cellPixels(const SpriteAtlas& atlas, const glm::vec4& uv) {
+  const float w = static_cast<float>(atlas.image.width), h = static_cast<float>(atlas.image.height);
+  return glm::ivec4(std::lround(uv.x * w), std::lround(uv.y * h), std::lround(uv.z * w), std::lround(uv.w * h));
+}
+
+// Every flag three times its size in a grid, in list order, on grey; below, all at their own size.
+// TRELVADO_FLAG_SHEET=docs/flags.png trelvado_gl_tests --gtest_filter='FlagSprites.*' redraws the picture.
+Image flagSheet(const SpriteAtlas& atlas) {
+  const std::vector<std::string>& codes = flagCountryCodes();
+  const int gap = 12, count = static_cast<int>(codes.size());
+  struct Grid { int scale, columns, top; };
+  const int bigRows = (count + 7) / 8;
+  const Grid big{3, 8, gap}, small{1, 16, gap + bigRows * (kFlagHeight * 3 + gap) + gap};
+  const int smallRows = (count + 15) / 16;
+  Image sheet(8 * (kFlagWidth * 3 + gap) + gap, small.top + smallRows * (kFlagHeight + gap),
+              Color(0.3f, 0.32f, 0.35f, 1.0f));
+  for (const Grid& g : {big, small})
+    for (int i = 0; i < count; ++i) {
+      const glm::ivec4 c = cellPixels(atlas, atlas.cells.at(codes[static_cast<size_t>(i)]));
+      const int ox = gap + (i % g.columns) * (kFlagWidth * g.scale + gap);
+      const int oy = g.top + (i / g.columns) * (kFlagHeight * g.scale + gap);
+      for (int y = 0; y < (c.w - c.y) * g.scale; ++y)
+        for (int x = 0; x < (c.z - c.x) * g.scale; ++x)
+          sheet.set(ox + x, oy + y, atlas.image.get(c.x + x / g.scale, c.y + y / g.scale));
+    }
+  return sheet;
+}
+
+TEST(FlagSprites, EveryCountryHasItsOwnOpaqueCellAndNoTwoLookAlike) {
+  const SpriteAtlas atlas = buildSpriteAtlas();
+  const int size = atlas.image.width;
+  EXPECT_EQ(atlas.image.height, size);
+  EXPECT_EQ(size & (size - 1), 0) << size << " is no power of two";
+
+  const std::vector<std::string>& codes = flagCountryCodes();
+  ASSERT_GE(codes.size(), 16u) << "a cup draws its opponents from the first 16";
+  std::set<std::string> seen;
+  for (const std::string& code : codes) {
+    EXPECT_TRUE(seen.insert(code).second) << code << " twice";
+    const auto upper = [](char c) { return std::isupper(static_cast<unsigned char>(c)) != 0; };
+    EXPECT_TRUE(code.size() == 3 && std::all_of(code.begin(), code.end(), upper))
+        << "\"" << code << "\"";
+    ASSERT_TRUE(atlas.has(code)) << code;
+    const glm::ivec4 c = cellPixels(atlas, atlas.cells.at(code));
+    EXPECT_EQ(c.z - c.x, kFlagWidth) << code;
+    EXPECT_EQ(c.w - c.y, kFlagHeight) << code;
+    int seeThrough = 0;
+    for (int y = c.y; y < c.w; ++y)
+      for (int x = c.x; x < c.z; ++x) seeThrough += atlas.image.get(x, y).a < 1.0f;
+    EXPECT_EQ(seeThrough, 0) << code;
+  }
+
+  // No sprite's pixels reach into another's, flags or not.
+  std::vector<std::pair<std::string, glm::ivec4>> cells;
+  for (const auto& [name, uv] : atlas.cells) cells.emplace_back(name, cellPixels(atlas, uv));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const glm::ivec4 a = cells[i].second;
+    EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.z <= size && a.w <= size) << cells[i].first;
+    for (size_t j = i + 1; j < cells.size(); ++j) {
+      const glm::ivec4 b = cells[j].second;
+      EXPECT_TRUE(a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y) << cells[i].first << " and " << cells[j].first;
+    }
+  }
+
+  // Seen small, as in a bracket, each flag differs from every other.
+  constexpr int kBlock = 4;
+  auto thumbnail = [&](const std::string& code) {
+    const glm::ivec4 c = cellPixels(atlas, atlas.cells.at(code));
+    std::vector<Vec3> t;
+    for (int by = c.y; by + kBlock <= c.w; by += kBlock)
+      for (int bx = c.x; bx + kBlock <= c.z; bx += kBlock) {
+        Vec3 sum(0.0f);
+        for (int y = 0; y < kBlock; ++y)
+          for (int x = 0; x < kBlock; ++x) sum += Vec3(atlas.image.get(bx + x, by + y));
+        t.push_back(sum / float(kBlock * kBlock));
+      }
+    return t;
+  };
+  std::vector<std::vector<Vec3>> thumbs;
+  for (const std::string& code : codes) thumbs.push_back(thumbnail(code));
+  for (size_t i = 0; i < codes.size(); ++i)
+    for (size_t j = i + 1; j < codes.size(); ++j) {
+      float diff = 0.0f;
+      for (size_t k = 0; k < thumbs[i].size(); ++k) diff += glm::length(thumbs[i][k] - thumbs[j][k]);
+      EXPECT_GT(diff / static_cast<float>(thumbs[i].size()), 0.05f) << codes[i] << " looks like " << codes[j];
+    }
+
+  if (const char* path = std::getenv("TRELVADO_FLAG_SHEET"); path && *path) {
+    EXPECT_TRUE(writePng(flagSheet(atlas), path)) << path;
+  }
+}
+
+TEST(FlagSprites, ColoursSitWhereTheDesignsPutThem) {
+  const SpriteAtlas atlas = buildSpriteAtlas();
+  enum Hue { White, Black, Red, Blue, Yellow, Green };
+  const char* hueNames[] = {"white", "black", "red", "blue", "yellow", "green"};
+  const Vec3 prototypes[] = {{1, 1, 1},          {0, 0, 0},        {0.85f, 0.1f, 0.15f},
+                             {0.05f, 0.2f, 0.6f}, {1, 0.82f, 0.05f}, {0, 0.55f, 0.3f}};
+  auto nearest = [&](Vec3 c) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (glm::length(c - prototypes[i]) < glm::length(c - prototypes[best])) best = i;
+    return best;
+  };
+  // Spots away from any edge, as fractions of the flag across and down.
+  struct Case { const char* code; float u, v; Hue hue; };
+  const Case cases[] = {
+      {"FRA", 0.15f, 0.5f, Blue},  {"FRA", 0.5f, 0.5f, White},   {"FRA", 0.85f, 0.5f, Red},
+      {"JPN", 0.5f, 0.5f, Red},    {"JPN", 0.05f, 0.08f, White}, {"JPN", 0.72f, 0.5f, White},
+      {"GER", 0.5f, 0.15f, Black}, {"GER", 0.5f, 0.5f, Red},     {"GER", 0.5f, 0.85f, Yellow},
+      // 1 : 2 : 1, not equal thirds.
+      {"ESP", 0.5f, 0.1f, Red},    {"ESP", 0.5f, 0.3f, Yellow},  {"ESP", 0.5f, 0.9f, Red},
+      // The Nordic cross sits towards the hoist.
+      {"SWE", 0.375f, 0.1f, Yellow}, {"SWE", 0.5f, 0.1f, Blue}, {"SWE", 0.8f, 0.5f, Yellow},
+      {"NOR", 0.364f, 0.5f, Blue}, {"NOR", 0.423f, 0.15f, White}, {"NOR", 0.7f, 0.2f, Red},
+      {"ENG", 0.5f, 0.1f, Red},    {"ENG", 0.2f, 0.2f, White},   {"ENG", 0.9f, 0.5f, Red},
+      // The crescent opens towards the fly and the star stands in its opening.
+      {"TUR", 0.1f, 0.5f, Red},    {"TUR", 0.2f, 0.5f, White},   {"TUR", 0.40f, 0.5f, Red}, {"TUR", 0.53f, 0.5f, White},
+      {"CZE", 0.05f, 0.5f, Blue},  {"CZE", 0.8f, 0.2f, White},   {"CZE", 0.8f, 0.8f, Red},
+      {"BRA", 0.05f, 0.5f, Green}, {"BRA", 0.5f, 0.2f, Yellow},  {"BRA", 0.5f, 0.38f, Blue},
+      {"KOR", 0.5f, 0.32f, Red},   {"KOR", 0.5f, 0.68f, Blue},   {"KOR", 0.5f, 0.06f, White},
+      {"USA", 0.9f, 0.04f, Red},   {"USA", 0.9f, 0.115f, White}, {"USA", 0.2f, 0.1077f, Blue},
+      {"CAN", 0.1f, 0.5f, Red},    {"CAN", 0.5f, 0.5f, Red},     {"CAN", 0.3f, 0.1f, White},
+      {"GRE", 0.05f, 0.05f, Blue}, {"GRE", 0.174f, 0.278f, White}, {"GRE", 0.8f, 0.17f, White},
+      {"RSA", 0.04f, 0.5f, Black}, {"RSA", 0.8f, 0.5f, Green},   {"RSA", 0.8f, 0.1f, Red}, {"RSA", 0.8f, 0.9f, Blue},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(atlas.has(c.code)) << c.code;
+    const glm::ivec4 cell = cellPixels(atlas, atlas.cells.at(c.code));
+    const int x = cell.x + static_cast<int>(c.u * static_cast<float>(cell.z - cell.x));
+    const int y = cell.y + static_cast<int>(c.v * static_cast<float>(cell.w - cell.y));
+    EXPECT_STREQ(hueNames[nearest(Vec3(atlas.image.get(x, y)))], hueNames[c.hue])
+        << c.code << " at " << c.u << ", " << c.v;
+  }
+
+  // Nothing is painted for a code without a design or an empty rectangle; a flag hanging off the
+  // image keeps to it.
+  Image img(8, 8, Color(0.0f));
+  EXPECT_FALSE(paintFlag("XXX", img, 0, 0, 8, 8));
+  EXPECT_FALSE(paintFlag("FRA", img, 0, 0, 0, 8));
+  EXPECT_EQ(img.get(4, 4).a, 0.0f);
+  EXPECT_TRUE(paintFlag("FRA", img, -60, 4, kFlagWidth, kFlagHeight));
+  EXPECT_STREQ(hueNames[nearest(Vec3(img.get(2, 6)))], "red");
+  EXPECT_EQ(img.get(2, 2).a, 0.0f);
 }
 
 // ---- Drawn offscreen --------------------------------------------------------------------------

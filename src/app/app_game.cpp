@@ -48,7 +48,7 @@ std::string usageText() {
          "  --screenshot FILE   draw N frames offscreen (no display needed) and write them as PNG\n"
          "  --frames N          frames before the screenshot, loading included (default 180)\n"
          "  --seconds S         quit after S seconds\n"
-         "keys: blue A (keeper), S or Space (striker); red L (keeper), K or Enter (striker);\n"
+         "keys: blue A (keeper), S or D (striker); red L (keeper), J or Enter (striker);\n"
          "      with one button per side any of a side's keys kicks; Escape is the back key (pause);\n"
          "      controllers: the first plays blue, the second red (A/X striker, B/Y keeper);\n"
          "      F11 or Alt+Enter toggles fullscreen\n";

@@ -24,7 +24,7 @@ void usage() {
                "usage: trelvado-sim --dump-scene [--frames N]\n"
                "       trelvado-sim --physics-check [--seed S] [--json]\n"
                "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
-               "                    [--seed S] [--max-minutes M] [--endless] [--json]\n"
+               "                    [--seed S] [--max-minutes M] [--endless] [--json] [--trace]\n"
                "  --dump-scene     print the built game scene as a tree\n"
                "  --frames N       run N headless frames before dumping (default 0)\n"
                "  --physics-check  run the player body trials and report them\n"
@@ -34,7 +34,8 @@ void usage() {
                "  --max-minutes M  game-time limit of a match (default 10)\n"
                "  --endless        endless mode\n"
                "  --seed S         seed (default 1)\n"
-               "  --json           one JSON object instead of text\n");
+               "  --json           one JSON object instead of text\n"
+               "  --trace          a line per goal: the last player to touch the ball, where and when\n");
 }
 
 bool number(const char* text, double& out) {
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
       physics = true;
     } else if (arg == "--json") {
       o.json = true;
+    } else if (arg == "--trace") {
+      o.trace = true;
     } else if (arg == "--endless") {
       o.endless = true;
     } else if (arg == "--seed" && hasValue && number(argv[i + 1], v) && v >= 0) {

@@ -123,6 +123,11 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   const double start = engine.clock().time();
   const double limit = o.maxMinutes * 60.0;
   bool outGate = true;
+  struct Touch {
+    std::string tag;
+    float z = 0.0f;
+    double time = 0.0;
+  } lastPlayer;  // the last player to touch the ball, for the trace
   int ballOverCap = 0;  // frames in a row the ball has run past its caps
   auto fault = [&](const std::string& what) {
     if (r.faults++ == 0) r.firstFault = what;
@@ -131,7 +136,16 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     const Vec3 ball = built.ball->transform().position();
     for (size_t i = 0; i < humans.size(); ++i)
       humans[i].frame(buttons, ball, i == 0 ? b1 : r1, i == 0 ? b2 : r2);
+    const int blueBefore = main.blueTeamScore, redBefore = main.redTeamScore;
     engine.frame(Engine::kHeadlessFrame);
+    if (o.trace) {
+      const std::string& tag = ballRules.balllastHitTagName;
+      if (tag.rfind("player", 0) == 0 && tag != lastPlayer.tag) lastPlayer = {tag, ball.z, engine.clock().time()};
+      if (main.blueTeamScore != blueBefore || main.redTeamScore != redBefore)
+        std::printf("  goal at %.1f s: %d-%d, last touched by %s at z %.1f, %.1f s before\n",
+                    engine.clock().time() - start, main.blueTeamScore, main.redTeamScore, lastPlayer.tag.c_str(),
+                    lastPlayer.z, engine.clock().time() - lastPlayer.time);
+    }
 
     if (outGate && !main.canAutTrig) ++r.outs;
     outGate = main.canAutTrig;

@@ -14,6 +14,7 @@ struct Options {
   double maxMinutes = 10.0;  // game time limit per match
   bool endless = false;
   bool json = false;
+  bool trace = false;  // a line per goal: who touched the ball last, and where
 };
 
 // Plays the matches and prints a line each and a summary; 0 unless the simulator itself failed.

@@ -12,6 +12,7 @@
 #include "content/Cameras.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "platform/flag_codes.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
@@ -54,6 +55,7 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
   auto& main = mainObj.addComponent<MainScript>();
   main._timeScale = d.timeScale;
   main._Top = out.ball;
+  main.countriesIOC = flagCountryCodes();
   mainObj.addComponent<Customization>();
   mainObj.addComponent<AdManager_RewardedVideo>();
   out.mainObj = &mainObj;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "match/MainScript.h"
+#include "online/ApiClass_.h"
 #include "menu/MainMenuScript.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -281,6 +282,31 @@ void buildMatchUi(Scene& scene, MainScript& main) {
          {kGreen, "NO"});
   sure.setActive(false);
   main.areyousureexitPanelObj = &sure;
+
+  // Network problem of an online match: a countdown while it tries again, then the message and
+  // the way back to the menu.
+  GameObject& net = panel(scene, "netProblemDetected", &root, Vec3(0.0f), 0.0f);
+  backdrop(scene, "netProblemDim", &net, Vec3(0.0f), kDimSize, dim());
+  backdrop(scene, "netProblemPlate", &net, {0, 0, 0}, {820, 380}, kDark, 28);
+  GameObject& netText = label(scene, "netProblemDetectedLabel", &net, {0, 90, 0}, "", 32);
+  netText.getComponent<Label>()->size = {740, 0};
+  GameObject& netCount = label(scene, "netProblemDetectedCounter", &net, {0, -40, 0}, "10.", 96,
+                               Color(1.0f, 0.9f, 0.3f, 1.0f));
+  GameObject& netResult = label(scene, "netProblemResultLabel", &net, {0, 60, 0}, "", 34);
+  netResult.getComponent<Label>()->size = {740, 0};
+  GameObject& netBack = button(scene, "netProblemDetectedBackButton", &net, {0, -110, 0}, {300, 80}, "MainObj",
+                               "netProblemBackToMenu", {kSlate, "MENU"});
+  netResult.setActive(false);
+  netBack.setActive(false);
+  net.setActive(false);
+  main.netProblemDetectedPanel = &net;
+  if (GameObject* onlineRoot = scene.findIncludingInactive("Online Root"))
+    if (auto* api = onlineRoot->getComponent<ApiClass_>()) {
+      api->netProblemDetectedLabel = &netText;
+      api->netProblemDetectedCounter = &netCount;
+      api->netProblemResultLabel = &netResult;
+      api->netProblemDetectedBackButton = &netBack;
+    }
 
   // Goal, out and end-of-match panels, and the replay panel.
   // Banners start shrunk to nothing and grow in when shown; the goal banner grows taller than

@@ -28,7 +28,8 @@ class ControlSlot : public ComponentT<ControlSlot> {
 // Null when no layout is on screen.
 Button* controlButtonFor(Scene& scene, int side, int which);
 
-// The shared keyboard: blue on the left hand, red on the right.
+// The shared keyboard: blue on the left hand, red on the right. Space, K, Q, W, Y and the Right
+// Arrow are test keys of their own and stay off the controls.
 struct ControlKey {
   Key key;
   int side;
@@ -36,12 +37,12 @@ struct ControlKey {
   const char* name;
 };
 inline constexpr ControlKey kControlKeys[] = {
-    {Key::A, 0, 1, "A"}, {Key::S, 0, 0, "S"},     {Key::Space, 0, 0, "Space"},
-    {Key::L, 1, 1, "L"}, {Key::K, 1, 0, "K"}, {Key::Return, 1, 0, "Enter"},
+    {Key::A, 0, 1, "A"}, {Key::S, 0, 0, "S"}, {Key::D, 0, 0, "D"},
+    {Key::L, 1, 1, "L"}, {Key::J, 1, 0, "J"}, {Key::Return, 1, 0, "Enter"},
 };
 // The help line of the pause panel.
 inline constexpr const char* kControlsHelp =
-    "[8fc2ff]Blue[-]  A keeper, S or Space striker      [ff9a8f]Red[-]  L keeper, K or Enter striker\n"
+    "[8fc2ff]Blue[-]  A keeper, S or D striker      [ff9a8f]Red[-]  L keeper, J or Enter striker\n"
     "One button per side: any of them.  Controllers: A/X striker, B/Y keeper.  Esc: back";
 
 // Presses and releases the control buttons for this frame's key changes.

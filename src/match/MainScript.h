@@ -100,6 +100,7 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* ingamePanel = nullptr;
   GameObject* quitPanelObj = nullptr;
   GameObject* areyousureexitPanelObj = nullptr;
+  GameObject* netProblemDetectedPanel = nullptr;
   GameObject* MainMenuButtonsPanel_ = nullptr;
   GameObject* everyplayPanel = nullptr;
   GameObject* everyplayOpenButtoninSetMenu = nullptr;
@@ -113,6 +114,8 @@ class MainScript : public ComponentT<MainScript> {
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
   std::vector<GameObject*> controlButtons;
+  // Country codes, each the name of a flag sprite; the tournament draws opponents from the first 16.
+  std::vector<std::string> countriesIOC;
   const AnimationCurve* easeCurveIn = nullptr;
   const AnimationCurve* easeCurveOut = nullptr;
 
@@ -252,6 +255,11 @@ class MainScript : public ComponentT<MainScript> {
   void serverErrorOccurredFirstOut();
   void openRoomsButtonOut();
   void openBigLeaderBoardButtonOut();
+  // The network-problem panel of an online match; the back key is ignored while it is open.
+  void netProblemMenuIn();
+  void netProblemMenuOut();
+  // Its back button, shown once the connection is given up: leaves the frozen match for the menu.
+  void netProblemBackToMenu();
   void tournamentCheck();
   void whoWins_OutFunctionforRematch();
   void watchGoal();

@@ -2,6 +2,8 @@
 // each close clears it. The panels, fades and follow-ups of each come with its own screen.
 #include "match/MainScript.h"
 
+#include "platform/scene.h"
+
 namespace tv {
 
 void MainScript::firstRegisterClose() { firstRegistertoMultiplayer = false; escCanClickable = true; }
@@ -27,6 +29,23 @@ void MainScript::serverErrorOccurredFirstOut() { serverErrorOccurred = false; }
 void MainScript::openRoomsButtonOut() { joinRoomFlag = false; }
 void MainScript::openBigLeaderBoardButtonOut() { inBigLeaderBoardFlag = false; }
 
+void MainScript::netProblemMenuIn() {
+  if (netProblemDetectedPanel) netProblemDetectedPanel->setActive(true);
+  netProblemDetectFlag = true;
+  uiAlphaByName("netProblemDetected", 1.0f, 0.2f);
+}
+
+void MainScript::netProblemMenuOut() {
+  hideLater(netProblemDetectedPanel);
+  netProblemDetectFlag = false;
+  uiAlphaByName("netProblemDetected", 0.0f, 0.2f);
+}
+
+void MainScript::netProblemBackToMenu() {
+  netProblemMenuOut();
+  returnMenuinGame();  // brings the time scale back as it leaves
+}
+
 // The in-progress markers and cup buttons come with the tournament screen.
 void MainScript::tournamentCheck() {}
 
@@ -44,6 +63,7 @@ bool MainScript::invoke(std::string_view op) {
        {"rematchButtonFunction_InGame", &MainScript::rematchButtonFunction_InGame},
        {"rematchButtonFunction_EndGame", &MainScript::rematchButtonFunction_EndGame},
        {"returnMenuinGame", &MainScript::returnMenuinGame},
+       {"netProblemBackToMenu", &MainScript::netProblemBackToMenu},
        {"backMenuafterWinGameButtonFunc", &MainScript::backMenuafterWinGameButtonFunc},
        {"backButtonforMatchStartPanel", &MainScript::backButtonforMatchStartPanel},
        {"areyousureexitButtonIn", &MainScript::areyousureexitButtonIn},

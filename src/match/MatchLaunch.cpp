@@ -1,11 +1,45 @@
 #include "match/MatchLaunch.h"
 
 #include "cpu/Player_AI.h"
+#include "customization/Customization.h"
 #include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "online/ApiClass_.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "players/PlayerButtonControls.h"
 
 namespace tv {
+
+namespace {
+
+// An online match never runs endless: the toggle flips the stored setting and the flag together.
+void endlessOff(MainScript& main) {
+  if (!main.endlessMode) return;
+  if (main.settingsPanel) main.settingsPanel->setActive(true);
+  main.endlessToggleFunction();
+  if (main.settingsPanel) main.settingsPanel->setActive(false);
+}
+
+// The player's side's layout; false when "currentSide" names neither side.
+bool onlineLayoutIn(MainScript& main) {
+  switch (main.engine().prefs().get(keys::currentSide)) {
+    case 1:
+      if (main.oneButtonMode) main.multiplayer_blue_onebuttonIn();
+      else main.multiplayer_blue_twobuttonsIn();
+      return true;
+    case 0:
+      if (auto* c = main.gameObject().getComponent<Customization>()) c->successcloseCustomize();
+      if (main.oneButtonMode) main.multiplayer_red_onebuttonIn();
+      else main.multiplayer_red_twobuttonsIn();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 void launchMatch(MainScript& main, MatchMode mode) {
   Scene& scene = main.scene();
@@ -13,7 +47,13 @@ void launchMatch(MainScript& main, MatchMode mode) {
   // Every launch lets go of both sides' buttons first.
   buttons->twoplayersBlue_onebuttonmodeKickRelease();
   buttons->twoplayersRed_onebuttonmodeKickRelease();
-  main._1player = mode == MatchMode::OnePlayer;
+  if (mode == MatchMode::Online) {
+    if (GameObject* online = scene.findIncludingInactive("Online Root"))
+      online->getComponent<ApiClass_>()->startnetworkControl();
+    endlessOff(main);
+    if (!onlineLayoutIn(main)) return;
+  }
+  main._1player = mode == MatchMode::OnePlayer || mode == MatchMode::Online;
   main._2players = mode == MatchMode::TwoPlayers;
   main._cpuvscpumode = mode == MatchMode::CpuVsCpu;
   main._penaltymode = false;
@@ -30,6 +70,8 @@ void launchMatch(MainScript& main, MatchMode mode) {
     case MatchMode::CpuVsCpu:
       main.cpuvscpuIn();
       break;
+    case MatchMode::Online:
+      break;  // its layout is in already
   }
   main.newRound();
   // Computer against computer: blue is played by the second controller.

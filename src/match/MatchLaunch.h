@@ -5,7 +5,9 @@ namespace tv {
 
 class MainScript;
 
-enum class MatchMode { OnePlayer, TwoPlayers, CpuVsCpu };
+// Online: the player's side ("currentSide": 0 red, 1 blue) against the computer, with the network
+// watch on; the room and search screens set the stored keys before.
+enum class MatchMode { OnePlayer, TwoPlayers, CpuVsCpu, Online };
 
 void launchMatch(MainScript& main, MatchMode mode);
 

@@ -6,7 +6,7 @@
 
 namespace tv {
 
-enum class Key : std::size_t { Escape, Space, Return, Y, Q, W, A, L, S, K, Up, Down, Left, Right, Count };
+enum class Key : std::size_t { Escape, Space, Return, Y, Q, W, A, D, J, L, S, K, Up, Down, Left, Right, Count };
 
 class Input {
  public:

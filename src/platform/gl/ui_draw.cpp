@@ -6,13 +6,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include <glm/geometric.hpp>
 
 #include <stb/stb_truetype.h>  // the implementation is compiled with the text renderer
 
+#include "platform/gl/flags.h"
 #include "platform/gl/shader.h"
 #include "platform/gl/text.h"
 #include "platform/log.h"
@@ -302,20 +305,28 @@ const std::pair<const char*, IconPainter> kIcons[] = {
      }},
 };
 
-// Places cells left to right in rows.
-struct Shelf {
-  int size, x = 0, y = 0, rowHeight = 0;
-  glm::ivec2 place(int w, int h) {
-    if (x + w > size) {
-      x = 0;
-      y += rowHeight + 2;
-      rowHeight = 0;
+// Packs cells into a square, tallest first, each where it lands highest on what is already
+// placed (bottom-left on a skyline); cells keep two pixels apart so filtering never mixes them.
+class Skyline {
+ public:
+  explicit Skyline(int size) : size_(size), top_(static_cast<size_t>(size), 0) {}
+  // The top-left corner for a w x h cell, or nothing when it does not fit.
+  std::optional<glm::ivec2> place(int w, int h) {
+    std::optional<glm::ivec2> best;
+    for (int x = 0; x + w <= size_; ++x) {
+      if (x > 0 && top_[static_cast<size_t>(x)] == top_[static_cast<size_t>(x - 1)]) continue;  // same ledge
+      int y = 0;
+      for (int i = x; i < x + w; ++i) y = std::max(y, top_[static_cast<size_t>(i)]);
+      if (y + h <= size_ && (!best || y < best->y)) best = glm::ivec2(x, y);
     }
-    const glm::ivec2 at(x, y);
-    x += w + 2;
-    rowHeight = std::max(rowHeight, h);
-    return at;
+    if (best)
+      for (int i = best->x; i < std::min(best->x + w + 2, size_); ++i) top_[static_cast<size_t>(i)] = best->y + h + 2;
+    return best;
   }
+
+ private:
+  int size_;
+  std::vector<int> top_;  // first free row of each column
 };
 
 const char* kVertex = R"(
@@ -365,36 +376,59 @@ constexpr int kFloatsPerVertex = 14;
 }  // namespace
 
 SpriteAtlas buildSpriteAtlas() {
-  SpriteAtlas atlas;
-  constexpr int kSize = 1024;
-  atlas.image = Image(kSize, kSize, Color(1.0f, 1.0f, 1.0f, 0.0f));
-  Shelf shelf{kSize};
-  auto cell = [&](const std::string& name, int w, int h) {
-    const glm::ivec2 at = shelf.place(w, h);
-    atlas.cells[name] = glm::vec4(static_cast<float>(at.x) / kSize, static_cast<float>(at.y) / kSize,
-                                  static_cast<float>(at.x + w) / kSize, static_cast<float>(at.y + h) / kSize);
-    return Painter{atlas.image, at.x, at.y, w, h};
+  struct Cell {
+    std::string name;
+    int w, h;
+    std::function<void(Painter&)> paint;
   };
+  std::vector<Cell> cells;
   const std::vector<unsigned char> font = readFontFile();
   if (font.empty()) logLine("ui: no font found (fonts-dejavu-core); banners carry no words");
   const Color blue(0.12f, 0.42f, 0.92f, 1.0f), red(0.88f, 0.16f, 0.14f, 1.0f);
   const Mask goal = textMask(font, "GOAL!", 430, 150);
   const Mask out = textMask(font, "OUT!", 400, 116);
-  Painter bg = cell("blueGoal", 512, 200);
-  paintBanner(bg, blue, goal);
-  Painter rg = cell("redGoal", 512, 200);
-  paintBanner(rg, red, goal);
-  Painter ba = cell("blueAut", 512, 164);
-  paintBanner(ba, blue, out);
-  Painter ra = cell("redAut", 512, 164);
-  paintBanner(ra, red, out);
-  for (int i = 0; i < 8; ++i) {
-    Painter c = cell("gold" + std::to_string(i + 1), 64, 64);
-    paintCoin(c, i);
+  cells.push_back({"blueGoal", 512, 200, [&](Painter& p) { paintBanner(p, blue, goal); }});
+  cells.push_back({"redGoal", 512, 200, [&](Painter& p) { paintBanner(p, red, goal); }});
+  cells.push_back({"blueAut", 512, 164, [&](Painter& p) { paintBanner(p, blue, out); }});
+  cells.push_back({"redAut", 512, 164, [&](Painter& p) { paintBanner(p, red, out); }});
+  for (int i = 0; i < 8; ++i)
+    cells.push_back({"gold" + std::to_string(i + 1), 64, 64, [i](Painter& p) { paintCoin(p, i); }});
+  for (const auto& [name, paint] : kIcons) cells.push_back({name, 96, 96, paint});
+  for (const std::string& code : flagCountryCodes()) {
+    if (!hasFlagDesign(code)) {
+      logLine("ui: no flag design for \"" + code + "\"");
+      continue;
+    }
+    cells.push_back({code, kFlagWidth, kFlagHeight,
+                     [code](Painter& p) { paintFlag(code, p.img, p.x0, p.y0, p.w, p.h); }});
   }
-  for (const auto& [name, paint] : kIcons) {
-    Painter p = cell(name, 96, 96);
-    paint(p);
+
+  // The smallest power-of-two square that holds every cell.
+  std::vector<size_t> order(cells.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cells[a].h > cells[b].h; });
+  std::vector<glm::ivec2> places(cells.size());
+  const auto layOut = [&](int size) {
+    Skyline sky(size);
+    for (size_t i : order) {
+      const std::optional<glm::ivec2> at = sky.place(cells[i].w, cells[i].h);
+      if (!at) return false;
+      places[i] = *at;
+    }
+    return true;
+  };
+  int size = 512;
+  while (!layOut(size)) size *= 2;
+
+  SpriteAtlas atlas;
+  atlas.image = Image(size, size, Color(1.0f, 1.0f, 1.0f, 0.0f));
+  const float s = static_cast<float>(size);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const Cell& c = cells[i];
+    const glm::ivec2 at = places[i];
+    atlas.cells[c.name] = glm::vec4(at.x / s, at.y / s, (at.x + c.w) / s, (at.y + c.h) / s);
+    Painter p{atlas.image, at.x, at.y, c.w, c.h};
+    c.paint(p);
   }
   return atlas;
 }

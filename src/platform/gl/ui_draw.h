@@ -21,7 +21,8 @@ class TextRenderer;
 
 // The sprites, painted by code: coin frames "gold1".."gold8", the banners "blueGoal", "redGoal",
 // "blueAut", "redAut", and icons ("iconBack", "iconPause", "iconCamera", "iconSettings",
-// "iconMusic", "iconEffects", "iconReplay", "iconButtons", "iconEndless", "iconOn", "iconOff").
+// "iconMusic", "iconEffects", "iconReplay", "iconButtons", "iconEndless", "iconOn", "iconOff"),
+// and a flag for each country code of flagCountryCodes(), named by its code ("TUR", "BRA", ...).
 struct SpriteAtlas {
   Image image;
   std::map<std::string, glm::vec4, std::less<>> cells;  // u0, v0, u1, v1 (v from the top)

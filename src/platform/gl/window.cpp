@@ -22,6 +22,8 @@ bool mapKey(SDL_Keycode code, Key* out) {
     case SDLK_q: *out = Key::Q; return true;
     case SDLK_w: *out = Key::W; return true;
     case SDLK_a: *out = Key::A; return true;
+    case SDLK_d: *out = Key::D; return true;
+    case SDLK_j: *out = Key::J; return true;
     case SDLK_l: *out = Key::L; return true;
     case SDLK_s: *out = Key::S; return true;
     case SDLK_k: *out = Key::K; return true;
