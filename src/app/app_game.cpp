@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -15,6 +16,7 @@
 #include "content/LoadingScene.h"
 #include "content/MatchUi.h"
 #include "match/MainScript.h"
+#include "match/MatchLaunch.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/ui_draw.h"
@@ -213,31 +215,15 @@ void GameApp::startMatchIfAsked() {
   GameObject* mainObj = game_->scene().findIncludingInactive("MainObj");
   MainScript* main = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
   if (!main) return;
-  main->_1player = options_.match == AppMatch::OnePlayer;
-  main->_2players = options_.match == AppMatch::TwoPlayers;
-  main->_cpuvscpumode = options_.match == AppMatch::Cpu;
-  main->cpuMode = options_.match != AppMatch::TwoPlayers;
   if (main->MainMenuButtonsPanel_) main->MainMenuButtonsPanel_->setActive(false);
-  main->newRound();
-  // The layout of the mode and button count, and the side names, as the menu's launch shows them.
-  auto setText = [&](const char* name, const char* text) {
-    if (GameObject* o = game_->scene().findIncludingInactive(name))
-      if (auto* l = o->getComponent<Label>()) l->text = text;
-  };
-  switch (options_.match) {
-    case AppMatch::OnePlayer:
-      if (main->oneButtonMode) main->oneplayer_onebuttonIn();
-      else main->oneplayer_twobuttonsIn();
-      setText("playerinfo_Blue", "YOU");
-      setText("playerinfo_Red", "CPU");
-      break;
-    case AppMatch::TwoPlayers:
-      if (main->oneButtonMode) main->twoplayers_onebuttonIn();
-      else main->twoplayers_twobuttonsIn();
-      break;
-    default:
-      main->cpuvscpuIn();
-      break;
+  launchMatch(*main, options_.match == AppMatch::OnePlayer    ? MatchMode::OnePlayer
+                     : options_.match == AppMatch::TwoPlayers ? MatchMode::TwoPlayers
+                                                              : MatchMode::CpuVsCpu);
+  if (options_.match == AppMatch::OnePlayer) {
+    // The side names as the menu's launch shows them.
+    for (auto [name, text] : {std::pair{"playerinfo_Blue", "YOU"}, std::pair{"playerinfo_Red", "CPU"}})
+      if (GameObject* o = game_->scene().findIncludingInactive(name))
+        if (auto* l = o->getComponent<Label>()) l->text = text;
   }
   matchStarted_ = true;
 }
