@@ -123,17 +123,17 @@ constexpr Vec3 kRedSide{490, kControlY, 0};
 constexpr Vec3 kBlueKeeper{-532, kControlY, 0}, kBlueStriker{-326, kControlY, 0};
 constexpr Vec3 kRedKeeper{532, kControlY, 0}, kRedStriker{326, kControlY, 0};
 
-const char* const kBlueKeys = "A / S / SPACE";
-const char* const kRedKeys = "K / L / ENTER";
+const char* const kBlueKeys = "A / S / D";
+const char* const kRedKeys = "J / L / ENTER";
 
 void blueOne(Scene& s, GameObject& l, const char* h) { controlButton(s, l, h, 0, 0, kBlueSide, kOneButton, "KICK", kBlueKeys); }
 void redOne(Scene& s, GameObject& l, const char* h) { controlButton(s, l, h, 1, 0, kRedSide, kOneButton, "KICK", kRedKeys); }
 void blueTwo(Scene& s, GameObject& l, const char* striker, const char* keeper) {
   controlButton(s, l, keeper, 0, 1, kBlueKeeper, kTwoButtons, "KEEPER", "A");
-  controlButton(s, l, striker, 0, 0, kBlueStriker, kTwoButtons, "STRIKER", "S / SPACE");
+  controlButton(s, l, striker, 0, 0, kBlueStriker, kTwoButtons, "STRIKER", "S / D");
 }
 void redTwo(Scene& s, GameObject& l, const char* striker, const char* keeper) {
-  controlButton(s, l, striker, 1, 0, kRedStriker, kTwoButtons, "STRIKER", "K / ENTER");
+  controlButton(s, l, striker, 1, 0, kRedStriker, kTwoButtons, "STRIKER", "J / ENTER");
   controlButton(s, l, keeper, 1, 1, kRedKeeper, kTwoButtons, "KEEPER", "L");
 }
 
