@@ -17,6 +17,8 @@ class Scene;
 class Engine;
 class Collider;
 struct Collision;
+class Collider2D;
+struct Collision2D;
 
 class Component {
  public:
@@ -46,6 +48,12 @@ class Component {
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
+  virtual void onCollisionEnter2D(const Collision2D&) {}
+  virtual void onCollisionStay2D(const Collision2D&) {}
+  virtual void onCollisionExit2D(const Collision2D&) {}
+  virtual void onTriggerEnter2D(Collider2D&) {}
+  virtual void onTriggerStay2D(Collider2D&) {}
+  virtual void onTriggerExit2D(Collider2D&) {}
   virtual void update() {}
   virtual void lateUpdate() {}
   virtual void onDestroy() {}

@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include "platform/audio.h"
+#include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -15,6 +16,7 @@ Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<Audi
       prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPrefs>()),
       audio_(audio ? std::move(audio) : std::make_unique<RecordingAudioBackend>()),
       physics_(std::make_unique<PhysicsWorld>()),
+      physics2d_(std::make_unique<PhysicsWorld2D>()),
       tweens_(std::make_unique<TweenEngine>(clock_)),
       scene_(std::make_unique<Scene>(*this)) {}
 
@@ -32,10 +34,14 @@ void Engine::frame(double realDt) {
   for (int i = 0; i < steps; ++i) {
     clock_.enterFixedStep();
     physics_->syncTransforms();
+    physics2d_->syncTransforms();
     scene_->fixedUpdate();
     physics_->syncTransforms();
+    physics2d_->syncTransforms();
     physics_->step(Clock::kFixedDeltaTime);
+    physics2d_->step(Clock::kFixedDeltaTime);
     physics_->dispatchContacts();
+    physics2d_->dispatchContacts();
     clock_.leaveFixedStep();
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The engine: one scene, one clock, and the services every component stands on. A frame runs
-// starts, physics steps with their contacts, frame updates, tweens, routines, late updates,
-// drawing and end-of-frame routines, in that order.
+// starts, physics steps with their contacts (the 3D world, then the 2D one), frame updates,
+// tweens, routines, late updates, drawing and end-of-frame routines, in that order.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +16,7 @@ namespace tv {
 
 class Scene;
 class PhysicsWorld;
+class PhysicsWorld2D;
 class TweenEngine;
 class Prefs;
 class AudioBackend;
@@ -39,6 +40,7 @@ class Engine {
   Scene& scene() { return *scene_; }
   RoutineScheduler& routines() { return routines_; }
   PhysicsWorld& physics() { return *physics_; }
+  PhysicsWorld2D& physics2d() { return *physics2d_; }
   TweenEngine& tweens() { return *tweens_; }
   Random& random() { return random_; }
   Prefs& prefs() { return *prefs_; }
@@ -72,6 +74,7 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<PhysicsWorld2D> physics2d_;
   std::unique_ptr<TweenEngine> tweens_;
   std::unique_ptr<Scene> scene_;  // last: its components use the services above
   bool quitRequested_ = false;

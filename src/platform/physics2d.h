@@ -1,0 +1,242 @@
+#pragma once
+// Flat rigid bodies, box and circle colliders, triggers and motorised hinge joints on Box2D, for
+// the older flat player bodies. A 2D body moves its object in the x-y plane and turns it about z;
+// angles are in degrees, angular speeds in degrees per second (counter-clockwise positive),
+// forces in newtons and torques in newton-metres. A continuous force acts for one step, an
+// impulse at once; switching a body kinematic and back discards its motion. Contacts and
+// triggers report enter, stay and exit to the components of both objects after each step.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace tv {
+
+class GameObject;
+class Rigidbody2D;
+class Collider2D;
+class PhysicsWorld2D;
+
+namespace physics2d_detail {
+struct BodyState;
+struct ColliderState;
+struct JointState;
+struct WorldImpl;
+
+// The world's run-time state of a component. A copy of the component starts with none and
+// builds its own when it is enabled.
+template <class T>
+class RuntimeSlot {
+ public:
+  RuntimeSlot() = default;
+  RuntimeSlot(const RuntimeSlot&) {}
+  RuntimeSlot& operator=(const RuntimeSlot&) { return *this; }
+  T* get() const { return ptr_; }
+  void set(T* p) { ptr_ = p; }
+
+ private:
+  T* ptr_ = nullptr;
+};
+}  // namespace physics2d_detail
+
+// Force: acts for one physics step (velocity changes by F * step / mass). Impulse: at once.
+enum class ForceMode2D { Force, Impulse };
+
+struct ContactPoint2D {
+  Vec2 point{0.0f};
+  Vec2 normal{0.0f};        // points from the other collider towards the receiver
+  float separation = 0.0f;  // negative while the shapes overlap
+};
+
+// What a contact callback learns. Valid only during the call.
+struct Collision2D {
+  GameObject* gameObject = nullptr;      // the other rigidbody's object, or the other collider's
+  Collider2D* collider = nullptr;        // the other collider
+  Collider2D* otherCollider = nullptr;   // the receiver's own collider
+  Rigidbody2D* rigidbody = nullptr;      // the other collider's body; null for a static one
+  Rigidbody2D* otherRigidbody = nullptr; // the receiver's body
+  Vec2 relativeVelocity{0.0f};           // the other body's velocity minus the receiver's, before the step
+  std::vector<ContactPoint2D> contacts;  // empty on exit
+};
+
+class Rigidbody2D : public ComponentT<Rigidbody2D> {
+ public:
+  Rigidbody2D() = default;
+  Rigidbody2D(const Rigidbody2D&) = default;
+  ~Rigidbody2D() override;
+
+  // Read before every step.
+  float drag = 0.0f;          // linear damping per second
+  float angularDrag = 0.05f;  // angular damping per second
+  float gravityScale = 1.0f;
+
+  float mass() const { return mass_; }
+  void setMass(float mass);
+  bool isKinematic() const { return kinematic_; }
+  // Either way the body's motion is discarded. A kinematic body goes where code puts its object.
+  void setKinematic(bool kinematic);
+
+  Vec2 velocity() const;
+  void setVelocity(Vec2 v);
+  float angularVelocity() const;  // degrees per second
+  void setAngularVelocity(float degreesPerSecond);
+
+  // In the object's frame; by default the centroid of the solid colliders, by area.
+  Vec2 centerOfMass() const;
+  void setCenterOfMass(Vec2 local);
+  void resetCenterOfMass();
+  Vec2 worldCenterOfMass() const;
+
+  // The object's pose as the body has it; the angle in degrees, 0 <= angle < 360.
+  Vec2 position() const;
+  float rotation() const;
+  // Teleports.
+  void setPosition(Vec2 p);
+  void setRotation(float degrees);
+
+  void addForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+  void addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
+  void addTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
+
+  // Bodies sharing a non-zero group never touch each other (the parts of one figure).
+  int collisionGroup() const { return collisionGroup_; }
+  void setCollisionGroup(int group);
+
+  // True while the body takes part in the simulation.
+  bool inWorld() const { return state_.get() != nullptr; }
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  friend struct physics2d_detail::WorldImpl;
+  float mass_ = 1.0f;
+  bool kinematic_ = false;
+  int collisionGroup_ = 0;
+  bool autoCenterOfMass_ = true;
+  Vec2 centerOfMass_{0.0f};
+  physics2d_detail::RuntimeSlot<physics2d_detail::BodyState> state_;
+};
+
+// A collider on an object with a 2D body, or below one, moves with that body; one without is
+// static. Shapes scale with the object's lossy scale in x and y.
+class Collider2D : public Component {
+ public:
+  ~Collider2D() override;
+
+  Vec2 offset{0.0f};  // in the object's frame
+  bool isTrigger = false;
+
+  // The tag the game compares: the collider's object's.
+  const std::string& tag() const;
+  Rigidbody2D* attachedRigidbody() const;
+  bool inWorld() const { return state_.get() != nullptr; }
+
+  void onEnable() override;
+  void onDisable() override;
+
+  struct ShapeParams {
+    enum Kind { Box, Circle } kind = Box;
+    Vec2 size{1.0f};
+    float radius = 0.5f;
+    bool operator==(const ShapeParams&) const = default;
+  };
+  virtual ShapeParams shapeParams() const = 0;
+
+ protected:
+  Collider2D() = default;
+  Collider2D(const Collider2D&) = default;
+
+ private:
+  friend struct physics2d_detail::WorldImpl;
+  physics2d_detail::RuntimeSlot<physics2d_detail::ColliderState> state_;
+};
+
+class BoxCollider2D : public ComponentT<BoxCollider2D, Collider2D> {
+ public:
+  Vec2 size{1.0f};
+  ShapeParams shapeParams() const override;
+};
+
+class CircleCollider2D : public ComponentT<CircleCollider2D, Collider2D> {
+ public:
+  float radius = 0.5f;
+  ShapeParams shapeParams() const override;
+};
+
+struct JointMotor2D {
+  float motorSpeed = 0.0f;         // degrees per second
+  float maxMotorTorque = 10000.0f; // newton-metres
+};
+
+// Degrees, relative to the angle the joint was built at.
+struct JointAngleLimits2D {
+  float min = 0.0f;
+  float max = 359.0f;
+};
+
+// A hinge on the object's own 2D body, turning it against the connected body (or the world).
+// The pose at the moment the joint is built counts as angle 0; the motor and limits are read
+// before every step. A positive motor speed turns the own body counter-clockwise relative to
+// the connected one.
+class HingeJoint2D : public ComponentT<HingeJoint2D> {
+ public:
+  HingeJoint2D() = default;
+  HingeJoint2D(const HingeJoint2D&) = default;
+  ~HingeJoint2D() override;
+
+  Rigidbody2D* connectedBody = nullptr;  // null: the joint holds the body to the world
+  Vec2 anchor{0.0f};                     // in the own object's frame
+  bool useMotor = false;
+  JointMotor2D motor;
+  bool useLimits = false;
+  JointAngleLimits2D limits;
+  bool enableCollision = false;  // the two bodies touch each other
+
+  // The own body's turn relative to the connected body since the joint was built.
+  float jointAngle() const;  // degrees
+  float jointSpeed() const;  // degrees per second
+  bool built() const;
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend struct physics2d_detail::WorldImpl;
+  physics2d_detail::RuntimeSlot<physics2d_detail::JointState> state_;
+};
+
+class PhysicsWorld2D {
+ public:
+  PhysicsWorld2D();
+  ~PhysicsWorld2D();
+  PhysicsWorld2D(const PhysicsWorld2D&) = delete;
+  PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
+
+  Vec2 gravity() const;
+  void setGravity(Vec2 g);
+
+  // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
+  // kinematic bodies follow their transforms; changed collider shapes and pending joints apply.
+  void syncTransforms();
+  // Exactly one step of dt seconds; writes the poses back to the transforms.
+  void step(float dt);
+  // Compares the touching pairs with the last step's and calls the contact callbacks.
+  void dispatchContacts();
+
+  int bodyCount() const;
+  int colliderCount() const;
+  int jointCount() const;  // joints built in the simulation
+
+ private:
+  friend class Rigidbody2D;
+  friend class Collider2D;
+  friend class HingeJoint2D;
+  std::unique_ptr<physics2d_detail::WorldImpl> impl_;
+};
+
+}  // namespace tv
