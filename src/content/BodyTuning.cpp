@@ -1,36 +1,21 @@
 #include "content/BodyTuning.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+
+#include "content/DataFile.h"
 
 namespace tv {
 
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-const json& entry(const json& group, const std::string& groupName, const std::string& key) {
-  if (!group.is_object() || !group.contains(key)) fail("missing \"" + groupName + "." + key + "\"");
-  return group.at(key);
-}
-
-float finiteNumber(const json& v, const std::string& where) {
-  if (!v.is_number()) fail("\"" + where + "\" is not a number");
-  const float f = v.get<float>();
-  if (!std::isfinite(f)) fail("\"" + where + "\" is not a finite number");
-  return f;
-}
-
-const json& valueOf(const json& group, const std::string& groupName, const std::string& key) {
-  const json& e = entry(group, groupName, key);
-  if (!e.is_object() || !e.contains("value")) fail("\"" + groupName + "." + key + "\" has no \"value\"");
-  return e.at("value");
-}
+using datafile::entry;
+using datafile::fail;
+using datafile::finiteNumber;
+using datafile::valueOf;
 
 float number(const json& group, const std::string& groupName, const std::string& key) {
   return finiteNumber(valueOf(group, groupName, key), groupName + "." + key);
@@ -55,17 +40,8 @@ Vec2 window(const json& group, const std::string& groupName, const std::string& 
 }  // namespace
 
 BodyTuning loadBodyTuning(const std::filesystem::path& dir) {
-  const auto file = dir / "bodies.json";
-  std::ifstream in(file);
-  if (!in) fail("cannot open scene data " + file.string());
-  json j;
-  try {
-    j = json::parse(in);
-  } catch (const json::exception& e) {
-    fail("scene data " + file.string() + " is not valid JSON: " + e.what());
-  }
   BodyTuning t;
-  try {
+  datafile::readFile(dir / "bodies.json", [&](const json& j) {
     const json& c = entry(j, "", "controller");
     const json& zf = entry(c, "controller", "ziplama_factor");
     t.ziplamaFactorGoalkeeper = finiteNumber(entry(zf, "controller.ziplama_factor", "goalkeeper"),
@@ -97,11 +73,7 @@ BodyTuning loadBodyTuning(const std::filesystem::path& dir) {
     t.kickLegCfm = number(k, "kickLeg", "limitCfm");
     if (t.kickLegErp <= 0.0f || t.kickLegErp > 1.0f) fail("\"kickLeg.limitErp\" must lie in (0, 1]");
     if (t.kickLegCfm < 0.0f) fail("\"kickLeg.limitCfm\" is negative");
-  } catch (const json::exception& e) {
-    fail("scene data " + file.string() + ": " + e.what());
-  } catch (const std::runtime_error& e) {
-    fail("scene data " + file.string() + ": " + e.what());
-  }
+  });
   return t;
 }
 

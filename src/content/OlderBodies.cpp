@@ -1,12 +1,12 @@
 #include "content/OlderBodies.h"
 
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <unordered_map>
 
+#include "content/DataFile.h"
 #include "content/Paint.h"
 #include "platform/physics2d.h"
 #include "platform/render.h"
@@ -22,20 +22,10 @@ namespace tv {
 namespace {
 
 using nlohmann::json;
-
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
-
-const json& entry(const json& group, const std::string& where, const std::string& key) {
-  if (!group.is_object() || !group.contains(key)) fail("missing \"" + where + "." + key + "\"");
-  return group.at(key);
-}
-
-float finiteNumber(const json& v, const std::string& where) {
-  if (!v.is_number()) fail("\"" + where + "\" is not a number");
-  const float f = v.get<float>();
-  if (!std::isfinite(f)) fail("\"" + where + "\" is not a finite number");
-  return f;
-}
+using datafile::entry;
+using datafile::fail;
+using datafile::finiteNumber;
+using datafile::valueOf;
 
 Vec2 vec2(const json& v, const std::string& where) {
   if (!v.is_array() || v.size() != 2) fail("\"" + where + "\" is not 2 numbers");
@@ -62,13 +52,6 @@ std::string text(const json& v, const std::string& where) {
 bool flag(const json& v, const std::string& where) {
   if (!v.is_boolean()) fail("\"" + where + "\" is not true or false");
   return v.get<bool>();
-}
-
-// A single value kept as {"value": ..., "why": ...}.
-const json& valueOf(const json& group, const std::string& where, const std::string& key) {
-  const json& e = entry(group, where, key);
-  if (!e.is_object() || !e.contains("value")) fail("\"" + where + "." + key + "\" has no \"value\"");
-  return e.at("value");
 }
 
 OlderJointData readJoint(const json& j, const std::string& where) {
@@ -149,17 +132,8 @@ void require(const OlderFigureData& f, const std::string& where, std::initialize
 }  // namespace
 
 OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
-  const auto file = dir / "older_bodies.json";
-  std::ifstream in(file);
-  if (!in) fail("cannot open scene data " + file.string());
-  json j;
-  try {
-    j = json::parse(in);
-  } catch (const json::exception& e) {
-    fail("scene data " + file.string() + " is not valid JSON: " + e.what());
-  }
   OlderBodiesTuning t;
-  try {
+  datafile::readFile(dir / "older_bodies.json", [&](const json& j) {
     const json& pieces = entry(entry(j, "", "ground"), "ground", "pieces");
     if (!pieces.is_array() || pieces.empty()) fail("\"ground.pieces\" is not a list of pieces");
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -188,11 +162,7 @@ OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
     t.headColliderTag = text(valueOf(p, "puncher", "headColliderTag"), "puncher.headColliderTag");
     require(t.puncher, "puncher",
             {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftArm/Leg1", "RightArm/Leg1"});
-  } catch (const json::exception& e) {
-    fail("scene data " + file.string() + ": " + e.what());
-  } catch (const std::runtime_error& e) {
-    fail("scene data " + file.string() + ": " + e.what());
-  }
+  });
   return t;
 }
 

@@ -1,9 +1,10 @@
 #include "content/SceneData.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "content/DataFile.h"
 
 namespace tv {
 
@@ -37,34 +38,8 @@ std::filesystem::path assetsDir() {
   return TRELVADO_ASSETS_DIR;
 }
 
-namespace {
-
-json readJson(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot open scene data " + file.string());
-  try {
-    return json::parse(in);
-  } catch (const json::exception& e) {
-    throw std::runtime_error("scene data " + file.string() + " is not valid JSON: " + e.what());
-  }
-}
-
-// Runs a reader of one file, naming the file in any error.
-template <class Fn>
-void readFile(const std::filesystem::path& file, Fn&& fn) {
-  const json j = readJson(file);
-  try {
-    fn(j);
-  } catch (const json::exception& e) {
-    throw std::runtime_error("scene data " + file.string() + ": " + e.what());
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("scene data " + file.string() + ": " + e.what());
-  }
-}
-
-}  // namespace
-
 SceneData loadSceneData(const std::filesystem::path& dir) {
+  using datafile::readFile;
   SceneData d;
   readFile(dir / "scene.json", [&](const json& j) {
     d.timeScale = value(j, "time", "timeScale");
