@@ -41,7 +41,9 @@ void main() {
 }
 )";
 
-std::vector<unsigned char> readFont() {
+}  // namespace
+
+std::vector<unsigned char> readUiFont() {
   std::vector<std::string> paths;
   if (const char* env = std::getenv("TRELVADO_FONT"); env && *env) paths.emplace_back(env);
   paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
@@ -55,10 +57,8 @@ std::vector<unsigned char> readFont() {
   return {};
 }
 
-}  // namespace
-
 TextRenderer::TextRenderer(bool gles) {
-  const std::vector<unsigned char> font = readFont();
+  const std::vector<unsigned char> font = readUiFont();
   if (font.empty()) {
     logLine("text: no font found (fonts-dejavu-core); labels are not drawn");
     return;

@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -102,20 +100,6 @@ struct Painter {
       }
   }
 };
-
-std::vector<unsigned char> readFontFile() {
-  std::vector<std::string> paths;
-  if (const char* env = std::getenv("TRELVADO_FONT"); env && *env) paths.emplace_back(env);
-  paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-  paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  for (const std::string& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) continue;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!data.empty()) return data;
-  }
-  return {};
-}
 
 // Coverage of a line of text, as large as fits maxW x maxH pixels.
 struct Mask {
@@ -382,7 +366,7 @@ SpriteAtlas buildSpriteAtlas() {
     std::function<void(Painter&)> paint;
   };
   std::vector<Cell> cells;
-  const std::vector<unsigned char> font = readFontFile();
+  const std::vector<unsigned char> font = readUiFont();
   if (font.empty()) logLine("ui: no font found (fonts-dejavu-core); banners carry no words");
   const Color blue(0.12f, 0.42f, 0.92f, 1.0f), red(0.88f, 0.16f, 0.14f, 1.0f);
   const Mask goal = textMask(font, "GOAL!", 430, 150);
