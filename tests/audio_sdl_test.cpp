@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,20 +17,20 @@
 #include <thread>
 #include <vector>
 
+#include "content/GameScene.h"
 #include "content/Sounds.h"
+#include "match/MainScript.h"
+#include "match/MatchLaunch.h"
 #include "platform/audio_sdl.h"
 #include "platform/engine.h"
 #include "platform/math.h"
+#include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "players/PlayerController2.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
 #include "support/GameFixture.h"
-#include "content/GameScene.h"
-#include "match/MainScript.h"
-#include "match/MatchLaunch.h"
-#include "platform/physics3d.h"
-#include "players/PlayerController2.h"
 
 using namespace tv;
 
@@ -52,7 +52,8 @@ float rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
 // The energy-weighted mean frequency of `seconds` of the clip from `from`, by 96 log-spaced probes.
 float centroidHz(const AudioClip& clip, float seconds = 0.3f, float from = 0.0f) {
   const size_t first = std::min(clip.samples.size(), static_cast<size_t>(from * clip.sampleRate));
-  const size_t n = std::min(clip.samples.size() - first, static_cast<size_t>(seconds * clip.sampleRate));
+  const size_t n =
+      std::min(clip.samples.size() - first, static_cast<size_t>(seconds * clip.sampleRate));
   double weighted = 0.0, total = 0.0;
   for (int k = 0; k < 96; ++k) {
     const double f = 40.0 * std::pow(400.0, k / 95.0);  // 40 Hz .. 16 kHz
@@ -63,7 +64,8 @@ float centroidHz(const AudioClip& clip, float seconds = 0.3f, float from = 0.0f)
       re += w * clip.samples[first + i] * std::cos(a);
       im -= w * clip.samples[first + i] * std::sin(a);
     }
-    const double e = (re * re + im * im) * f;  // log spacing: a probe stands for a band as wide as f
+    const double e =
+        (re * re + im * im) * f;  // log spacing: a probe stands for a band as wide as f
     weighted += f * e;
     total += e;
   }
@@ -100,13 +102,15 @@ class SdlAudioTest : public ::testing::Test {
   }
 
   size_t bytesPerSecond() const {
-    return static_cast<size_t>(backend_->outputFrequency()) * static_cast<size_t>(backend_->outputChannels()) * 2;
+    return static_cast<size_t>(backend_->outputFrequency()) *
+           static_cast<size_t>(backend_->outputChannels()) * 2;
   }
 
   // The device's output so far, first channel, as -1..1.
   std::vector<float> heard() const {
     std::ifstream in(path_, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     std::vector<float> out;
     const size_t frame = static_cast<size_t>(backend_->outputChannels()) * 2;
     for (size_t i = 0; i + frame <= bytes.size(); i += frame) {
@@ -125,7 +129,8 @@ class SdlAudioTest : public ::testing::Test {
   // Lets the device write until the file holds `seconds` of output (it writes in real time).
   void listenFor(double seconds) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fileBytes() < static_cast<size_t>(seconds * bytesPerSecond()) && std::chrono::steady_clock::now() < giveUp)
+    while (fileBytes() < static_cast<size_t>(seconds * bytesPerSecond()) &&
+           std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
@@ -152,7 +157,8 @@ TEST_F(SdlAudioTest, AWhistleReachesTheDeviceAtItsPitch) {
   int crossings = 0;
   for (size_t i = onset + 1; i < end; ++i) crossings += (out[i - 1] < 0.0f) != (out[i] < 0.0f);
   EXPECT_NEAR(crossings / (static_cast<float>(end - onset) / rate), 6000.0f, 900.0f);
-  std::printf("whistle onset %.3f s after the call, rms %.3f\n", onset / rate - playedAt, rms(out, onset, end));
+  std::printf("whistle onset %.3f s after the call, rms %.3f\n", onset / rate - playedAt,
+              rms(out, onset, end));
 }
 
 TEST_F(SdlAudioTest, ADisabledSourceOrInactiveObjectStaysSilent) {
@@ -176,7 +182,8 @@ TEST_F(SdlAudioTest, TheMusicLoopsUntilStoppedAndABurstOfOneShotsNeverCutsItOff)
   AudioSource& music = source("musicSource");
   auto shortLoop = std::make_shared<AudioClip>();
   shortLoop->name = "loop";
-  for (int i = 0; i < 2205; ++i) shortLoop->samples.push_back(0.2f * std::sin(2.0f * kPi * 440.0f * i / 44100.0f));
+  for (int i = 0; i < 2205; ++i)
+    shortLoop->samples.push_back(0.2f * std::sin(2.0f * kPi * 440.0f * i / 44100.0f));
   music.clip = shortLoop;
   music.loop = true;
   music.play();
@@ -188,7 +195,8 @@ TEST_F(SdlAudioTest, TheMusicLoopsUntilStoppedAndABurstOfOneShotsNeverCutsItOff)
   EXPECT_EQ(backend_->cachedChunks(), 2u);  // each clip converted once, however often it plays
   EXPECT_FALSE(fx.isPlaying());             // one-shots are not the source's own clip
 
-  listenFor(static_cast<double>(fileBytes()) / bytesPerSecond() + 0.5);  // ten times the loop's length
+  listenFor(static_cast<double>(fileBytes()) / bytesPerSecond() +
+            0.5);  // ten times the loop's length
   EXPECT_TRUE(music.isPlaying());
   music.stop();
   EXPECT_FALSE(music.isPlaying());
@@ -204,7 +212,9 @@ TEST_F(SdlAudioTest, TheMusicLoopsUntilStoppedAndABurstOfOneShotsNeverCutsItOff)
 
 class GameSoundsTest : public tv::testing::GameFixture {
  protected:
-  effectController& fx() { return *engine.scene().findWithTag("effectSource")->getComponent<effectController>(); }
+  effectController& fx() {
+    return *engine.scene().findWithTag("effectSource")->getComponent<effectController>();
+  }
   effectControllerBall& ball() {
     return *engine.scene().findWithTag("effectSourceBall")->getComponent<effectControllerBall>();
   }
@@ -215,14 +225,33 @@ class GameSoundsTest : public tv::testing::GameFixture {
 };
 
 TEST_F(GameSoundsTest, EveryClipSoundsAndStaysBelowFullScaleAsOftenAsItIsStartedAtOnce) {
-  struct Case { AudioClipPtr clip; int atOnce; };
-  std::vector<Case> cases = {
-      {fx().Click, 1},          {fx().Jump, 1},          {fx().potayaCarpma, 4},     {fx().bigwin, 1},
-      {fx().cspend, 9},         {fx().kafaPunch, 2},     {fx().hakemDudukKisa, 1},   {fx().hakemDudukMacSonu, 2},
-      {fx().multiClick, 3},     {fx().popInst, 3},       {fx().popTake, 3},          {fx().jumpDownSound, 1},
-      {fx().swooshBacak1, 1},   {ball().ballSek1, 1},    {ball().ballSek2, 1},       {ball().ballSek3, 1},
-      {ball().ballShootSound, 1}, {ball().macBitti, 2},  {ball().basket_, 5},        {ball().topDirek1, 2},
-      {ball().topYereCarma, 1}, {crowd(), 1},            {music(), 1}};
+  struct Case {
+    AudioClipPtr clip;
+    int atOnce;
+  };
+  std::vector<Case> cases = {{fx().Click, 1},
+                             {fx().Jump, 1},
+                             {fx().potayaCarpma, 4},
+                             {fx().bigwin, 1},
+                             {fx().cspend, 9},
+                             {fx().kafaPunch, 2},
+                             {fx().hakemDudukKisa, 1},
+                             {fx().hakemDudukMacSonu, 2},
+                             {fx().multiClick, 3},
+                             {fx().popInst, 3},
+                             {fx().popTake, 3},
+                             {fx().jumpDownSound, 1},
+                             {fx().swooshBacak1, 1},
+                             {ball().ballSek1, 1},
+                             {ball().ballSek2, 1},
+                             {ball().ballSek3, 1},
+                             {ball().ballShootSound, 1},
+                             {ball().macBitti, 2},
+                             {ball().basket_, 5},
+                             {ball().topDirek1, 2},
+                             {ball().topYereCarma, 1},
+                             {crowd(), 1},
+                             {music(), 1}};
   ASSERT_GE(fx().punchs.size(), 3u);
   for (const AudioClipPtr& p : fx().punchs) cases.push_back({p, 3});
 
@@ -234,22 +263,26 @@ TEST_F(GameSoundsTest, EveryClipSoundsAndStaysBelowFullScaleAsOftenAsItIsStarted
     EXPECT_LE(peak(c.clip->samples) * c.atOnce, 1.0f);
     EXPECT_GT(rms(c.clip->samples), 0.005f);
   }
-  // The loudest moment, the deciding goal: five goal cheers and two final whistles started together,
-  // over the music and the crowd wherever their loops happen to be.
+  // The loudest moment, the deciding goal: five goal cheers and two final whistles started
+  // together, over the music and the crowd wherever their loops happen to be.
   const auto& cheer = ball().basket_->samples;
   const auto& whistle = fx().hakemDudukMacSonu->samples;
   std::vector<float> goal(std::max(cheer.size(), whistle.size()));
   for (size_t i = 0; i < goal.size(); ++i)
-    goal[i] = 5 * (i < cheer.size() ? cheer[i] : 0.0f) + 2 * (i < whistle.size() ? whistle[i] : 0.0f);
+    goal[i] =
+        5 * (i < cheer.size() ? cheer[i] : 0.0f) + 2 * (i < whistle.size() ? whistle[i] : 0.0f);
   EXPECT_LE(peak(goal) + peak(music()->samples) + peak(crowd()->samples), 1.0f);
 }
 
 TEST_F(GameSoundsTest, EachClipSoundsLikeWhatItNames) {
-  struct Case { AudioClipPtr clip; float loHz, hiHz; };
+  struct Case {
+    AudioClipPtr clip;
+    float loHz, hiHz;
+  };
   const Case cases[] = {{fx().hakemDudukKisa, 2500, 3500}, {fx().hakemDudukMacSonu, 2500, 3500},
-                        {fx().jumpDownSound, 30, 250},    {ball().topYereCarma, 30, 600},
-                        {fx().punchs[0], 100, 1500},      {fx().cspend, 2000, 6000},
-                        {fx().swooshBacak1, 800, 5000},   {ball().topDirek1, 400, 2500}};
+                        {fx().jumpDownSound, 30, 250},     {ball().topYereCarma, 30, 600},
+                        {fx().punchs[0], 100, 1500},       {fx().cspend, 2000, 6000},
+                        {fx().swooshBacak1, 800, 5000},    {ball().topDirek1, 400, 2500}};
   for (const Case& c : cases) {
     const float hz = centroidHz(*c.clip);
     EXPECT_GT(hz, c.loHz) << c.clip->name;
@@ -262,7 +295,8 @@ TEST_F(GameSoundsTest, EachClipSoundsLikeWhatItNames) {
   const auto& clang = ball().topDirek1->samples;
   EXPECT_GT(rms(clang, 44100, 48510), rms(clang, 0, 8820) * 0.056f);
   // A thud is gone by then.
-  EXPECT_LT(rms(fx().jumpDownSound->samples, 8820, 10584), rms(fx().jumpDownSound->samples, 0, 4410) * 0.1f);
+  EXPECT_LT(rms(fx().jumpDownSound->samples, 8820, 10584),
+            rms(fx().jumpDownSound->samples, 0, 4410) * 0.1f);
 }
 
 TEST_F(GameSoundsTest, TheLoopsJoinWithoutAClick) {
@@ -286,7 +320,8 @@ class MatchHeardTest : public SdlAudioTest {
     listenFor(fromSeconds + seconds);
     const std::vector<float> out = heard();
     const size_t rate = static_cast<size_t>(backend_->outputFrequency());
-    return rms(out, static_cast<size_t>(fromSeconds * rate), static_cast<size_t>((fromSeconds + seconds) * rate));
+    return rms(out, static_cast<size_t>(fromSeconds * rate),
+               static_cast<size_t>((fromSeconds + seconds) * rate));
   }
   double now() const { return static_cast<double>(fileBytes()) / bytesPerSecond(); }
   void ballInto(const char* tag) {

@@ -31,16 +31,22 @@ class AudioTest : public ::testing::Test {
 };
 
 TEST(AudioClipTest, LengthComesFromSamplesRateAndChannels) {
-  struct Case { size_t samples; int rate; int channels; float seconds; };
+  struct Case {
+    size_t samples;
+    int rate;
+    int channels;
+    float seconds;
+  };
   const Case cases[] = {{44100, 44100, 1, 1.0f}, {88200, 44100, 2, 1.0f}, {22050, 22050, 1, 1.0f},
-                        {0, 44100, 1, 0.0f},     {100, 0, 1, 0.0f},      {100, 44100, 0, 0.0f},
+                        {0, 44100, 1, 0.0f},     {100, 0, 1, 0.0f},       {100, 44100, 0, 0.0f},
                         {100, -5, 1, 0.0f}};
   for (const Case& c : cases) {
     AudioClip clip;
     clip.samples.resize(c.samples);
     clip.sampleRate = c.rate;
     clip.channels = c.channels;
-    EXPECT_FLOAT_EQ(clip.lengthSeconds(), c.seconds) << c.samples << " " << c.rate << " " << c.channels;
+    EXPECT_FLOAT_EQ(clip.lengthSeconds(), c.seconds)
+        << c.samples << " " << c.rate << " " << c.channels;
   }
 }
 
@@ -71,7 +77,10 @@ TEST_F(AudioTest, TheRecordingBackendKeepsEveryOneShotWithItsTimes) {
 }
 
 TEST_F(AudioTest, ASourceThatIsOffPlaysNothing) {
-  struct Case { const char* what; std::function<void(AudioSource&, GameObject& parent)> off; };
+  struct Case {
+    const char* what;
+    std::function<void(AudioSource&, GameObject& parent)> off;
+  };
   const Case cases[] = {
       {"on", [](AudioSource&, GameObject&) {}},
       {"source disabled", [](AudioSource& s, GameObject&) { s.setEnabled(false); }},
@@ -133,7 +142,10 @@ TEST_F(AudioTest, MusicStartsOnItsFirstFrameStopsWhenDisabledAndComesBackWhenEna
 }
 
 TEST_F(AudioTest, AClipEndsAfterItsLengthInRealTimeScaledByPitch) {
-  struct Case { float pitch; int framesPlaying; };
+  struct Case {
+    float pitch;
+    int framesPlaying;
+  };
   for (Case c : {Case{1.0f, 118}, Case{2.0f, 58}, Case{0.5f, 238}}) {
     AudioSource& src = scene.create("voice").addComponent<AudioSource>();
     src.playOnAwake = false;

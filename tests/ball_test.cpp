@@ -54,7 +54,8 @@ class BallRules : public GameFixture {
 
   // A body that stands exactly where it was built, whatever its balance does.
   void freeze(std::string_view body) {
-    for (Rigidbody* part : obj(body).getComponentsInChildren<Rigidbody>(true)) part->setKinematic(true);
+    for (Rigidbody* part : obj(body).getComponentsInChildren<Rigidbody>(true))
+      part->setKinematic(true);
   }
 
   // A frozen body with one lower leg swung out in front, as it is at the height of a kick.
@@ -186,7 +187,11 @@ TEST_F(BallRules, ASlowBallInMidfieldIsKeptRollingAtTheMinimum) {
 }
 
 TEST_F(BallRules, AKickingLegTouchSuspendsTheMinimumForAFifthOfASecond) {
-  struct LegCase { const char* what; const char* leg; bool gap; };
+  struct LegCase {
+    const char* what;
+    const char* leg;
+    bool gap;
+  };
   const LegCase cases[] = {{"right leg kicks for blue", "LowerLeg_Right_jnt", true},
                            {"left leg does not", "LowerLeg_Left_jnt", false}};
   for (const LegCase& c : cases) {
@@ -212,7 +217,11 @@ TEST_F(BallRules, AKickingLegTouchSuspendsTheMinimumForAFifthOfASecond) {
 }
 
 TEST_F(BallRules, BouncinessIsHighOnlyForABallHighUpAndNotRisingFast) {
-  struct BounceCase { Vec3 position; float vy; float expect; };
+  struct BounceCase {
+    Vec3 position;
+    float vy;
+    float expect;
+  };
   const BounceCase cases[] = {
       {{2.5f, 2.0f, 0.0f}, 0.5f, 0.98f},
       {{2.5f, 2.0f, 0.0f}, 4.0f, 0.86f},
@@ -262,8 +271,9 @@ TEST_F(BallRules, AHardBallOnAHeadStraightAfterAnotherPlayerKnocksThePlayerDown)
 }
 
 TEST_F(BallRules, TheCrossbarRingsTwiceAtOnce) {
-  inPlay({0.23f, GoalFrame::kMouthHeight + GoalFrame::kBarThickness * 0.5f, GoalFrame::kLineZ - 1.0f},
-         {0.0f, 0.0f, 8.0f});
+  inPlay(
+      {0.23f, GoalFrame::kMouthHeight + GoalFrame::kBarThickness * 0.5f, GoalFrame::kLineZ - 1.0f},
+      {0.0f, 0.0f, 8.0f});
   engine.runUntil([&] { return bs->balllastHitTagName == "kaleDirekUst"; }, 1.0);
   EXPECT_EQ(oneShots("topDirek1"), 2u);
   EXPECT_EQ(oneShots("ballShootSound"), 0u);
@@ -280,8 +290,10 @@ struct FirstTouchCase {
 
 TEST_F(BallRules, TheFirstTouchAfterAKickOffTellsTheComputerOnlyForTheKickingSide) {
   const FirstTouchCase cases[] = {
-      {"red touches first after red's kick-off", true, "RedPlayer2", 4.0f, "defence_FirstRedAttack"},
-      {"blue touches first after blue's kick-off", false, "BluePlayer2", -4.0f, "defence_FirstRedAttack_"},
+      {"red touches first after red's kick-off", true, "RedPlayer2", 4.0f,
+       "defence_FirstRedAttack"},
+      {"blue touches first after blue's kick-off", false, "BluePlayer2", -4.0f,
+       "defence_FirstRedAttack_"},
       {"red touches first after blue's kick-off", false, "RedPlayer2", 4.0f, nullptr},
   };
   startMatch();
@@ -300,8 +312,10 @@ TEST_F(BallRules, TheFirstTouchAfterAKickOffTellsTheComputerOnlyForTheKickingSid
     engine.runUntil([&] { return !bs->ilkCarpis; }, 1.0);
     EXPECT_FALSE(bs->ilkVurus);
     EXPECT_FALSE(bs->topYereCarpti);
-    EXPECT_EQ(Log::instance().contains("defence_FirstRedAttack"), c.expectLog && std::string(c.expectLog) == "defence_FirstRedAttack");
-    EXPECT_EQ(Log::instance().contains("defence_FirstRedAttack_"), c.expectLog && std::string(c.expectLog) == "defence_FirstRedAttack_");
+    EXPECT_EQ(Log::instance().contains("defence_FirstRedAttack"),
+              c.expectLog && std::string(c.expectLog) == "defence_FirstRedAttack");
+    EXPECT_EQ(Log::instance().contains("defence_FirstRedAttack_"),
+              c.expectLog && std::string(c.expectLog) == "defence_FirstRedAttack_");
     // Only the first touch counts: a second one tells nothing.
     Log::instance().clear();
     bs->balllastHitTagName.clear();
@@ -354,7 +368,8 @@ TEST_F(BallRules, AStrikersKickIsBoostedOnlyWhileHisGateIsOpenAndHisLegIsOut) {
     striker.isStunnedKafaPunch = c.stunned;
     const Vec3 v = touch();
     if (c.boosted) {
-      EXPECT_NEAR(v.z, plain.z * bs->strikerCritShootVector.z, 0.15f * plain.z * bs->strikerCritShootVector.z);
+      EXPECT_NEAR(v.z, plain.z * bs->strikerCritShootVector.z,
+                  0.15f * plain.z * bs->strikerCritShootVector.z);
       EXPECT_FALSE(striker.shootForceEnableFlag);  // shut for the next 1.5 s
       physicsSteps(1);
       EXPECT_GT(glm::length(rb->angularVelocity()), 10.0f);  // the boost spins the ball
@@ -370,7 +385,8 @@ TEST_F(BallRules, AStrikersPowerShotFromMidfieldCrossesTheRedGoalLineUnderTheBar
   const Vec3 k = bs->strikerCritShootVector;
   for (GameObject* p : built.players) {
     freeze(p->name());
-    p->transform().setPosition(p->transform().position() + Vec3(2.7f, 0.0f, 0.0f));  // out of the way
+    p->transform().setPosition(p->transform().position() +
+                               Vec3(2.7f, 0.0f, 0.0f));  // out of the way
   }
   inPlay({0.23f, 0.3f, 0.0f}, {0.0f, 3.0f * k.y, 4.0f * k.z});
   engine.runUntil([&] { return built.ball->transform().position().z >= GoalFrame::kLineZ; }, 3.0);
@@ -411,7 +427,8 @@ TEST(BallTuningFile, ABadEntryIsRejectedByName) {
       {"missing group", "\"ballStart\"", "\"ballStartX\"", "\"ballStart\""},
       {"wrong type", "\"value\": 0.25", "\"value\": \"big\"", "ball.radius"},
       {"out of range", "\"value\": 0.25", "\"value\": -1", "ball.radius"},
-      {"unknown combine", "\"value\": \"average\"", "\"value\": \"loudest\"", "material.bounceCombine"},
+      {"unknown combine", "\"value\": \"average\"", "\"value\": \"loudest\"",
+       "material.bounceCombine"},
       {"short vector", "[0.0, 1.2, 1.7]", "[0.0, 1.2]", "strikerCritShootVector"},
   };
   const auto file = std::filesystem::temp_directory_path() / "trelvado_ball_tuning_test.json";
@@ -425,7 +442,8 @@ TEST(BallTuningFile, ABadEntryIsRejectedByName) {
       loadBallTuning(file);
       ADD_FAILURE() << c.what << ": accepted";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos)
+          << c.what << ": " << e.what();
     }
   }
   std::filesystem::remove(file);

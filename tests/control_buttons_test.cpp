@@ -14,11 +14,14 @@ namespace {
 
 class ControlButtons : public GameFixture {
  protected:
-  PlayerButtonControls& buttons() { return *obj("ControlButtonsPanel").getComponent<PlayerButtonControls>(); }
+  PlayerButtonControls& buttons() {
+    return *obj("ControlButtonsPanel").getComponent<PlayerButtonControls>();
+  }
   // Which bodies are held, as a string "B1 B2 R1 R2" of 0/1.
   std::string held() {
     std::string s;
-    for (const char* b : kBodyNames) s += obj(b).getComponent<PlayerController2>()->kickHeld ? '1' : '0';
+    for (const char* b : kBodyNames)
+      s += obj(b).getComponent<PlayerController2>()->kickHeld ? '1' : '0';
     return s;
   }
   void releaseAll() {
@@ -28,12 +31,22 @@ class ControlButtons : public GameFixture {
 
 TEST_F(ControlButtons, EveryHoldHandlerPassesOrIgnoresByItsGuard) {
   launch();
-  struct Setting { const char* name; int online; bool canGoal; bool macBittimi; };
-  const Setting settings[] = {{"offline", 0, true, false},      {"offline, no goal", 0, false, false},
-                              {"online", 1, true, false},       {"online, over", 1, true, true},
-                              {"online, no goal", 1, false, false}, {"odd value", 2, true, false}};
+  struct Setting {
+    const char* name;
+    int online;
+    bool canGoal;
+    bool macBittimi;
+  };
+  const Setting settings[] = {
+      {"offline", 0, true, false},          {"offline, no goal", 0, false, false},
+      {"online", 1, true, false},           {"online, over", 1, true, true},
+      {"online, no goal", 1, false, false}, {"odd value", 2, true, false}};
   // Bodies in the order BluePlayer1, BluePlayer2, RedPlayer1, RedPlayer2.
-  struct Handler { const char* op; const char* bodies; char guard; };  // o: online, g: goal
+  struct Handler {
+    const char* op;
+    const char* bodies;
+    char guard;
+  };  // o: online, g: goal
   const Handler handlers[] = {
       {"oneplayerRed_twobuttonsmode1KickHold", "0100", 'o'},
       {"oneplayerRed_twobuttonsmode2KickHold", "1000", 'o'},
@@ -75,7 +88,10 @@ TEST_F(ControlButtons, EveryHoldHandlerPassesOrIgnoresByItsGuard) {
 
 TEST_F(ControlButtons, OnePlayerOneButtonHoldsRedOnlineButReleasesBlue) {
   launch();
-  struct Case { int online; const char* afterHold; };
+  struct Case {
+    int online;
+    const char* afterHold;
+  };
   for (Case c : {Case{0, "1100"}, Case{1, "0011"}, Case{2, "0000"}}) {
     releaseAll();
     engine.prefs().set(keys::isMultiplayer_, c.online);
@@ -109,7 +125,9 @@ TEST_F(ControlButtons, LayoutsFadeInByModeAndAllFadeOutOnPause) {
   main->contiuneFunction();
   engine.runSeconds(0.3);
   EXPECT_NEAR(obj(main->oneButtonMode ? "onePlayer_oneButtonMode" : "onePlayer_twoButtonsMode")
-                  .getComponent<Widget>()->alpha, 1.0f, 1e-4f);
+                  .getComponent<Widget>()
+                  ->alpha,
+              1.0f, 1e-4f);
   EXPECT_NEAR(obj("twoPlayers_oneButtonMode").getComponent<Widget>()->alpha, 0.0f, 1e-4f);
 }
 

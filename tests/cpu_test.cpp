@@ -44,8 +44,12 @@ class CpuPlayer : public GameFixture {
 
   void SetUp() override {
     launch();
-    ai().onPress = [this](std::string_view h) { presses.push_back({now() - t0, std::string(h), false}); };
-    ai2().onPress = [this](std::string_view h) { presses.push_back({now() - t0, std::string(h), true}); };
+    ai().onPress = [this](std::string_view h) {
+      presses.push_back({now() - t0, std::string(h), false});
+    };
+    ai2().onPress = [this](std::string_view h) {
+      presses.push_back({now() - t0, std::string(h), true});
+    };
   }
 
   // The ball is held still where the test puts it, so no touch of it steers the computer.
@@ -92,7 +96,8 @@ class CpuPlayer : public GameFixture {
   std::vector<Press> presses;
 };
 
-void expectTimes(const std::vector<double>& got, const std::vector<double>& want, const std::string& what) {
+void expectTimes(const std::vector<double>& got, const std::vector<double>& want,
+                 const std::string& what) {
   ASSERT_EQ(got.size(), want.size()) << what;
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_GE(got[i], want[i] - 1e-6) << what << " #" << i;
@@ -134,7 +139,8 @@ TEST_F(CpuPlayer, KickOffScriptsPressRedOnTheirTimelines) {
     expectTimes(holdTimes(kRedHold), c.redHolds, "red holds");
     EXPECT_TRUE(only(kBlueHold).empty());
     EXPECT_TRUE(Log::instance().contains(c.log));
-    EXPECT_FALSE(Log::instance().contains(c.redKicksOff ? "first kick HERE 1" : "first kick HERE 2"));
+    EXPECT_FALSE(
+        Log::instance().contains(c.redKicksOff ? "first kick HERE 1" : "first kick HERE 2"));
     if (c.redHolds.size() >= 2) {
       // The first kick is let go after 0.1 to 0.4 s.
       const double kick = c.redHolds[c.redHolds.size() - 2];
@@ -146,7 +152,8 @@ TEST_F(CpuPlayer, KickOffScriptsPressRedOnTheirTimelines) {
     if (c.redKicksOff && c.currentSide == 0) {
       // The tap is released in the frame it was pressed.
       const auto releases = holdTimes(kRedRelease);
-      EXPECT_NE(std::find_if(releases.begin(), releases.end(), [](double t) { return t > 2.19 && t < 2.2 + kSlack; }),
+      EXPECT_NE(std::find_if(releases.begin(), releases.end(),
+                             [](double t) { return t > 2.19 && t < 2.2 + kSlack; }),
                 releases.end());
     }
     main->resetAllVariablesForQuit();
@@ -206,8 +213,13 @@ TEST_F(CpuPlayer, FirstKickIgnoresTheGoalHold) {
 
 TEST_F(CpuPlayer, NormalPlayQuickensWhileBlueIsNear) {
   // A cycle presses 0.1–0.4 s and rests 1–2.5 s; near the ball a fresh one starts every 0.4–1 s.
-  struct Case { const char* name; Vec3 ball; double minGap, maxGap; };
-  const Case cases[] = {{"far", kFarAway, 1.1, 2.9 + kSlack}, {"near", kNearEveryone, 0.4, 1.0 + kSlack}};
+  struct Case {
+    const char* name;
+    Vec3 ball;
+    double minGap, maxGap;
+  };
+  const Case cases[] = {{"far", kFarAway, 1.1, 2.9 + kSlack},
+                        {"near", kNearEveryone, 0.4, 1.0 + kSlack}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startMatch();
@@ -229,7 +241,8 @@ TEST_F(CpuPlayer, NormalPlayQuickensWhileBlueIsNear) {
 
 TEST_F(CpuPlayer, DecidedMatchReleasesBothSidesAtTheReleaseStep) {
   startMatch();
-  ASSERT_TRUE(engine.runUntil([&] { return only(kRedHold).size() == 2; }, 7.0));  // normal play's press
+  ASSERT_TRUE(
+      engine.runUntil([&] { return only(kRedHold).size() == 2; }, 7.0));  // normal play's press
   presses.clear();
   main->macBittimi = true;
   run(0.5);
@@ -242,7 +255,13 @@ TEST_F(CpuPlayer, DecidedMatchReleasesBothSidesAtTheReleaseStep) {
 // ---- The side the computer presses ----
 
 TEST_F(CpuPlayer, SideFollowsTheStoredOnlineKeys) {
-  struct Case { const char* name; int online; const char* net; int side; const char* expected; };
+  struct Case {
+    const char* name;
+    int online;
+    const char* net;
+    int side;
+    const char* expected;
+  };
   const Case cases[] = {
       {"offline", 0, "", 0, kRedHold},
       {"online, player red", 1, "NetVerified", 0, kBlueHold},
@@ -293,7 +312,8 @@ TEST_F(CpuPlayer, ResetStopsTheScriptReleasesBothSidesAndReArms) {
   EXPECT_EQ(presses[3].handler, kRedRelease);
   EXPECT_FALSE(held("RedPlayer1"));
   const Player_AI::Flags f = ai().flags();
-  EXPECT_TRUE(f.canKick && f.canKick2 && f.startWaitFlag && f.canKick_ && f.canKick2_ && f.startWaitFlag_);
+  EXPECT_TRUE(f.canKick && f.canKick2 && f.startWaitFlag && f.canKick_ && f.canKick2_ &&
+              f.startWaitFlag_);
 
   presses.clear();
   run(8.0);  // no script, no first kick, no play until the next kick-off
@@ -302,7 +322,8 @@ TEST_F(CpuPlayer, ResetStopsTheScriptReleasesBothSidesAndReArms) {
 
 TEST_F(CpuPlayer, ResetLeavesARunningKickCycleToFinish) {
   startMatch();
-  ASSERT_TRUE(engine.runUntil([&] { return only(kRedHold).size() == 2; }, 7.0));  // normal play's press
+  ASSERT_TRUE(
+      engine.runUntil([&] { return only(kRedHold).size() == 2; }, 7.0));  // normal play's press
   ai().resetVariables();
   presses.clear();
   run(0.5);
@@ -313,7 +334,9 @@ TEST_F(CpuPlayer, ResetLeavesARunningKickCycleToFinish) {
 // ---- The second set ----
 
 TEST_F(CpuPlayer, SecondSetActsOnlyComputerAgainstComputer) {
-  struct Case { bool cpuVsCpu; };
+  struct Case {
+    bool cpuVsCpu;
+  };
   for (const Case c : {Case{false}, Case{true}}) {
     SCOPED_TRACE(c.cpuVsCpu ? "computer against computer" : "one player");
     startMatch(c.cpuVsCpu);
@@ -394,11 +417,20 @@ TEST_F(CpuPlayer, BlueControllerPlaysBlueComputerAgainstComputer) {
 }
 
 TEST_F(CpuPlayer, SecondControllerSideTable) {
-  struct Case { const char* name; int online; int side; bool decided; CpuSide expected; };
+  struct Case {
+    const char* name;
+    int online;
+    int side;
+    bool decided;
+    CpuSide expected;
+  };
   const Case cases[] = {
-      {"offline", 0, 1, false, CpuSide::Blue},       {"offline, decided", 0, 0, true, CpuSide::Blue},
-      {"online, side 0", 1, 0, false, CpuSide::Blue}, {"online, side 1", 1, 1, false, CpuSide::Red},
-      {"online, decided", 1, 1, true, CpuSide::None}, {"online, odd side", 1, 4, false, CpuSide::None},
+      {"offline", 0, 1, false, CpuSide::Blue},
+      {"offline, decided", 0, 0, true, CpuSide::Blue},
+      {"online, side 0", 1, 0, false, CpuSide::Blue},
+      {"online, side 1", 1, 1, false, CpuSide::Red},
+      {"online, decided", 1, 1, true, CpuSide::None},
+      {"online, odd side", 1, 4, false, CpuSide::None},
       {"odd online value", 3, 0, false, CpuSide::None},
   };
   for (const Case& c : cases) {

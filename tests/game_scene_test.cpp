@@ -17,13 +17,33 @@ namespace {
 class GameSceneContent : public GameFixture {};
 
 TEST_F(GameSceneContent, EveryNamedObjectIsThere) {
-  for (const char* name :
-       {"MainObj", "SoccerBall", "PluginDeposu", "ControlButtonsPanel", "MainMenuButtonsPanel",
-        "Online Root", "musicSource", "SettingsPanel", "InGamePanel", "resumeButton", "rematchButton",
-        "menuButton", "quitPanel", "quittimercounter", "areyousureexit", "playerinfo_Blue",
-        "playerinfo_Red", "musicToggleSprite", "effectsToggleSprite", "replaysToggleSprite",
-        "twoButtonsToggleSprite", "endlessToggleSprite", "Main Camera", "BluePlayer1LowerLeg_Right_jnt",
-        "BluePlayer2LowerLeg_Right_jnt", "RedPlayer1LowerLeg_Left_jnt", "RedPlayer2LowerLeg_Left_jnt"})
+  for (const char* name : {"MainObj",
+                           "SoccerBall",
+                           "PluginDeposu",
+                           "ControlButtonsPanel",
+                           "MainMenuButtonsPanel",
+                           "Online Root",
+                           "musicSource",
+                           "SettingsPanel",
+                           "InGamePanel",
+                           "resumeButton",
+                           "rematchButton",
+                           "menuButton",
+                           "quitPanel",
+                           "quittimercounter",
+                           "areyousureexit",
+                           "playerinfo_Blue",
+                           "playerinfo_Red",
+                           "musicToggleSprite",
+                           "effectsToggleSprite",
+                           "replaysToggleSprite",
+                           "twoButtonsToggleSprite",
+                           "endlessToggleSprite",
+                           "Main Camera",
+                           "BluePlayer1LowerLeg_Right_jnt",
+                           "BluePlayer2LowerLeg_Right_jnt",
+                           "RedPlayer1LowerLeg_Left_jnt",
+                           "RedPlayer2LowerLeg_Left_jnt"})
     EXPECT_NE(engine.scene().findIncludingInactive(name), nullptr) << name;
   for (const char* name : MainScript::kControlLayoutNames)
     EXPECT_NE(engine.scene().findIncludingInactive(name), nullptr) << name;
@@ -45,7 +65,8 @@ TEST_F(GameSceneContent, EveryBodyIsAJointedStackCarryingItsTag) {
       EXPECT_EQ(rb->gameObject().tag(), kBodyTags[i]) << rb->gameObject().name();
       if (rb->gameObject().name() == "Head_jnt") ++heads;
       if (&rb->gameObject() != &body) {
-        EXPECT_NE(rb->gameObject().getComponent<CharacterJoint>(), nullptr) << rb->gameObject().name();
+        EXPECT_NE(rb->gameObject().getComponent<CharacterJoint>(), nullptr)
+            << rb->gameObject().name();
       }
     }
     EXPECT_EQ(heads, 1);
@@ -70,12 +91,17 @@ TEST_F(GameSceneContent, BodiesStartOnTheirSpotsWithTheirFeetOnTheGround) {
 }
 
 TEST(SceneDataFile, MissingOrBrokenDataIsAClearError) {
-  const auto dir = std::filesystem::temp_directory_path() / ("trelvado-scenedata-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("trelvado-scenedata-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   for (const char* f : {"bodies.json", "ball.json"})
-    std::filesystem::copy_file(assetsDir() / f, dir / f, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(assetsDir() / f, dir / f,
+                               std::filesystem::copy_options::overwrite_existing);
   const auto file = dir / "scene.json";
-  struct Case { const char* text; const char* mentions; };
+  struct Case {
+    const char* text;
+    const char* mentions;
+  };
   for (Case c : {Case{"{ not json", "not valid JSON"}, Case{"{}", "time"},
                  Case{R"({"time":{"timeScale":{"value":"fast"}}})", "timeScale"}}) {
     std::ofstream(file) << c.text;

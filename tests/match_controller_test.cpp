@@ -92,7 +92,10 @@ TEST_F(MatchController, EndlessSettingMovesTheThresholdOnTheNextFrame) {
 
 TEST_F(MatchController, OneBackPressClosesOnlyTheFirstDialogInTableOrder) {
   launch();
-  struct Case { bool MainScript::*first; bool MainScript::*second; };
+  struct Case {
+    bool MainScript::*first;
+    bool MainScript::*second;
+  };
   const Case cases[] = {
       {&MainScript::firstRegistertoMultiplayer, &MainScript::inClickGoldOpenFlag},
       {&MainScript::insufficientGoldFormOpenFlag, &MainScript::insufficientGoldOpenFlag},
@@ -128,7 +131,7 @@ TEST_F(MatchController, GuardsBlockTheBackKey) {
   for (int guard = 0; guard < 2; ++guard) {
     main->settingsOpenFlag = true;
     main->escapeButtonStatusEnabled = guard == 1;  // guard 0: back key disabled
-    main->netProblemDetectFlag = guard == 1;        // guard 1: network problem panel up
+    main->netProblemDetectFlag = guard == 1;       // guard 1: network problem panel up
     pressBack();
     EXPECT_TRUE(main->settingsOpenFlag) << "guard " << guard;
   }

@@ -43,8 +43,8 @@ class ContactLog2D : public ComponentT<ContactLog2D> {
   std::vector<Entry> entries;
 
   int count(const std::string& kind) const {
-    return static_cast<int>(
-        std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.kind == kind; }));
+    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                          [&](const Entry& e) { return e.kind == kind; }));
   }
   const Entry* first(const std::string& kind) const {
     for (const Entry& e : entries)
@@ -55,9 +55,15 @@ class ContactLog2D : public ComponentT<ContactLog2D> {
   void onCollisionEnter2D(const Collision2D& c) override { add("enter", c); }
   void onCollisionStay2D(const Collision2D& c) override { add("stay", c); }
   void onCollisionExit2D(const Collision2D& c) override { add("exit", c); }
-  void onTriggerEnter2D(Collider2D& o) override { entries.push_back({"triggerEnter", o.gameObject().name()}); }
-  void onTriggerStay2D(Collider2D& o) override { entries.push_back({"triggerStay", o.gameObject().name()}); }
-  void onTriggerExit2D(Collider2D& o) override { entries.push_back({"triggerExit", o.gameObject().name()}); }
+  void onTriggerEnter2D(Collider2D& o) override {
+    entries.push_back({"triggerEnter", o.gameObject().name()});
+  }
+  void onTriggerStay2D(Collider2D& o) override {
+    entries.push_back({"triggerStay", o.gameObject().name()});
+  }
+  void onTriggerExit2D(Collider2D& o) override {
+    entries.push_back({"triggerExit", o.gameObject().name()});
+  }
 
  private:
   void add(const char* kind, const Collision2D& c) {
@@ -148,7 +154,12 @@ TEST_F(Physics2DTest, AForceActsForOneStepAnImpulseAtOnce) {
 }
 
 TEST_F(Physics2DTest, AHingeMotorTurnsAtItsSpeedInDegreesPerSecondUpToItsLimit) {
-  struct Case { float speed; bool limited; float angleAfterOneSecond; float bodyRotation; };
+  struct Case {
+    float speed;
+    bool limited;
+    float angleAfterOneSecond;
+    float bodyRotation;
+  };
   for (Case c : {Case{90, false, 90, 90}, Case{-90, false, -90, 270}, Case{90, true, 45, 45}}) {
     Engine e{std::make_unique<MemoryPrefs>()};
     e.physics2d().setGravity({0, 0});
@@ -313,7 +324,8 @@ TEST(OlderBodies, WithItsFeetDownSpaceJumpsOnceAndTheCooldownEndsAfterATenthOfAS
   ASSERT_TRUE(pc.leftOnGround || pc.rightOnGround);
   pc.KickHold();
   rig.engine.runFrames(2);
-  // One push of ziplama_factor for a 0.02 s step, less a step or two of gravity; two would double it.
+  // One push of ziplama_factor for a 0.02 s step, less a step or two of gravity; two would double
+  // it.
   const float push = rig.tuning.ziplamaFactor * 0.02f;
   EXPECT_NEAR(Rig::upMomentum(body).first, push, 0.2f * push);
   EXPECT_EQ(rig.audio().countOneShots("Jump"), 1u);
@@ -323,11 +335,13 @@ TEST(OlderBodies, WithItsFeetDownSpaceJumpsOnceAndTheCooldownEndsAfterATenthOfAS
 
   float top = y0;
   bool left = false;
-  rig.engine.runUntil([&] {
-    top = std::max(top, body.transform().position().y);
-    left = left || !(pc.leftOnGround || pc.rightOnGround);
-    return left && (pc.leftOnGround || pc.rightOnGround);
-  }, 3.0);
+  rig.engine.runUntil(
+      [&] {
+        top = std::max(top, body.transform().position().y);
+        left = left || !(pc.leftOnGround || pc.rightOnGround);
+        return left && (pc.leftOnGround || pc.rightOnGround);
+      },
+      3.0);
   EXPECT_TRUE(left);
   EXPECT_GT(top - y0, 0.3f);
   EXPECT_EQ(rig.audio().countOneShots("Jump"), 1u);  // Space still held: no jump on landing
@@ -342,11 +356,17 @@ TEST(OlderBodies, WithItsFeetDownSpaceJumpsOnceAndTheCooldownEndsAfterATenthOfAS
 
 TEST(OlderBodies, KickHoldAndReleaseSetTheMotorSpeedsByColourAndRole) {
   // g = -1100. Only goalkeepers drive their arms; a striker's arm hinges keep the scene's motor.
-  struct Case { const char* name; bool hold; float leg; float arms; float armTorque; };
+  struct Case {
+    const char* name;
+    bool hold;
+    float leg;
+    float arms;
+    float armTorque;
+  };
   const Case cases[] = {
-      {"BluePlayer1", true, -1100, 1540, 70},   {"BluePlayer1", false, 1100, -1540, 70},
-      {"RedPlayer1", true, 1100, -1540, 70},    {"RedPlayer1", false, -1100, 1540, 70},
-      {"BluePlayer2", true, -1100, 0, 70},      {"RedPlayer2", true, 1100, 0, 70},
+      {"BluePlayer1", true, -1100, 1540, 70}, {"BluePlayer1", false, 1100, -1540, 70},
+      {"RedPlayer1", true, 1100, -1540, 70},  {"RedPlayer1", false, -1100, 1540, 70},
+      {"BluePlayer2", true, -1100, 0, 70},    {"RedPlayer2", true, 1100, 0, 70},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.hold ? " hold" : " release"));
@@ -354,8 +374,10 @@ TEST(OlderBodies, KickHoldAndReleaseSetTheMotorSpeedsByColourAndRole) {
     GameObject& body = rig.kicker(c.name, kHighUp);
     auto& pc = *body.getComponent<PlayerController>();
     rig.engine.runSeconds(0.2);  // past the start-up press and release
-    if (c.hold) pc.KickHold();
-    else pc.KickRelease();
+    if (c.hold)
+      pc.KickHold();
+    else
+      pc.KickRelease();
     HingeJoint2D& leg = Rig::hingeOf(body, "RightLeg");
     EXPECT_FLOAT_EQ(leg.motor.motorSpeed, c.leg);
     EXPECT_FLOAT_EQ(leg.motor.maxMotorTorque, 400.0f);
@@ -387,8 +409,10 @@ LeanRun leanRun(bool puncher, float lean, bool footDown, double seconds) {
   GameObject& body = puncher ? rig.puncher({0, 0}) : rig.kicker("BluePlayer1", {0, 0});
   rig.engine.runSeconds(0.5);  // the limbs settle against their limits
   Rig::lean(body, lean);
-  if (puncher) body.getComponent<PlayerScript>()->leftOnGraund = footDown;
-  else body.getComponent<PlayerController>()->leftOnGround = footDown;
+  if (puncher)
+    body.getComponent<PlayerScript>()->leftOnGraund = footDown;
+  else
+    body.getComponent<PlayerController>()->leftOnGround = footDown;
   rig.engine.runFrames(2);
   LeanRun r;
   r.before = std::abs(signedAngle(Rig::angle(body)));
@@ -410,14 +434,19 @@ TEST(OlderBodies, TheKickersBalanceTorqueLeansItBackEitherWayWhileAFootIsDown) {
 }
 
 TEST(OlderBodies, ThePuncherRightsItselfOnlyFromLeansShortOfAHundredDegrees) {
-  struct Case { float lean; bool righted; };
+  struct Case {
+    float lean;
+    bool righted;
+  };
   for (Case c : {Case{30, true}, Case{330, true}, Case{99, true}, Case{261, true}, Case{101, false},
                  Case{180, false}, Case{259, false}}) {
     SCOPED_TRACE(c.lean);
     const LeanRun down = leanRun(true, c.lean, true, 0.5);
     const LeanRun up = leanRun(true, c.lean, false, 0.5);
-    if (c.righted) EXPECT_LT(down.after, up.after - 2.0f);
-    else EXPECT_EQ(down.after, up.after);  // not the least torque
+    if (c.righted)
+      EXPECT_LT(down.after, up.after - 2.0f);
+    else
+      EXPECT_EQ(down.after, up.after);  // not the least torque
     // The self-righting holds the spin to 20 deg/s before each step.
     EXPECT_LE(down.spin, 30.0f);
   }
@@ -476,9 +505,14 @@ TEST(OlderBodies, RightArrowThrowsAndPullsTheArmsAndHopsThePuncher) {
     rig.engine.runSeconds(1.0);
     ASSERT_TRUE(ps.onGraound);
     const float s = static_cast<float>(sign);
-    struct Arm { const char* path; float rest, hit, pull; };
-    const Arm arms[] = {{"RightArm/Leg1", -100, 900, -1000}, {"RightArm", 100, -1000, 1000},
-                        {"LeftArm/Leg1", -100, 900, -1000}, {"LeftArm", 100, -1000, 1000}};
+    struct Arm {
+      const char* path;
+      float rest, hit, pull;
+    };
+    const Arm arms[] = {{"RightArm/Leg1", -100, 900, -1000},
+                        {"RightArm", 100, -1000, 1000},
+                        {"LeftArm/Leg1", -100, 900, -1000},
+                        {"LeftArm", 100, -1000, 1000}};
     for (const Arm& a : arms) {
       HingeJoint2D& j = Rig::hingeOf(body, a.path);
       EXPECT_TRUE(j.useMotor) << a.path;  // the right arm's motors were switched on at start
@@ -490,14 +524,16 @@ TEST(OlderBodies, RightArrowThrowsAndPullsTheArmsAndHopsThePuncher) {
     rig.engine.runFrames(1);
     EXPECT_TRUE(ps.punching);
     EXPECT_NE(ps.lor, lor);
-    for (const Arm& a : arms) EXPECT_FLOAT_EQ(Rig::hingeOf(body, a.path).motor.motorSpeed, a.hit * s) << a.path;
+    for (const Arm& a : arms)
+      EXPECT_FLOAT_EQ(Rig::hingeOf(body, a.path).motor.motorSpeed, a.hit * s) << a.path;
     rig.engine.runFrames(2);
     EXPECT_GT(rb.velocity().y, 1.5f);  // the hop off the ground
 
     rig.engine.input().release(Key::Right);
     rig.engine.runFrames(1);
     EXPECT_FALSE(ps.punching);
-    for (const Arm& a : arms) EXPECT_FLOAT_EQ(Rig::hingeOf(body, a.path).motor.motorSpeed, a.pull * s) << a.path;
+    for (const Arm& a : arms)
+      EXPECT_FLOAT_EQ(Rig::hingeOf(body, a.path).motor.motorSpeed, a.pull * s) << a.path;
     ASSERT_NE(ps.mouth, nullptr);
     EXPECT_EQ(ps.mouth->getComponent<MeshRenderer>()->material.texture, ps.mouths[1]);
   }
@@ -505,9 +541,13 @@ TEST(OlderBodies, RightArrowThrowsAndPullsTheArmsAndHopsThePuncher) {
 
 TEST(OlderBodies, TheGroundFlagsFollowTheFloorOfTheirOwnTag) {
   // The kicker's feet know "Ground", the puncher's legs "ground": neither takes the other.
-  struct Case { bool kicker; const char* floorTag; bool down; };
-  for (Case c : {Case{true, "Ground", true}, Case{true, "ground", false}, Case{false, "ground", true},
-                 Case{false, "Ground", false}}) {
+  struct Case {
+    bool kicker;
+    const char* floorTag;
+    bool down;
+  };
+  for (Case c : {Case{true, "Ground", true}, Case{true, "ground", false},
+                 Case{false, "ground", true}, Case{false, "Ground", false}}) {
     SCOPED_TRACE(std::string(c.kicker ? "kicker on " : "puncher on ") + c.floorTag);
     Rig rig;
     Scene& scene = rig.engine.scene();
@@ -545,12 +585,17 @@ TEST(OlderBodies, TheGroundFlagsFollowTheFloorOfTheirOwnTag) {
 }
 
 TEST(OlderBodies, TheirDataFileNamesItsFaults) {
-  const auto dir = std::filesystem::temp_directory_path() / ("trelvado-older-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("trelvado-older-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  struct Case { const char* text; const char* mentions; };
-  for (Case c : {Case{"{", "not valid JSON"}, Case{"{}", "ground"},
-                 Case{R"({"ground":{"pieces":[{"name":"g","tag":"Ground","center":[0,0],"size":[1,-1]}]}})",
-                      "ground.pieces[0].size"}}) {
+  struct Case {
+    const char* text;
+    const char* mentions;
+  };
+  for (Case c :
+       {Case{"{", "not valid JSON"}, Case{"{}", "ground"},
+        Case{R"({"ground":{"pieces":[{"name":"g","tag":"Ground","center":[0,0],"size":[1,-1]}]}})",
+             "ground.pieces[0].size"}}) {
     std::ofstream(dir / "older_bodies.json") << c.text;
     try {
       loadOlderBodiesTuning(dir);

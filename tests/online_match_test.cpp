@@ -24,7 +24,9 @@ class OnlineMatch : public GameFixture {
     engine.runSeconds(1.5);
   }
 
-  void connected(bool on) { engine.prefs().set(keys::netStatus_, on ? "NetVerified" : "NetFailed"); }
+  void connected(bool on) {
+    engine.prefs().set(keys::netStatus_, on ? "NetVerified" : "NetFailed");
+  }
   bool panelOpen() { return obj("netProblemDetected").activeSelf() && main->netProblemDetectFlag; }
   std::string text(std::string_view name) { return obj(name).getComponent<Label>()->text; }
   bool shown(std::string_view name) { return obj(name).activeSelf(); }
@@ -46,7 +48,8 @@ TEST_F(OnlineMatch, ADropFreezesTheMatchAndARecoveryResumesItAtItsEarlierSpeed) 
   engine.runSeconds(0.05 / before + 2.0 / 60.0);  // noticed within 0.05 s of game time
   EXPECT_TRUE(panelOpen());
   EXPECT_FLOAT_EQ(timeScale(), 0.0f);
-  EXPECT_EQ(text("netProblemDetectedLabel"), "Network problem detected. Trying reconnecting to server.");
+  EXPECT_EQ(text("netProblemDetectedLabel"),
+            "Network problem detected. Trying reconnecting to server.");
   EXPECT_EQ(text("netProblemDetectedCounter"), "10.");
   EXPECT_FALSE(shown("netProblemResultLabel"));
   EXPECT_FALSE(shown("netProblemDetectedBackButton"));
@@ -54,7 +57,8 @@ TEST_F(OnlineMatch, ADropFreezesTheMatchAndARecoveryResumesItAtItsEarlierSpeed) 
   engine.runSeconds(2.5);
   EXPECT_EQ(text("netProblemDetectedCounter"), "8.");
   pressBack();
-  EXPECT_FALSE(obj("InGamePanel").activeSelf()) << "the back key is ignored while the panel is open";
+  EXPECT_FALSE(obj("InGamePanel").activeSelf())
+      << "the back key is ignored while the panel is open";
 
   connected(true);
   engine.runSeconds(0.5);  // the third check finds the connection again
@@ -95,7 +99,8 @@ TEST_F(OnlineMatch, ADropThatOutlastsElevenChecksEndsInTheDisconnectionMessage) 
   engine.runSeconds(1.0);
   EXPECT_FALSE(main->netProblemDetectFlag);
   EXPECT_FLOAT_EQ(timeScale(), main->_timeScale);
-  EXPECT_EQ(engine.prefs().get(keys::isMultiplayer_), 0) << "back in the menu, the online match is over";
+  EXPECT_EQ(engine.prefs().get(keys::isMultiplayer_), 0)
+      << "back in the menu, the online match is over";
   EXPECT_TRUE(obj("MainMenuButtonsPanel").activeSelf());
 }
 
@@ -115,8 +120,9 @@ TEST_F(OnlineMatch, TheTestKeyActsOutAProblemOnlyOnline) {
   engine.runFrames(2);
   EXPECT_TRUE(panelOpen());
   EXPECT_FLOAT_EQ(timeScale(), 0.0f);
-  engine.input().tap(Key::K);  // a second press while frozen must not take 0 as the speed to restore
-  engine.runSeconds(1.1);      // the connection held: the first check closes the panel,
+  engine.input().tap(
+      Key::K);             // a second press while frozen must not take 0 as the speed to restore
+  engine.runSeconds(1.1);  // the connection held: the first check closes the panel,
   engine.input().tap(Key::K);  // and this press falls within the 0.2 s before the match goes on
   engine.runSeconds(0.3);
   EXPECT_FALSE(main->netProblemDetectFlag);

@@ -43,9 +43,15 @@ class ContactLog : public ComponentT<ContactLog> {
   void onCollisionEnter(const Collision& c) override { add("enter", c); }
   void onCollisionStay(const Collision& c) override { add("stay", c); }
   void onCollisionExit(const Collision& c) override { add("exit", c); }
-  void onTriggerEnter(Collider& other) override { entries.push_back({"triggerEnter", other.gameObject().name()}); }
-  void onTriggerStay(Collider& other) override { entries.push_back({"triggerStay", other.gameObject().name()}); }
-  void onTriggerExit(Collider& other) override { entries.push_back({"triggerExit", other.gameObject().name()}); }
+  void onTriggerEnter(Collider& other) override {
+    entries.push_back({"triggerEnter", other.gameObject().name()});
+  }
+  void onTriggerStay(Collider& other) override {
+    entries.push_back({"triggerStay", other.gameObject().name()});
+  }
+  void onTriggerExit(Collider& other) override {
+    entries.push_back({"triggerExit", other.gameObject().name()});
+  }
 
  private:
   void add(const char* kind, const Collision& c) {
@@ -107,7 +113,7 @@ TEST_F(Physics3dTest, BallOnGroundReportsEnterStayAndExitToBothObjects) {
   EXPECT_EQ(hit->other, "Ground");
   ASSERT_GT(hit->contacts, 0u);
   EXPECT_NEAR(glm::length(hit->point), 0.0f, 0.1f);  // under the ball, where it sank in
-  EXPECT_GT(hit->normal.y, 0.9f);  // from the ground towards the ball
+  EXPECT_GT(hit->normal.y, 0.9f);                    // from the ground towards the ball
   ASSERT_EQ(groundLog.count("enter"), 1);
   EXPECT_EQ(groundLog.first("enter")->other, "Ball");
   EXPECT_LT(groundLog.first("enter")->normal.y, -0.9f);  // from the ball towards the ground
@@ -169,8 +175,8 @@ TEST_F(Physics3dTest, BodiesOfOneCollisionGroupPassThroughEachOther) {
   auto& mateLog = mate.addComponent<ContactLog>();
   engine.runSeconds(1.5);
   for (const auto& e : mateLog.entries) EXPECT_NE(e.other, "Base");
-  EXPECT_LT(mate.transform().position().y, 0.4f);         // fell through its group mate
-  EXPECT_GT(onStranger.transform().position().y, 0.6f);   // rests on the other group's ball
+  EXPECT_LT(mate.transform().position().y, 0.4f);        // fell through its group mate
+  EXPECT_GT(onStranger.transform().position().y, 0.6f);  // rests on the other group's ball
 }
 
 TEST_F(Physics3dTest, BodyPassingThroughTriggerReportsEnterAndExitToBoth) {
@@ -232,8 +238,10 @@ TEST_F(Physics3dTest, ForceModesChangeVelocityAsDocumented) {
     rb.useGravity = false;
     rb.angularDrag = 0;
     physics.syncTransforms();
-    if (c.torque) rb.addTorque(c.input, c.mode);
-    else rb.addForce(c.input, c.mode);
+    if (c.torque)
+      rb.addTorque(c.input, c.mode);
+    else
+      rb.addForce(c.input, c.mode);
     physics.step(dt);
     const Vec3 v = c.torque ? rb.angularVelocity() : rb.velocity();
     EXPECT_NEAR(v.x, c.expected.x, 1e-4f);
@@ -270,7 +278,8 @@ TEST_F(Physics3dTest, AngularSpeedIsClampedAfterEachStep) {
     float spin;
     float expected;
   };
-  for (const Case c : {Case{7.0f, 50.0f, 7.0f}, Case{70.0f, 50.0f, 50.0f}, Case{25.0f, 10.0f, 10.0f}}) {
+  for (const Case c :
+       {Case{7.0f, 50.0f, 7.0f}, Case{70.0f, 50.0f, 50.0f}, Case{25.0f, 10.0f, 10.0f}}) {
     SCOPED_TRACE(c.maxAngular);
     GameObject& o = makeBall("Spinner", {0, 10, 0});
     auto& rb = *o.getComponent<Rigidbody>();
@@ -404,9 +413,12 @@ TEST_F(Physics3dTest, LeavingTheWorldWhileTouchingDeliversExit) {
     ball.addComponent<Rigidbody>();
     e.runSeconds(0.5);
     ASSERT_EQ(groundLog.count("enter"), 1);
-    if (leave == Leave::Destroy) e.scene().destroy(ball);
-    else if (leave == Leave::Deactivate) ball.setActive(false);
-    else ball.getComponent<SphereCollider>()->setEnabled(false);
+    if (leave == Leave::Destroy)
+      e.scene().destroy(ball);
+    else if (leave == Leave::Deactivate)
+      ball.setActive(false);
+    else
+      ball.getComponent<SphereCollider>()->setEnabled(false);
     e.runFrames(2);
     ASSERT_EQ(groundLog.count("exit"), 1);
     EXPECT_EQ(groundLog.first("exit")->other, "Ball");

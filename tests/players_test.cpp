@@ -24,7 +24,9 @@ class Players : public GameFixture {
     const float a = p.pitchAngle();
     return a > 180.0f ? a - 360.0f : a;
   }
-  static bool footDown(const PlayerController2& p) { return p.leftLegOnGround || p.rightLegOnGround; }
+  static bool footDown(const PlayerController2& p) {
+    return p.leftLegOnGround || p.rightLegOnGround;
+  }
   RecordingAudioBackend& audio() { return static_cast<RecordingAudioBackend&>(engine.audio()); }
   // Settles the bodies on the pitch.
   void settle() { engine.runSeconds(1.0); }
@@ -52,12 +54,14 @@ TEST_F(Players, APressJumpsSwingsTheLegAndLandsWithOneLandingSound) {
   EXPECT_EQ(audio().countOneShots("swooshBacak1"), 1u);
   float top = y0;
   bool left = false, back = false;
-  engine.runUntil([&] {
-    top = std::max(top, p.transform().position().y);
-    left = left || !footDown(p);
-    back = left && footDown(p);
-    return back;
-  }, 3.0);
+  engine.runUntil(
+      [&] {
+        top = std::max(top, p.transform().position().y);
+        left = left || !footDown(p);
+        back = left && footDown(p);
+        return back;
+      },
+      3.0);
   EXPECT_TRUE(left);
   EXPECT_TRUE(back);
   EXPECT_GT(top - y0, 0.3f);
@@ -94,9 +98,15 @@ TEST_F(Players, TheLegWindowFollowsTheTweensOutAndBack) {
 
 TEST_F(Players, AFarForwardBodyMakesAShortKickWithoutTheSwoosh) {
   settle();
-  struct Case { const char* body; float pitch; float low; bool swoosh; };
-  for (Case c : {Case{"BluePlayer2", 70.0f, 36.0f, false}, Case{"BluePlayer2", 30.0f, 98.0f, true},
-                 Case{"RedPlayer2", 280.0f, 36.0f, false}, Case{"RedPlayer2", 300.0f, 98.0f, true}}) {
+  struct Case {
+    const char* body;
+    float pitch;
+    float low;
+    bool swoosh;
+  };
+  for (Case c :
+       {Case{"BluePlayer2", 70.0f, 36.0f, false}, Case{"BluePlayer2", 30.0f, 98.0f, true},
+        Case{"RedPlayer2", 280.0f, 36.0f, false}, Case{"RedPlayer2", 300.0f, 98.0f, true}}) {
     PlayerController2& p = pc(c.body);
     p.KickRelease();
     p.transform().setRotation(quatFromEuler(Vec3(c.pitch, 0, 0)));
@@ -104,7 +114,8 @@ TEST_F(Players, AFarForwardBodyMakesAShortKickWithoutTheSwoosh) {
     p.KickHold();
     engine.runSeconds(p.legShootTime + 0.05);
     EXPECT_FLOAT_EQ(p.legJoint()->lowTwistLimit.limit, c.low) << c.body << " at " << c.pitch;
-    EXPECT_EQ(audio().countOneShots("swooshBacak1"), c.swoosh ? 1u : 0u) << c.body << " at " << c.pitch;
+    EXPECT_EQ(audio().countOneShots("swooshBacak1"), c.swoosh ? 1u : 0u)
+        << c.body << " at " << c.pitch;
     p.resetPlayerPhysicsValues();
     engine.runSeconds(0.2);
   }
@@ -113,7 +124,10 @@ TEST_F(Players, AFarForwardBodyMakesAShortKickWithoutTheSwoosh) {
 TEST_F(Players, PressesAQuarterSecondApartAreSpamming) {
   settle();
   PlayerController2& p = pc("BluePlayer1");
-  struct Step { double wait; bool spamming; };
+  struct Step {
+    double wait;
+    bool spamming;
+  };
   // The first press never marks it; 0.2 s after marks it; 0.3 s after clears it.
   for (Step s : {Step{0.0, false}, Step{0.2, true}, Step{0.3, false}, Step{0.15, true}}) {
     engine.runSeconds(s.wait);
@@ -165,7 +179,8 @@ TEST_F(Players, ResetStandsAToppledBodyUprightAndStill) {
   engine.runFrames(1);
   EXPECT_LT(std::abs(lean(p)), 2.0f);
   EXPECT_LT(glm::length(p.r->velocity()), 0.5f);
-  for (GameObject* part : p.physicsParts_) EXPECT_LT(glm::length(part->getComponent<Rigidbody>()->velocity()), 0.5f);
+  for (GameObject* part : p.physicsParts_)
+    EXPECT_LT(glm::length(part->getComponent<Rigidbody>()->velocity()), 0.5f);
   EXPECT_NEAR(glm::distance(p.transform().position(), MainScript::kBluePlayer2Spot), 0.0f, 0.05f);
   p.KickRelease();  // the reset leaves the leg alone; kick-offs release both sides
   engine.runSeconds(2.5);
@@ -183,10 +198,12 @@ TEST_F(Players, AHeadStunTopplesTheBodyForTwoSecondsAndIsNotExtended) {
   EXPECT_FALSE(p.balanceToBalance);
   EXPECT_EQ(audio().countOneShots("kafaPunch"), 2u);
   float most = 0.0f;
-  engine.runUntil([&] {
-    most = std::max(most, std::abs(lean(p)));
-    return false;
-  }, 1.5);
+  engine.runUntil(
+      [&] {
+        most = std::max(most, std::abs(lean(p)));
+        return false;
+      },
+      1.5);
   p.yikilFunc();  // a second hard hit changes nothing
   EXPECT_EQ(audio().countOneShots("kafaPunch"), 2u);
   EXPECT_GT(most, 20.0f);  // red falls backwards, to positive pitch
@@ -205,14 +222,19 @@ class KickSensor : public Players {
     c.contacts.push_back({obj(partName).transform().position(), Vec3(0, 0, 1), -0.01f});
     obj(partName).getComponent<CheckOnGorund>()->onCollisionEnter(c);
   }
-  size_t punches() { return audio().countOneShots("punch1") + audio().countOneShots("punch2") + audio().countOneShots("punch3"); }
+  size_t punches() {
+    return audio().countOneShots("punch1") + audio().countOneShots("punch2") +
+           audio().countOneShots("punch3");
+  }
 };
 
 TEST_F(KickSensor, AnOpponentsKickRegistersOnlyWithTheLegOutAndEveryGateOpen) {
   settle();
-  struct Case { bool shooting, matchGate, bodyGate, registers; };
-  for (Case c : {Case{true, true, true, true}, Case{false, true, true, false}, Case{true, false, true, false},
-                 Case{true, true, false, false}}) {
+  struct Case {
+    bool shooting, matchGate, bodyGate, registers;
+  };
+  for (Case c : {Case{true, true, true, true}, Case{false, true, true, false},
+                 Case{true, false, true, false}, Case{true, true, false, false}}) {
     PlayerController2& kicker = pc("BluePlayer2");
     PlayerController2& victim = pc("RedPlayer1");
     kicker.isShootingNow = c.shooting;
@@ -222,9 +244,9 @@ TEST_F(KickSensor, AnOpponentsKickRegistersOnlyWithTheLegOutAndEveryGateOpen) {
     const size_t objects = engine.scene().objects().size();
     touch("RedPlayer1Spine_jnt", "BluePlayer2LowerLeg_Right_jnt");
     EXPECT_EQ(punches() > 0, c.registers);
-    EXPECT_EQ(!victim.balanceToBalance2, c.registers);  // the kick pause
+    EXPECT_EQ(!victim.balanceToBalance2, c.registers);                  // the kick pause
     EXPECT_EQ(engine.scene().objects().size() > objects, c.registers);  // the hit smoke
-    engine.runSeconds(1.0);  // every lock opens again
+    engine.runSeconds(1.0);                                             // every lock opens again
     main->kickFlagEnable = true;
     victim.kickSoundEnableFlag = true;
   }
@@ -250,10 +272,19 @@ TEST_F(KickSensor, TheMatchWideGateLetsOneKickEffectThroughPerThreeQuartersOfASe
 TEST_F(KickSensor, ATeamMatesKickCountsOnlyFromBehind) {
   settle();
   // The blue striker stands ahead of its goalkeeper: the keeper's kick reaches it from behind.
-  struct Case { const char* part; const char* leg; const char* kicker; const char* victim; bool registers; };
-  for (Case c : {Case{"BluePlayer2Spine_jnt", "BluePlayer1LowerLeg_Right_jnt", "BluePlayer1", "BluePlayer2", true},
-                 Case{"BluePlayer1Spine_jnt", "BluePlayer2LowerLeg_Right_jnt", "BluePlayer2", "BluePlayer1", false},
-                 Case{"RedPlayer2Spine_jnt", "RedPlayer1LowerLeg_Left_jnt", "RedPlayer1", "RedPlayer2", true}}) {
+  struct Case {
+    const char* part;
+    const char* leg;
+    const char* kicker;
+    const char* victim;
+    bool registers;
+  };
+  for (Case c : {Case{"BluePlayer2Spine_jnt", "BluePlayer1LowerLeg_Right_jnt", "BluePlayer1",
+                      "BluePlayer2", true},
+                 Case{"BluePlayer1Spine_jnt", "BluePlayer2LowerLeg_Right_jnt", "BluePlayer2",
+                      "BluePlayer1", false},
+                 Case{"RedPlayer2Spine_jnt", "RedPlayer1LowerLeg_Left_jnt", "RedPlayer1",
+                      "RedPlayer2", true}}) {
     pc(c.kicker).isShootingNow = true;
     const bool before = main->kickFriendFlagEnable;
     ASSERT_TRUE(before);
@@ -270,7 +301,8 @@ TEST_F(Players, AFrozenBodyNeitherFallsNorJumpsUntilUnfrozen) {
   settle();
   PlayerController2& p = pc("RedPlayer1");
   p.freezePlayer();
-  for (GameObject* part : p.physicsParts_) EXPECT_TRUE(part->getComponent<Rigidbody>()->isKinematic());
+  for (GameObject* part : p.physicsParts_)
+    EXPECT_TRUE(part->getComponent<Rigidbody>()->isKinematic());
   const Vec3 at = p.transform().position();
   p.KickHold();
   engine.runSeconds(0.6);
@@ -285,12 +317,17 @@ TEST_F(Players, AFrozenBodyNeitherFallsNorJumpsUntilUnfrozen) {
 }
 
 TEST(BodyTuningFile, MissingOrBrokenValuesAreAClearError) {
-  const auto dir = std::filesystem::temp_directory_path() / ("trelvado-bodytuning-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("trelvado-bodytuning-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto file = dir / "bodies.json";
-  struct Case { const char* text; const char* mentions; };
+  struct Case {
+    const char* text;
+    const char* mentions;
+  };
   for (Case c : {Case{"[1,", "not valid JSON"}, Case{"{}", "controller"},
-                 Case{R"({"controller":{"ziplama_factor":{"goalkeeper":"high","striker":1}}})", "goalkeeper"}}) {
+                 Case{R"({"controller":{"ziplama_factor":{"goalkeeper":"high","striker":1}}})",
+                      "goalkeeper"}}) {
     std::ofstream(file) << c.text;
     try {
       loadBodyTuning(dir);

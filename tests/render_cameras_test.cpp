@@ -46,8 +46,10 @@ TEST_F(MatchCameras, HighCameraGlidesToTheEndOfTheSideThatKicksOff) {
   const Case cases[] = {{"red", 13.12f, 232.0f}, {"blue", -13.12f, 308.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kickOff);
-    if (std::string(c.kickOff) == "red") main->nextRoundforRed();
-    else main->nextRoundforBlue();
+    if (std::string(c.kickOff) == "red")
+      main->nextRoundforRed();
+    else
+      main->nextRoundforBlue();
     engine.runSeconds(1.0);
     // Still on its way a second in: the glide is gradual, not a cut.
     EXPECT_GT(std::abs(high().transform().position().z - c.z), 0.3f);
@@ -80,7 +82,9 @@ struct ShakeCase {
   double seconds;
 };
 
-void PrintTo(const ShakeCase& c, std::ostream* os) { *os << c.operation << " for " << c.seconds << " s"; }
+void PrintTo(const ShakeCase& c, std::ostream* os) {
+  *os << c.operation << " for " << c.seconds << " s";
+}
 
 class CameraShakes : public MatchCameras, public ::testing::WithParamInterface<ShakeCase> {};
 
@@ -107,7 +111,8 @@ TEST_P(CameraShakes, MoveOnlyTheShakenCameraAndReturnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothShakes, CameraShakes,
-                         ::testing::Values(ShakeCase{"ShakeCam", 1.35}, ShakeCase{"ShakeCamDirek", 0.2}),
+                         ::testing::Values(ShakeCase{"ShakeCam", 1.35},
+                                           ShakeCase{"ShakeCamDirek", 0.2}),
                          [](const auto& info) { return std::string(info.param.operation); });
 
 }  // namespace

@@ -77,7 +77,8 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
   auto whiteIn = [&](int y0, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-      for (int x = kW / 4; x < kW * 3 / 4; ++x) n += glm::all(glm::greaterThan(rgb(img, x, y), Vec3(0.8f)));
+      for (int x = kW / 4; x < kW * 3 / 4; ++x)
+        n += glm::all(glm::greaterThan(rgb(img, x, y), Vec3(0.8f)));
     return n;
   };
   EXPECT_GT(whiteIn(labelY - 20, labelY + 20), 80);
@@ -86,7 +87,8 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
   std::vector<std::string> shown;
   ASSERT_TRUE(runUntil(*app, [&] {
     if (app->inGame()) return true;
-    const std::string t = app->loadingEngine().scene().find("loadingText")->getComponent<Label>()->text;
+    const std::string t =
+        app->loadingEngine().scene().find("loadingText")->getComponent<Label>()->text;
     if (shown.empty() || shown.back() != t) shown.push_back(t);
     return false;
   }));
@@ -148,7 +150,8 @@ TEST_F(MatchPicture, CentreOfTheFrameIsMostlyPitchGreen) {
 
 TEST_F(MatchPicture, BothGoalsAreInViewWithTheirWhiteFrames) {
   const Image img = app->capture();
-  for (const char* name : {"BlueGoalTopBar", "RedGoalTopBar", "BlueGoalPost_Left", "RedGoalPost_Right"}) {
+  for (const char* name :
+       {"BlueGoalTopBar", "RedGoalTopBar", "BlueGoalPost_Left", "RedGoalPost_Right"}) {
     SCOPED_TRACE(name);
     GameObject* part = game->scene().find(name);
     ASSERT_NE(part, nullptr);
@@ -168,9 +171,10 @@ TEST_F(MatchPicture, EachPlayerShowsTheColoursOfTheFormItWears) {
   // Four forms with four different main colours: yellow, purple, orange and the red default.
   auto* library = game->scene().find("FormLibrary")->getComponent<FormTextures>();
   const char* bodies[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
-  const FormStyle styles[4] = {library->styles[6], library->styles[7], library->styles[2], library->redStyle};
-  const TexturePtr shirts[4] = {library->Blue_formalar[6], library->Blue_formalar[7], library->Blue_formalar[2],
-                                library->Red_forma1};
+  const FormStyle styles[4] = {library->styles[6], library->styles[7], library->styles[2],
+                               library->redStyle};
+  const TexturePtr shirts[4] = {library->Blue_formalar[6], library->Blue_formalar[7],
+                                library->Blue_formalar[2], library->Red_forma1};
   for (int i = 0; i < 4; ++i) wearForm(*game->scene().find(bodies[i]), styles[i], shirts[i], i < 2);
   app->redraw();
   const Image img = app->capture();
@@ -187,7 +191,8 @@ TEST_F(MatchPicture, EachPlayerShowsTheColoursOfTheFormItWears) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(bodies[i]);
     GameObject* body = game->scene().find(bodies[i]);
-    const Vec2 at = project(body->transform().find(std::string(bodies[i]) + "Spine_jnt")->position());
+    const Vec2 at =
+        project(body->transform().find(std::string(bodies[i]) + "Spine_jnt")->position());
     const int own = countNear(at, styles[i].primary);
     EXPECT_GE(own, 6);
     for (int j = 0; j < 4; ++j) {
@@ -198,7 +203,9 @@ TEST_F(MatchPicture, EachPlayerShowsTheColoursOfTheFormItWears) {
 }
 
 TEST_F(MatchPicture, BallHeldAtKickOffIsDrawnWhereItIs) {
-  GameObject* mesh = ball().transform().find("SoccerBallMesh") ? &ball().transform().find("SoccerBallMesh")->gameObject() : nullptr;
+  GameObject* mesh = ball().transform().find("SoccerBallMesh")
+                         ? &ball().transform().find("SoccerBallMesh")->gameObject()
+                         : nullptr;
   ASSERT_NE(mesh, nullptr);
   mesh->setActive(true);
   app->redraw();

@@ -69,13 +69,18 @@ TEST_F(RoutineTest, FirstStepRunsAtOnce) {
 }
 
 TEST_F(RoutineTest, GameTimeWaitsStretchWithTheTimeScaleRealTimeWaitsDoNot) {
-  struct Case { bool real; float scale; double expected; };
+  struct Case {
+    bool real;
+    float scale;
+    double expected;
+  };
   for (Case c : {Case{false, 1.0f, 1.0}, Case{false, 0.5f, 2.0}, Case{false, 0.25f, 4.0},
                  Case{true, 0.5f, 1.0}, Case{true, 0.0f, 1.0}}) {
     log.clear();
     engine.clock().setTimeScale(c.scale);
     host.startRoutine("w", c.real ? waitReal(log, 1.0) : waitGame(log, 1.0));
-    EXPECT_NEAR(secondsUntilEnd(), c.expected, 2.0 / 60.0) << "real=" << c.real << " scale=" << c.scale;
+    EXPECT_NEAR(secondsUntilEnd(), c.expected, 2.0 / 60.0)
+        << "real=" << c.real << " scale=" << c.scale;
   }
 }
 
@@ -128,7 +133,8 @@ TEST_F(RoutineTest, AwaitedRoutineRunsInsideItsCaller) {
   host.startRoutine("o", outer(log));
   EXPECT_EQ(log, (std::vector<std::string>{"outer-begin", "inner-begin"}));
   engine.runFrames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
 }
 
 TEST_F(RoutineTest, FrameAndEndOfFrameWaitsResumeInTheirPhases) {
@@ -136,7 +142,8 @@ TEST_F(RoutineTest, FrameAndEndOfFrameWaitsResumeInTheirPhases) {
   host.trace.clear();
   host.startRoutine("p", framePhases(host.trace));
   engine.runFrames(1);
-  EXPECT_EQ(host.trace, (std::vector<std::string>{"update", "frame-routine", "late", "end-of-frame"}));
+  EXPECT_EQ(host.trace,
+            (std::vector<std::string>{"update", "frame-routine", "late", "end-of-frame"}));
 }
 
 TEST_F(RoutineTest, FlagLockClearsWaitsAndSets) {

@@ -15,11 +15,15 @@ struct Recorder : ComponentT<Recorder> {
   std::vector<std::string>* out = nullptr;
   int value = 0;
   bool recordFixed = true;
-  void rec(const char* s) { if (out) out->push_back(s); }
+  void rec(const char* s) {
+    if (out) out->push_back(s);
+  }
   void awake() override { rec("awake"); }
   void onEnable() override { rec("enable"); }
   void start() override { rec("start"); }
-  void fixedUpdate() override { if (recordFixed) rec("fixed"); }
+  void fixedUpdate() override {
+    if (recordFixed) rec("fixed");
+  }
   void update() override { rec("update"); }
   void lateUpdate() override { rec("late"); }
   void onDisable() override { rec("disable"); }
@@ -58,7 +62,8 @@ TEST_F(SceneTest, FindsByNameAndTagOnlyActiveObjects) {
 }
 
 TEST_F(SceneTest, EulerAnglesRoundTripInTheGameOrder) {
-  const Vec3 cases[] = {{0, 0, 0}, {30, 0, 0}, {350, 0, 0}, {10, 20, 30}, {300, 45, 10}, {0, 180, 0}, {80, 270, 5}};
+  const Vec3 cases[] = {{0, 0, 0},     {30, 0, 0},  {350, 0, 0}, {10, 20, 30},
+                        {300, 45, 10}, {0, 180, 0}, {80, 270, 5}};
   for (Vec3 e : cases) {
     const Vec3 back = eulerFromQuat(quatFromEuler(e));
     const Quat q1 = quatFromEuler(e), q2 = quatFromEuler(back);

@@ -42,7 +42,10 @@ class Scoring : public GameFixture {
 };
 
 TEST_F(Scoring, AGoalThatDoesNotDecideIsFollowedByAKickOffOfTheSideThatConceded) {
-  struct Case { const char* trigger; bool redScores; };
+  struct Case {
+    const char* trigger;
+    bool redScores;
+  };
   for (Case c : {Case{"blueGoalTrigger", true}, Case{"redGoalTrigger", false}}) {
     SCOPED_TRACE(c.trigger);
     startMatch();
@@ -55,7 +58,8 @@ TEST_F(Scoring, AGoalThatDoesNotDecideIsFollowedByAKickOffOfTheSideThatConceded)
     EXPECT_FLOAT_EQ(engine.clock().timeScale(), 0.75f * main->_timeScale);
     EXPECT_EQ(audio().countOneShots("basket_"), 5u);
     EXPECT_TRUE(obj("GoalPanel").activeSelf());
-    EXPECT_EQ(obj("goalSprite").getComponent<Sprite>()->spriteName, c.redScores ? "redGoal" : "blueGoal");
+    EXPECT_EQ(obj("goalSprite").getComponent<Sprite>()->spriteName,
+              c.redScores ? "redGoal" : "blueGoal");
     // 3.7 s of game time at 0.75: the banner closes and the conceding side kicks off.
     runSeconds(3.7 / 0.75 + 0.2);
     EXPECT_FALSE(main->goalWidgetEnable);
@@ -94,7 +98,12 @@ TEST_F(Scoring, TheThirdGoalEndsTheMatchOnce) {
 }
 
 TEST_F(Scoring, GatesIgnoreTriggersSoonAfterAGoalOrAnOut) {
-  struct Case { const char* first; const char* second; double after; bool secondCounts; };
+  struct Case {
+    const char* first;
+    const char* second;
+    double after;
+    bool secondCounts;
+  };
   const Case cases[] = {
       {"blueGoalTrigger", "redGoalTrigger", 4.0, false},  // goal within 5 s of a goal
       {"blueGoalTrigger", "redAutTrigger", 4.0, false},   // out within 5 s of a goal
@@ -111,23 +120,30 @@ TEST_F(Scoring, GatesIgnoreTriggersSoonAfterAGoalOrAnOut) {
     engine.runUntil([&] { return engine.clock().time() >= until; }, 30.0);
     ballInto(c.second);
     const int after = main->blueTeamScore + main->redTeamScore;
-    EXPECT_EQ(after > goals, c.secondCounts && std::string(c.second).find("Goal") != std::string::npos);
+    EXPECT_EQ(after > goals,
+              c.secondCounts && std::string(c.second).find("Goal") != std::string::npos);
     engine.runSeconds(8.0);
   }
 }
 
 TEST_F(Scoring, AnOutGivesThatSideTheKickOffAndLeavesTheScore) {
-  struct Case { const char* trigger; bool redKicksOff; };
+  struct Case {
+    const char* trigger;
+    bool redKicksOff;
+  };
   for (Case c : {Case{"redAutTrigger", true}, Case{"blueAutTrigger", false}}) {
     SCOPED_TRACE(c.trigger);
     startMatch();
     // The other side kicked off last: the out alone decides the next kick-off.
-    if (c.redKicksOff) main->nextRoundforBlue();
-    else main->nextRoundforRed();
+    if (c.redKicksOff)
+      main->nextRoundforBlue();
+    else
+      main->nextRoundforRed();
     engine.runSeconds(1.5);
     ballInto(c.trigger);
     EXPECT_TRUE(obj("AutPanel").activeSelf());
-    EXPECT_EQ(obj("autSprite").getComponent<Sprite>()->spriteName, c.redKicksOff ? "redAut" : "blueAut");
+    EXPECT_EQ(obj("autSprite").getComponent<Sprite>()->spriteName,
+              c.redKicksOff ? "redAut" : "blueAut");
     EXPECT_FLOAT_EQ(engine.clock().timeScale(), main->_timeScale);  // an out is not slowed
     engine.runSeconds(3.0);
     EXPECT_EQ(main->redttacking, c.redKicksOff);
@@ -154,7 +170,13 @@ TEST_F(Scoring, EndlessModeGoesOnPastThreeWithAnAdvertEverySeventhGoal) {
 }
 
 TEST_F(Scoring, OnlyABlueOnePlayerWinOutsideTournamentsEarnsFiftyGold) {
-  struct Case { const char* name; bool onePlayer; bool blueWins; int tournament; int gold; };
+  struct Case {
+    const char* name;
+    bool onePlayer;
+    bool blueWins;
+    int tournament;
+    int gold;
+  };
   const Case cases[] = {{"blue 1p", true, true, 0, 50},
                         {"red 1p", true, false, 0, 0},
                         {"blue 2p", false, true, 0, 0},
@@ -192,7 +214,8 @@ TEST_F(Scoring, OnlineGoalsAreNotSlowedAndTheDecidingOneHandsOverTheWinner) {
 
 TEST_F(Scoring, InTheMenuNoTriggerCounts) {
   launch();
-  for (const char* t : {"redGoalTrigger", "blueGoalTrigger", "redAutTrigger", "blueAutTrigger"}) ballInto(t);
+  for (const char* t : {"redGoalTrigger", "blueGoalTrigger", "redAutTrigger", "blueAutTrigger"})
+    ballInto(t);
   EXPECT_EQ(main->blueTeamScore + main->redTeamScore, 0);
   EXPECT_FALSE(main->goalWidgetEnable);
   EXPECT_FALSE(obj("AutPanel").activeSelf());

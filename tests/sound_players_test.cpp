@@ -16,7 +16,9 @@ namespace {
 class SoundPlayers : public GameFixture {
  protected:
   RecordingAudioBackend& audio() { return dynamic_cast<RecordingAudioBackend&>(engine.audio()); }
-  effectController& fx() { return *engine.scene().findWithTag("effectSource")->getComponent<effectController>(); }
+  effectController& fx() {
+    return *engine.scene().findWithTag("effectSource")->getComponent<effectController>();
+  }
   effectControllerBall& ballFx() {
     return *engine.scene().findWithTag("effectSourceBall")->getComponent<effectControllerBall>();
   }
@@ -24,16 +26,22 @@ class SoundPlayers : public GameFixture {
 
 TEST_F(SoundPlayers, TheKickSoundLockDependsOnWhetherAMatchIsUnderWay) {
   launch();
-  struct Case { bool match; double gap; size_t plays; };
+  struct Case {
+    bool match;
+    double gap;
+    size_t plays;
+  };
   // In a match the lock holds 0.15 s; in the menu a whole second.
-  for (Case c : {Case{true, 0.1, 1}, Case{true, 0.2, 2}, Case{false, 0.5, 1}, Case{false, 1.1, 2}}) {
+  for (Case c :
+       {Case{true, 0.1, 1}, Case{true, 0.2, 2}, Case{false, 0.5, 1}, Case{false, 1.1, 2}}) {
     main->blueAttacking = c.match;
     engine.runSeconds(1.2);  // any earlier lock has opened
     audio().clear();
     ballFx().BallKickSound();
     engine.runSeconds(c.gap);
     ballFx().BallKickSound();
-    EXPECT_EQ(audio().countOneShots("ballShootSound"), c.plays) << "match " << c.match << " gap " << c.gap;
+    EXPECT_EQ(audio().countOneShots("ballShootSound"), c.plays)
+        << "match " << c.match << " gap " << c.gap;
   }
 }
 

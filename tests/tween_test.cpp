@@ -33,13 +33,19 @@ TEST_F(TweenTest, FloatTweenLandsOnItsEndValueWhenAWaitOfTheSameLengthEnds) {
   int sets = 0;
   int completions = 0;
   uint64_t completedFrame = 0;
-  TweenHandle h = tweens.tweenFloat(2.0f, 10.0f, 0.5f, [&](float v) { value = v; ++sets; });
-  h.onComplete([&] { ++completions; completedFrame = engine.clock().frameCount(); });
+  TweenHandle h = tweens.tweenFloat(2.0f, 10.0f, 0.5f, [&](float v) {
+    value = v;
+    ++sets;
+  });
+  h.onComplete([&] {
+    ++completions;
+    completedFrame = engine.clock().frameCount();
+  });
   uint64_t waitedFrame = 0;
   Host& host = scene.create("host").addComponent<Host>();
   host.startRoutine("wait", markAfter(0.5, waitedFrame, engine.clock()));
 
-  engine.runFrames(15);  // a quarter of a second: half way in time
+  engine.runFrames(15);                            // a quarter of a second: half way in time
   EXPECT_NEAR(value, 2.0f + 8.0f * 0.75f, 0.05f);  // the library's default easing is out-quad
   EXPECT_TRUE(h.isActive());
 
@@ -59,7 +65,8 @@ TEST_F(TweenTest, FloatTweenLandsOnItsEndValueWhenAWaitOfTheSameLengthEnds) {
 TEST_F(TweenTest, KillStopsWhereItStands) {
   float value = 0.0f;
   bool completed = false;
-  TweenHandle h = tweens.tweenFloat(0.0f, 1.0f, 1.0f, [&](float v) { value = v; }, Ease::Linear);
+  TweenHandle h = tweens.tweenFloat(
+      0.0f, 1.0f, 1.0f, [&](float v) { value = v; }, Ease::Linear);
   h.onComplete([&] { completed = true; });
   engine.runFrames(30);
   const float standing = value;
@@ -74,7 +81,12 @@ TEST_F(TweenTest, KillStopsWhereItStands) {
 }
 
 TEST_F(TweenTest, GameTimeTweensFollowTheTimeScaleRealTimeOnesDoNot) {
-  struct Case { TimeMode mode; float scale; int frames; float expected; };
+  struct Case {
+    TimeMode mode;
+    float scale;
+    int frames;
+    float expected;
+  };
   const Case cases[] = {
       {TimeMode::Game, 1.0f, 15, 0.5f}, {TimeMode::Game, 0.0f, 15, 0.0f},
       {TimeMode::Real, 0.0f, 15, 0.5f}, {TimeMode::Game, 0.5f, 30, 0.5f},
@@ -83,7 +95,9 @@ TEST_F(TweenTest, GameTimeTweensFollowTheTimeScaleRealTimeOnesDoNot) {
   for (const Case& c : cases) {
     engine.clock().setTimeScale(c.scale);
     float value = -1.0f;
-    tweens.tweenFloat(0.0f, 1.0f, 0.5f, [&](float v) { value = v; }, Ease::Linear)
+    tweens
+        .tweenFloat(
+            0.0f, 1.0f, 0.5f, [&](float v) { value = v; }, Ease::Linear)
         .setTimeMode(c.mode);
     engine.runFrames(c.frames);
     EXPECT_NEAR(value, c.expected, 0.02f)
@@ -97,7 +111,8 @@ TEST_F(TweenTest, PausePanelButtonsMoveAlongTheirCurveInRealTime) {
   button.addComponent<Button>();
   button.transform().setLocalPosition({0, 537, 0});
   // Most of the way after half the time, then settling.
-  const AnimationCurve easeIn{{0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.8f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}};
+  const AnimationCurve easeIn{
+      {0.0f, 0.0f, 0.0f, 0.0f}, {0.5f, 0.8f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}};
   engine.clock().setTimeScale(0.0f);
   tweens.uiPosition(button, {0, 97, 0}, 0.4f, &easeIn).setTimeMode(TimeMode::Real);
 
@@ -164,9 +179,15 @@ TEST_F(TweenTest, AnInstantTweenShowsItsEndAtOnceAndCompletesAtTheNextUpdate) {
 }
 
 TEST_F(TweenTest, ShakeStaysWithinItsStrengthAndReturnsToTheStart) {
-  struct Case { float duration; Vec3 strength; int vibrato; float randomness; bool fadeOut; };
+  struct Case {
+    float duration;
+    Vec3 strength;
+    int vibrato;
+    float randomness;
+    bool fadeOut;
+  };
   const Case cases[] = {
-      {1.35f, {1, 1, 1}, 12, 10.0f, true},    // the goal shake
+      {1.35f, {1, 1, 1}, 12, 10.0f, true},  // the goal shake
       {0.2f, {0.5f, 0.5f, 0.5f}, 6, 10.0f, true},
       {1.0f, {1, 0.5f, 0}, 10, 90.0f, true},
       {1.0f, {0, 2, 0}, 10, 90.0f, false},
@@ -192,9 +213,9 @@ TEST_F(TweenTest, ShakeStaysWithinItsStrengthAndReturnsToTheStart) {
     }
     EXPECT_FALSE(h.isActive());
     EXPECT_EQ(cam.transform().localPosition(), start) << "duration " << c.duration;
-    const float smallest = std::min({c.strength.x > 0 ? c.strength.x : 9.0f,
-                                     c.strength.y > 0 ? c.strength.y : 9.0f,
-                                     c.strength.z > 0 ? c.strength.z : 9.0f});
+    const float smallest =
+        std::min({c.strength.x > 0 ? c.strength.x : 9.0f, c.strength.y > 0 ? c.strength.y : 9.0f,
+                  c.strength.z > 0 ? c.strength.z : 9.0f});
     EXPECT_GT(furthest, 0.3f * smallest);
     if (c.fadeOut) {
       EXPECT_LT(lateFurthest, earlyFurthest);
@@ -278,7 +299,12 @@ TEST_F(TweenTest, KillByTargetStopsOnlyThatObjectsTweens) {
 TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsBeyondTheEnds) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Case { const char* what; AnimationCurve curve; float time; float expected; };
+  struct Case {
+    const char* what;
+    AnimationCurve curve;
+    float time;
+    float expected;
+  };
   const Case cases[] = {
       {"empty", AnimationCurve{}, 0.5f, 0.0f},
       {"one key", AnimationCurve{{0.3f, 7.0f, 1.0f, 1.0f}}, 5.0f, 7.0f},
@@ -300,9 +326,9 @@ TEST(AnimationCurveTest, EvaluatesHermiteSegmentsAndHoldsBeyondTheEnds) {
 }
 
 TEST(EaseTest, EveryEaseRunsFromZeroToExactlyOne) {
-  const Ease all[] = {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad,
-                      Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InSine,
-                      Ease::OutSine, Ease::InOutSine, Ease::InBack, Ease::OutBack,
+  const Ease all[] = {Ease::Linear,   Ease::InQuad,    Ease::OutQuad,    Ease::InOutQuad,
+                      Ease::InCubic,  Ease::OutCubic,  Ease::InOutCubic, Ease::InSine,
+                      Ease::OutSine,  Ease::InOutSine, Ease::InBack,     Ease::OutBack,
                       Ease::InOutBack};
   for (Ease e : all) {
     EXPECT_NEAR(applyEase(e, 0.0f), 0.0f, 1e-6f) << static_cast<int>(e);

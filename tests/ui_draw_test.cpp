@@ -36,14 +36,17 @@ class MatchTouches : public GameFixture {
   void startTwoPlayers(bool twoButtons) {
     main->_2players = true;
     main->newRound();
-    if (twoButtons) main->twoplayers_twobuttonsIn();
-    else main->twoplayers_onebuttonIn();
+    if (twoButtons)
+      main->twoplayers_twobuttonsIn();
+    else
+      main->twoplayers_onebuttonIn();
     engine.runSeconds(0.3);
   }
   Vec2 at(std::string_view name) { return canvasRect(*obj(name).getComponent<Widget>()).center; }
   std::string held() {
     std::string s;
-    for (const char* b : kBodyNames) s += obj(b).getComponent<PlayerController2>()->kickHeld ? '1' : '0';
+    for (const char* b : kBodyNames)
+      s += obj(b).getComponent<PlayerController2>()->kickHeld ? '1' : '0';
     return s;
   }
   std::unique_ptr<PointerRouter> router;
@@ -108,7 +111,13 @@ TEST_F(MatchTouches, DisabledCollidersAndTransparentLayoutsTakeNoTouches) {
 }
 
 TEST_F(MatchTouches, KeysPressTheButtonsOfTheLayoutOnScreen) {
-  struct Case { const char* what; bool onePlayer; bool twoButtons; Key key; const char* held; };
+  struct Case {
+    const char* what;
+    bool onePlayer;
+    bool twoButtons;
+    Key key;
+    const char* held;
+  };
   const Case cases[] = {
       {"two players, one button: A", false, false, Key::A, "1100"},
       {"two players, one button: Enter", false, false, Key::Return, "0011"},
@@ -125,8 +134,10 @@ TEST_F(MatchTouches, KeysPressTheButtonsOfTheLayoutOnScreen) {
     if (c.onePlayer) {
       main->_1player = true;
       main->newRound();
-      if (c.twoButtons) main->oneplayer_twobuttonsIn();
-      else main->oneplayer_onebuttonIn();
+      if (c.twoButtons)
+        main->oneplayer_twobuttonsIn();
+      else
+        main->oneplayer_onebuttonIn();
       engine.runSeconds(0.3);
     } else {
       startTwoPlayers(c.twoButtons);
@@ -148,13 +159,17 @@ TEST_F(MatchTouches, KeysPressTheButtonsOfTheLayoutOnScreen) {
 TEST(LabelMarkup, BracketAndRichTextColours) {
   const Color base{1, 1, 1, 1};
   const Color yellow{1, 1, 0, 1}, green{0, 1, 0, 1}, red{1, 0, 0, 1};
-  struct Case { const char* text; std::vector<ColoredRun> runs; };
+  struct Case {
+    const char* text;
+    std::vector<ColoredRun> runs;
+  };
   const Case cases[] = {
       {"YOU GOT [FFff00]30 [-]COINS!!!", {{"YOU GOT ", base}, {"30 ", yellow}, {"COINS!!!", base}}},
       {"[00ff00]3. ALI 420[-]", {{"3. ALI 420", green}}},
       {"[-]nothing to restore[-]", {{"nothing to restore", base}}},
       {"<color=#00ff00>DAY 3</color> 100 GOLD", {{"DAY 3", green}, {" 100 GOLD", base}}},
-      {"<color=#FF0000>a[00ff00]b[-]c</color>d", {{"a", red}, {"b", green}, {"c", red}, {"d", base}}},
+      {"<color=#FF0000>a[00ff00]b[-]c</color>d",
+       {{"a", red}, {"b", green}, {"c", red}, {"d", base}}},
       {"<color=#ff000080>x", {{"x", Color(1, 0, 0, 128.0f / 255.0f)}}},
       {"</color>x", {{"x", base}}},
       {"<color=#ff00>x", {{"<color=#ff00>x", base}}},
@@ -173,7 +188,11 @@ TEST(LabelMarkup, BracketAndRichTextColours) {
 TEST(LabelLayout, WrapsAtSpacesAndLineBreaksAndAligns) {
   const auto tenEach = [](std::string_view s) { return 10.0f * static_cast<float>(s.size()); };
   const Color base{1, 1, 1, 1};
-  struct Case { const char* text; float width; std::vector<std::string> lines; };
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
   const Case cases[] = {
       {"one two three", 0, {"one two three"}},
       {"one two three", 70, {"one two", "three"}},
@@ -184,7 +203,8 @@ TEST(LabelLayout, WrapsAtSpacesAndLineBreaksAndAligns) {
       {"", 50, {""}},
   };
   for (const Case& c : cases) {
-    const std::vector<TextLine> lines = layoutText(parseColorMarkup(c.text, base), c.width, tenEach);
+    const std::vector<TextLine> lines =
+        layoutText(parseColorMarkup(c.text, base), c.width, tenEach);
     std::vector<std::string> got;
     for (const TextLine& l : lines) {
       std::string s;
@@ -208,7 +228,8 @@ TEST(LabelLayout, WrapsAtSpacesAndLineBreaksAndAligns) {
   EXPECT_FLOAT_EQ(alignLine(TextAlignment::Left, -100, 200, 50), -100);
   EXPECT_FLOAT_EQ(alignLine(TextAlignment::Center, -100, 200, 50), -25);
   EXPECT_FLOAT_EQ(alignLine(TextAlignment::Right, -100, 200, 50), 50);
-  EXPECT_FLOAT_EQ(alignLine(TextAlignment::Right, 30, 0, 50), -20) << "no box: right-aligned to the point";
+  EXPECT_FLOAT_EQ(alignLine(TextAlignment::Right, 30, 0, 50), -20)
+      << "no box: right-aligned to the point";
 }
 
 // ---- The canvas in the window ---------------------------------------------------------------
@@ -240,7 +261,8 @@ TEST(CanvasFitTest, TheWholeCanvasStaysInsideTheWindow) {
 TEST(SpriteAtlasTest, HasEverySpriteTheMatchNamesInItsTeamColour) {
   const SpriteAtlas atlas = buildSpriteAtlas();
   for (int i = 1; i <= 8; ++i) EXPECT_TRUE(atlas.has("gold" + std::to_string(i))) << i;
-  for (const char* icon : {"iconBack", "iconPause", "iconCamera", "iconSettings", "iconOn", "iconReplay"})
+  for (const char* icon :
+       {"iconBack", "iconPause", "iconCamera", "iconSettings", "iconOn", "iconReplay"})
     EXPECT_TRUE(atlas.has(icon)) << icon;
   // Mostly blue or red where the banner is painted.
   auto dominant = [&](const char* name) {
@@ -268,15 +290,19 @@ TEST(SpriteAtlasTest, HasEverySpriteTheMatchNamesInItsTeamColour) {
 
 glm::ivec4 cellPixels(const SpriteAtlas& atlas, const glm::vec4& uv) {
   const float w = static_cast<float>(atlas.image.width), h = static_cast<float>(atlas.image.height);
-  return glm::ivec4(std::lround(uv.x * w), std::lround(uv.y * h), std::lround(uv.z * w), std::lround(uv.w * h));
+  return glm::ivec4(std::lround(uv.x * w), std::lround(uv.y * h), std::lround(uv.z * w),
+                    std::lround(uv.w * h));
 }
 
 // Every flag three times its size in a grid, in list order, on grey; below, all at their own size.
-// TRELVADO_FLAG_SHEET=docs/flags.png trelvado_gl_tests --gtest_filter='FlagSprites.*' redraws the picture.
+// TRELVADO_FLAG_SHEET=docs/flags.png trelvado_gl_tests --gtest_filter='FlagSprites.*' redraws the
+// picture.
 Image flagSheet(const SpriteAtlas& atlas) {
   const std::vector<std::string>& codes = flagCountryCodes();
   const int gap = 12, count = static_cast<int>(codes.size());
-  struct Grid { int scale, columns, top; };
+  struct Grid {
+    int scale, columns, top;
+  };
   const int bigRows = (count + 7) / 8;
   const Grid big{3, 8, gap}, small{1, 16, gap + bigRows * (kFlagHeight * 3 + gap) + gap};
   const int smallRows = (count + 15) / 16;
@@ -326,7 +352,8 @@ TEST(FlagSprites, EveryCountryHasItsOwnOpaqueCellAndNoTwoLookAlike) {
     EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.z <= size && a.w <= size) << cells[i].first;
     for (size_t j = i + 1; j < cells.size(); ++j) {
       const glm::ivec4 b = cells[j].second;
-      EXPECT_TRUE(a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y) << cells[i].first << " and " << cells[j].first;
+      EXPECT_TRUE(a.z <= b.x || b.z <= a.x || a.w <= b.y || b.w <= a.y)
+          << cells[i].first << " and " << cells[j].first;
     }
   }
 
@@ -349,8 +376,10 @@ TEST(FlagSprites, EveryCountryHasItsOwnOpaqueCellAndNoTwoLookAlike) {
   for (size_t i = 0; i < codes.size(); ++i)
     for (size_t j = i + 1; j < codes.size(); ++j) {
       float diff = 0.0f;
-      for (size_t k = 0; k < thumbs[i].size(); ++k) diff += glm::length(thumbs[i][k] - thumbs[j][k]);
-      EXPECT_GT(diff / static_cast<float>(thumbs[i].size()), 0.05f) << codes[i] << " looks like " << codes[j];
+      for (size_t k = 0; k < thumbs[i].size(); ++k)
+        diff += glm::length(thumbs[i][k] - thumbs[j][k]);
+      EXPECT_GT(diff / static_cast<float>(thumbs[i].size()), 0.05f)
+          << codes[i] << " looks like " << codes[j];
     }
 
   if (const char* path = std::getenv("TRELVADO_FLAG_SHEET"); path && *path) {
@@ -362,7 +391,7 @@ TEST(FlagSprites, ColoursSitWhereTheDesignsPutThem) {
   const SpriteAtlas atlas = buildSpriteAtlas();
   enum Hue { White, Black, Red, Blue, Yellow, Green };
   const char* hueNames[] = {"white", "black", "red", "blue", "yellow", "green"};
-  const Vec3 prototypes[] = {{1, 1, 1},          {0, 0, 0},        {0.85f, 0.1f, 0.15f},
+  const Vec3 prototypes[] = {{1, 1, 1},           {0, 0, 0},         {0.85f, 0.1f, 0.15f},
                              {0.05f, 0.2f, 0.6f}, {1, 0.82f, 0.05f}, {0, 0.55f, 0.3f}};
   auto nearest = [&](Vec3 c) {
     int best = 0;
@@ -371,26 +400,62 @@ TEST(FlagSprites, ColoursSitWhereTheDesignsPutThem) {
     return best;
   };
   // Spots away from any edge, as fractions of the flag across and down.
-  struct Case { const char* code; float u, v; Hue hue; };
+  struct Case {
+    const char* code;
+    float u, v;
+    Hue hue;
+  };
   const Case cases[] = {
-      {"FRA", 0.15f, 0.5f, Blue},  {"FRA", 0.5f, 0.5f, White},   {"FRA", 0.85f, 0.5f, Red},
-      {"JPN", 0.5f, 0.5f, Red},    {"JPN", 0.05f, 0.08f, White}, {"JPN", 0.72f, 0.5f, White},
-      {"GER", 0.5f, 0.15f, Black}, {"GER", 0.5f, 0.5f, Red},     {"GER", 0.5f, 0.85f, Yellow},
+      {"FRA", 0.15f, 0.5f, Blue},
+      {"FRA", 0.5f, 0.5f, White},
+      {"FRA", 0.85f, 0.5f, Red},
+      {"JPN", 0.5f, 0.5f, Red},
+      {"JPN", 0.05f, 0.08f, White},
+      {"JPN", 0.72f, 0.5f, White},
+      {"GER", 0.5f, 0.15f, Black},
+      {"GER", 0.5f, 0.5f, Red},
+      {"GER", 0.5f, 0.85f, Yellow},
       // 1 : 2 : 1, not equal thirds.
-      {"ESP", 0.5f, 0.1f, Red},    {"ESP", 0.5f, 0.3f, Yellow},  {"ESP", 0.5f, 0.9f, Red},
+      {"ESP", 0.5f, 0.1f, Red},
+      {"ESP", 0.5f, 0.3f, Yellow},
+      {"ESP", 0.5f, 0.9f, Red},
       // The Nordic cross sits towards the hoist.
-      {"SWE", 0.375f, 0.1f, Yellow}, {"SWE", 0.5f, 0.1f, Blue}, {"SWE", 0.8f, 0.5f, Yellow},
-      {"NOR", 0.364f, 0.5f, Blue}, {"NOR", 0.423f, 0.15f, White}, {"NOR", 0.7f, 0.2f, Red},
-      {"ENG", 0.5f, 0.1f, Red},    {"ENG", 0.2f, 0.2f, White},   {"ENG", 0.9f, 0.5f, Red},
+      {"SWE", 0.375f, 0.1f, Yellow},
+      {"SWE", 0.5f, 0.1f, Blue},
+      {"SWE", 0.8f, 0.5f, Yellow},
+      {"NOR", 0.364f, 0.5f, Blue},
+      {"NOR", 0.423f, 0.15f, White},
+      {"NOR", 0.7f, 0.2f, Red},
+      {"ENG", 0.5f, 0.1f, Red},
+      {"ENG", 0.2f, 0.2f, White},
+      {"ENG", 0.9f, 0.5f, Red},
       // The crescent opens towards the fly and the star stands in its opening.
-      {"TUR", 0.1f, 0.5f, Red},    {"TUR", 0.2f, 0.5f, White},   {"TUR", 0.40f, 0.5f, Red}, {"TUR", 0.53f, 0.5f, White},
-      {"CZE", 0.05f, 0.5f, Blue},  {"CZE", 0.8f, 0.2f, White},   {"CZE", 0.8f, 0.8f, Red},
-      {"BRA", 0.05f, 0.5f, Green}, {"BRA", 0.5f, 0.2f, Yellow},  {"BRA", 0.5f, 0.38f, Blue},
-      {"KOR", 0.5f, 0.32f, Red},   {"KOR", 0.5f, 0.68f, Blue},   {"KOR", 0.5f, 0.06f, White},
-      {"USA", 0.9f, 0.04f, Red},   {"USA", 0.9f, 0.115f, White}, {"USA", 0.2f, 0.1077f, Blue},
-      {"CAN", 0.1f, 0.5f, Red},    {"CAN", 0.5f, 0.5f, Red},     {"CAN", 0.3f, 0.1f, White},
-      {"GRE", 0.05f, 0.05f, Blue}, {"GRE", 0.174f, 0.278f, White}, {"GRE", 0.8f, 0.17f, White},
-      {"RSA", 0.04f, 0.5f, Black}, {"RSA", 0.8f, 0.5f, Green},   {"RSA", 0.8f, 0.1f, Red}, {"RSA", 0.8f, 0.9f, Blue},
+      {"TUR", 0.1f, 0.5f, Red},
+      {"TUR", 0.2f, 0.5f, White},
+      {"TUR", 0.40f, 0.5f, Red},
+      {"TUR", 0.53f, 0.5f, White},
+      {"CZE", 0.05f, 0.5f, Blue},
+      {"CZE", 0.8f, 0.2f, White},
+      {"CZE", 0.8f, 0.8f, Red},
+      {"BRA", 0.05f, 0.5f, Green},
+      {"BRA", 0.5f, 0.2f, Yellow},
+      {"BRA", 0.5f, 0.38f, Blue},
+      {"KOR", 0.5f, 0.32f, Red},
+      {"KOR", 0.5f, 0.68f, Blue},
+      {"KOR", 0.5f, 0.06f, White},
+      {"USA", 0.9f, 0.04f, Red},
+      {"USA", 0.9f, 0.115f, White},
+      {"USA", 0.2f, 0.1077f, Blue},
+      {"CAN", 0.1f, 0.5f, Red},
+      {"CAN", 0.5f, 0.5f, Red},
+      {"CAN", 0.3f, 0.1f, White},
+      {"GRE", 0.05f, 0.05f, Blue},
+      {"GRE", 0.174f, 0.278f, White},
+      {"GRE", 0.8f, 0.17f, White},
+      {"RSA", 0.04f, 0.5f, Black},
+      {"RSA", 0.8f, 0.5f, Green},
+      {"RSA", 0.8f, 0.1f, Red},
+      {"RSA", 0.8f, 0.9f, Blue},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(atlas.has(c.code)) << c.code;
@@ -444,7 +509,8 @@ TEST(HudDrawn, ControlButtonsAndScoresShowInAMatch) {
   mainObj->getComponent<MainScript>()->stopFunction();
   for (int i = 0; i < 40; ++i) app.frame(1.0 / 60.0);
   EXPECT_EQ(hitTest(app.gameEngine()->scene(), Vec2(-490, -245)), nullptr);
-  ASSERT_NE(hitTest(app.gameEngine()->scene(), Vec2(0, 97)), nullptr) << "the resume button slid in";
+  ASSERT_NE(hitTest(app.gameEngine()->scene(), Vec2(0, 97)), nullptr)
+      << "the resume button slid in";
   EXPECT_EQ(hitTest(app.gameEngine()->scene(), Vec2(0, 97))->gameObject().name(), "resumeButton");
 }
 

@@ -59,7 +59,8 @@ TEST_F(KeyboardTest, KeysTypeIntoTheFocusedField) {
   std::vector<std::string> changes;
   field.onChange = [&](const std::string& t) { changes.push_back(t); };
   touch("NameField");
-  for (const char* key : {"Key_G", "Key_O", "Key_Space", "Key_7"}) EXPECT_TRUE(pressButton(scene, key)) << key;
+  for (const char* key : {"Key_G", "Key_O", "Key_Space", "Key_7"})
+    EXPECT_TRUE(pressButton(scene, key)) << key;
   // A touch that lands on a key goes to that key, not to the backdrop or the label on it.
   touch("Key_L");
   EXPECT_EQ(field.text, "GO 7L");
@@ -146,8 +147,9 @@ TEST_F(KeyboardTest, KeysAreFingerSizedAndSitApartAlongTheBottom) {
     EXPECT_GE(k.center.y - k.size.y * 0.5f, -kCanvasHeight * 0.5f);
     EXPECT_LT(k.center.y, 0.0f);  // the lower half, leaving the field above in view
     for (size_t j = i + 1; j < keys.size(); ++j) {
-      const bool apart = std::abs(k.center.x - keys[j].center.x) >= (k.size.x + keys[j].size.x) * 0.5f ||
-                         std::abs(k.center.y - keys[j].center.y) >= (k.size.y + keys[j].size.y) * 0.5f;
+      const bool apart =
+          std::abs(k.center.x - keys[j].center.x) >= (k.size.x + keys[j].size.x) * 0.5f ||
+          std::abs(k.center.y - keys[j].center.y) >= (k.size.y + keys[j].size.y) * 0.5f;
       EXPECT_TRUE(apart) << i << " overlaps " << j;
     }
   }

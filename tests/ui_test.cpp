@@ -64,7 +64,10 @@ TEST(ColorMarkupTest, SplitsTextIntoColouredRuns) {
   const Color red{1, 0, 0, 1};
   const Color green{0, 1, 0, 1};
   const float half = 128.0f / 255.0f;
-  struct Case { const char* text; std::vector<ColoredRun> runs; };
+  struct Case {
+    const char* text;
+    std::vector<ColoredRun> runs;
+  };
   const Case cases[] = {
       {"", {}},
       {"plain", {{"plain", base}}},
@@ -107,14 +110,18 @@ TEST_F(UiTest, ALabelKeepsItsCodesAndColoursFromItsOwnColour) {
 }
 
 TEST_F(UiTest, AButtonThatCannotBePressedCallsNothing) {
-  struct Case { const char* what; std::function<void(Button&, GameObject& parent)> spoil; };
+  struct Case {
+    const char* what;
+    std::function<void(Button&, GameObject& parent)> spoil;
+  };
   const Case cases[] = {
       {"pressable", [](Button&, GameObject&) {}},
       {"collider off", [](Button& b, GameObject&) { b.colliderEnabled = false; }},
       {"object hidden", [](Button& b, GameObject&) { b.gameObject().setActive(false); }},
       {"parent hidden", [](Button&, GameObject& p) { p.setActive(false); }},
       {"component disabled", [](Button& b, GameObject&) { b.setEnabled(false); }},
-      {"group not interactable", [](Button&, GameObject& p) { p.getComponent<Panel>()->interactable = false; }},
+      {"group not interactable",
+       [](Button&, GameObject& p) { p.getComponent<Panel>()->interactable = false; }},
   };
   for (const Case& c : cases) {
     ops.called.clear();
@@ -226,7 +233,11 @@ TEST_F(UiTest, TextInputHoldsAtMostItsLengthInCharacters) {
 }
 
 TEST(CanvasTest, WindowPixelsMapOntoTheCentredCanvas) {
-  struct Case { Vec2 window; Vec2 pixel; Vec2 canvas; };
+  struct Case {
+    Vec2 window;
+    Vec2 pixel;
+    Vec2 canvas;
+  };
   const Case cases[] = {
       {{1280, 720}, {640, 360}, {0, 0}},
       {{1280, 720}, {0, 0}, {-640, 360}},

@@ -43,7 +43,8 @@ constexpr double kLoadBudgetPerFrame = 0.012;
 }  // namespace
 
 std::string usageText() {
-  return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] [--seconds S]\n"
+  return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] "
+         "[--seconds S]\n"
          "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
          "                      two players, or computer against computer)\n"
          "  --size WxH          window or picture size in pixels (default 1280x720)\n"
@@ -51,7 +52,8 @@ std::string usageText() {
          "  --frames N          frames before the screenshot, loading included (default 180)\n"
          "  --seconds S         quit after S seconds\n"
          "keys: blue A (keeper), S or D (striker); red L (keeper), J or Enter (striker);\n"
-         "      with one button per side any of a side's keys kicks; Escape is the back key (pause);\n"
+         "      with one button per side any of a side's keys kicks; Escape is the back key "
+         "(pause);\n"
          "      controllers: the first plays blue, the second red (A/X striker, B/Y keeper);\n"
          "      F11 or Alt+Enter toggles fullscreen\n";
 }
@@ -71,9 +73,12 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       const char* v = need(i, arg);
       if (!v) return false;
       const std::string m = v;
-      if (m == "1p") o.match = AppMatch::OnePlayer;
-      else if (m == "2p") o.match = AppMatch::TwoPlayers;
-      else if (m == "cpu") o.match = AppMatch::Cpu;
+      if (m == "1p")
+        o.match = AppMatch::OnePlayer;
+      else if (m == "2p")
+        o.match = AppMatch::TwoPlayers;
+      else if (m == "cpu")
+        o.match = AppMatch::Cpu;
       else {
         *error = "--match takes 1p, 2p or cpu, not " + m;
         return false;
@@ -83,8 +88,8 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       if (!v) return false;
       int w = 0, h = 0;
       char x = 0;
-      if (std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 || w > 8192 ||
-          h > 8192) {
+      if (std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+          w > 8192 || h > 8192) {
         *error = std::string("--size wants WxH between 16 and 8192, not ") + v;
         return false;
       }
@@ -129,7 +134,8 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
 
 bool writePng(const Image& image, const std::string& path) {
   if (image.empty()) return false;
-  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
+  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4) != 0;
 }
 
 GameApp::GameApp(AppOptions options, std::unique_ptr<Prefs> prefs)
@@ -158,7 +164,8 @@ bool GameApp::open(std::string* error) {
   try {
     renderer_ = std::make_unique<Renderer>(window_->isGles());
     ui_ = std::make_unique<UiRenderer>(window_->isGles());
-    if (options_.offscreen) target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
+    if (options_.offscreen)
+      target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;
@@ -221,7 +228,8 @@ void GameApp::startMatchIfAsked() {
                                                               : MatchMode::CpuVsCpu);
   if (options_.match == AppMatch::OnePlayer) {
     // The side names as the menu's launch shows them.
-    for (auto [name, text] : {std::pair{"playerinfo_Blue", "YOU"}, std::pair{"playerinfo_Red", "CPU"}})
+    for (auto [name, text] :
+         {std::pair{"playerinfo_Blue", "YOU"}, std::pair{"playerinfo_Red", "CPU"}})
       if (GameObject* o = game_->scene().findIncludingInactive(name))
         if (auto* l = o->getComponent<Label>()) l->text = text;
   }
@@ -234,10 +242,13 @@ void GameApp::handleWindowEvents(const WindowEvents& events) {
   const glm::ivec2 size = drawSize();
   for (const PointerEvent& p : events.pointers) {
     const Vec2 canvas = windowToCanvas(Vec2(p.pixel.x, p.pixel.y), Vec2(size));
-    if (p.kind == PointerEvent::Kind::Down) router_->down(p.source, canvas);
-    else router_->up(p.source, canvas);
+    if (p.kind == PointerEvent::Kind::Down)
+      router_->down(p.source, canvas);
+    else
+      router_->up(p.source, canvas);
   }
-  for (const PadEvent& pad : events.pads) routeControlPad(game_->scene(), *router_, pad.pad, pad.which, pad.down);
+  for (const PadEvent& pad : events.pads)
+    routeControlPad(game_->scene(), *router_, pad.pad, pad.which, pad.down);
   if (TextInput* field = router_->focused()) {
     for (int i = 0; i < events.backspaces; ++i) field->backspace();
     if (!events.typed.empty()) field->type(events.typed);
@@ -263,8 +274,10 @@ void GameApp::frame(double realDt) {
 }
 
 void GameApp::redraw() {
-  if (inGame_) draw(*game_);
-  else if (loading_) draw(*loading_);
+  if (inGame_)
+    draw(*game_);
+  else if (loading_)
+    draw(*loading_);
 }
 
 Image GameApp::capture() const {
@@ -292,7 +305,8 @@ int GameApp::run() {
     const int fps = inGame_ ? game_->targetFrameRate : 60;
     if (!options_.offscreen && fps > 0) {
       const double spent = now() - t;
-      if (spent < 1.0 / fps - 0.002) std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent - 0.001));
+      if (spent < 1.0 / fps - 0.002)
+        std::this_thread::sleep_for(std::chrono::duration<double>(1.0 / fps - spent - 0.001));
     }
   }
   if (!options_.screenshot.empty()) {
@@ -300,8 +314,8 @@ int GameApp::run() {
       std::fprintf(stderr, "trelvado: cannot write %s\n", options_.screenshot.c_str());
       return 1;
     }
-    std::printf("trelvado: wrote %s (%dx%d, %s scene)\n", options_.screenshot.c_str(), options_.width,
-                options_.height, inGame_ ? "game" : "loading");
+    std::printf("trelvado: wrote %s (%dx%d, %s scene)\n", options_.screenshot.c_str(),
+                options_.width, options_.height, inGame_ ? "game" : "loading");
   }
   return 0;
 }

@@ -30,7 +30,7 @@ struct AppOptions {
   std::string screenshot;  // a PNG to write after `frames` frames, drawn offscreen
   int frames = 180;
   AppMatch match = AppMatch::None;
-  bool offscreen = false;       // no window on a display; implied by a screenshot
+  bool offscreen = false;        // no window on a display; implied by a screenshot
   double fixedFrameSeconds = 0;  // > 0: every frame lasts that long (offscreen runs)
   double seconds = 0;            // > 0: quit after that much real time
 };

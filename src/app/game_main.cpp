@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
     tv::Log::instance().setEcho(true);
     // A screenshot run leaves the player's store alone.
     std::unique_ptr<tv::Prefs> prefs;
-    if (options.screenshot.empty()) prefs = tv::SqlitePrefs::open(tv::defaultPrefsPath());
-    else prefs = std::make_unique<tv::MemoryPrefs>();
+    if (options.screenshot.empty())
+      prefs = tv::SqlitePrefs::open(tv::defaultPrefsPath());
+    else
+      prefs = std::make_unique<tv::MemoryPrefs>();
     tv::GameApp app(options, std::move(prefs));
     if (!app.open(&error)) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());

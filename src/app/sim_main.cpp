@@ -20,22 +20,23 @@ int physicsCheck(uint64_t seed, bool json);
 namespace {
 
 void usage() {
-  std::fprintf(stderr,
-               "usage: trelvado-sim --dump-scene [--frames N]\n"
-               "       trelvado-sim --physics-check [--seed S] [--json]\n"
-               "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
-               "                    [--seed S] [--max-minutes M] [--endless] [--json] [--trace]\n"
-               "  --dump-scene     print the built game scene as a tree\n"
-               "  --frames N       run N headless frames before dumping (default 0)\n"
-               "  --physics-check  run the player body trials and report them\n"
-               "  --mode           who plays: the computer both sides (default), one player, two players\n"
-               "  --policy         how a human side presses (default idle)\n"
-               "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
-               "  --max-minutes M  game-time limit of a match (default 10)\n"
-               "  --endless        endless mode\n"
-               "  --seed S         seed (default 1)\n"
-               "  --json           one JSON object instead of text\n"
-               "  --trace          a line per goal: the last player to touch the ball, where and when\n");
+  std::fprintf(
+      stderr,
+      "usage: trelvado-sim --dump-scene [--frames N]\n"
+      "       trelvado-sim --physics-check [--seed S] [--json]\n"
+      "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
+      "                    [--seed S] [--max-minutes M] [--endless] [--json] [--trace]\n"
+      "  --dump-scene     print the built game scene as a tree\n"
+      "  --frames N       run N headless frames before dumping (default 0)\n"
+      "  --physics-check  run the player body trials and report them\n"
+      "  --mode           who plays: the computer both sides (default), one player, two players\n"
+      "  --policy         how a human side presses (default idle)\n"
+      "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
+      "  --max-minutes M  game-time limit of a match (default 10)\n"
+      "  --endless        endless mode\n"
+      "  --seed S         seed (default 1)\n"
+      "  --json           one JSON object instead of text\n"
+      "  --trace          a line per goal: the last player to touch the ball, where and when\n");
 }
 
 bool number(const char* text, double& out) {
@@ -84,9 +85,12 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--policy" && hasValue) {
       const std::string p = argv[++i];
-      if (p == "idle") o.policy = tv::sim::PolicyKind::Idle;
-      else if (p == "masher") o.policy = tv::sim::PolicyKind::Masher;
-      else if (p == "timed") o.policy = tv::sim::PolicyKind::Timed;
+      if (p == "idle")
+        o.policy = tv::sim::PolicyKind::Idle;
+      else if (p == "masher")
+        o.policy = tv::sim::PolicyKind::Masher;
+      else if (p == "timed")
+        o.policy = tv::sim::PolicyKind::Timed;
       else {
         std::fprintf(stderr, "trelvado-sim: --policy is idle, masher or timed\n");
         return 2;

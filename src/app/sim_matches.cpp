@@ -40,11 +40,14 @@ class Policy {
  public:
   Policy(PolicyKind kind, bool blue, Engine& e) : kind_(kind), blue_(blue), e_(e) {}
 
-  void frame(PlayerButtonControls& b, const Vec3& ball, const GameObject& p1, const GameObject& p2) {
+  void frame(PlayerButtonControls& b, const Vec3& ball, const GameObject& p1,
+             const GameObject& p2) {
     const double now = e_.clock().time();
     bool want = held_;
     switch (kind_) {
-      case PolicyKind::Idle: want = false; break;
+      case PolicyKind::Idle:
+        want = false;
+        break;
       case PolicyKind::Masher:
         if (now >= next_) {
           want = !held_;
@@ -70,11 +73,15 @@ class Policy {
     if (want == held_) return;
     held_ = want;
     if (blue_) {
-      if (want) b.twoplayersBlue_onebuttonmodeKickHold();
-      else b.twoplayersBlue_onebuttonmodeKickRelease();
+      if (want)
+        b.twoplayersBlue_onebuttonmodeKickHold();
+      else
+        b.twoplayersBlue_onebuttonmodeKickRelease();
     } else {
-      if (want) b.twoplayersRed_onebuttonmodeKickHold();
-      else b.twoplayersRed_onebuttonmodeKickRelease();
+      if (want)
+        b.twoplayersRed_onebuttonmodeKickHold();
+      else
+        b.twoplayersRed_onebuttonmodeKickRelease();
     }
   }
 
@@ -89,7 +96,9 @@ class Policy {
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The stadium's box: the pitch with its run-off, up to well above any lob.
-bool insideStadium(Vec3 p) { return std::abs(p.x) < 6.0f && std::abs(p.z) < 14.0f && p.y > -1.0f && p.y < 40.0f; }
+bool insideStadium(Vec3 p) {
+  return std::abs(p.x) < 6.0f && std::abs(p.z) < 14.0f && p.y > -1.0f && p.y < 40.0f;
+}
 
 MatchResult playOne(const Options& o, uint64_t seed) {
   Engine engine(std::make_unique<MemoryPrefs>(), seed);
@@ -98,12 +107,14 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   engine.runSeconds(0.3);  // start-up and the stored settings
   if (o.endless && !main.endlessMode) main.endlessToggleFunction();
   engine.runFrames(1);
-  const MatchMode mode = o.mode == "1p" ? MatchMode::OnePlayer
+  const MatchMode mode = o.mode == "1p"   ? MatchMode::OnePlayer
                          : o.mode == "2p" ? MatchMode::TwoPlayers
                                           : MatchMode::CpuVsCpu;
   launchMatch(main, mode);
 
-  auto& buttons = *engine.scene().findIncludingInactive("ControlButtonsPanel")->getComponent<PlayerButtonControls>();
+  auto& buttons = *engine.scene()
+                       .findIncludingInactive("ControlButtonsPanel")
+                       ->getComponent<PlayerButtonControls>();
   GameObject& b1 = *built.players[0];
   GameObject& b2 = *built.players[1];
   GameObject& r1 = *built.players[2];
@@ -127,7 +138,7 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     std::string tag;
     float z = 0.0f;
     double time = 0.0;
-  } lastPlayer;  // the last player to touch the ball, for the trace
+  } lastPlayer;         // the last player to touch the ball, for the trace
   int ballOverCap = 0;  // frames in a row the ball has run past its caps
   auto fault = [&](const std::string& what) {
     if (r.faults++ == 0) r.firstFault = what;
@@ -140,11 +151,12 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     engine.frame(Engine::kHeadlessFrame);
     if (o.trace) {
       const std::string& tag = ballRules.balllastHitTagName;
-      if (tag.rfind("player", 0) == 0 && tag != lastPlayer.tag) lastPlayer = {tag, ball.z, engine.clock().time()};
+      if (tag.rfind("player", 0) == 0 && tag != lastPlayer.tag)
+        lastPlayer = {tag, ball.z, engine.clock().time()};
       if (main.blueTeamScore != blueBefore || main.redTeamScore != redBefore)
         std::printf("  goal at %.1f s: %d-%d, last touched by %s at z %.1f, %.1f s before\n",
-                    engine.clock().time() - start, main.blueTeamScore, main.redTeamScore, lastPlayer.tag.c_str(),
-                    lastPlayer.z, engine.clock().time() - lastPlayer.time);
+                    engine.clock().time() - start, main.blueTeamScore, main.redTeamScore,
+                    lastPlayer.tag.c_str(), lastPlayer.z, engine.clock().time() - lastPlayer.time);
     }
 
     if (outGate && !main.canAutTrig) ++r.outs;
@@ -156,18 +168,30 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     }
     const Vec3 bp = built.ball->transform().position();
     const Vec3 bv = ballBody.velocity();
-    if (!finite(bp) || !finite(bv)) fault("ball NaN");
-    else if (!insideStadium(bp)) fault("ball outside the stadium");
+    if (!finite(bp) || !finite(bv))
+      fault("ball NaN");
+    else if (!insideStadium(bp))
+      fault("ball outside the stadium");
     // The caps act before each step, so one hard hit shows past them for that step; a speed that
     // stays past them for a tenth of a second means they are not holding.
-    const bool overCaps = std::abs(bv.z) > ballRules.maxBallZVelo + 1.0f || bv.y > ballRules.maxBallYVelo + 1.0f;
+    const bool overCaps =
+        std::abs(bv.z) > ballRules.maxBallZVelo + 1.0f || bv.y > ballRules.maxBallYVelo + 1.0f;
     ballOverCap = overCaps ? ballOverCap + 1 : 0;
     if (finite(bp) && insideStadium(bp) && ballOverCap >= 6) fault("ball beyond its speed caps");
     for (Rigidbody* rb : bodies) {
       const Vec3 p = rb->transform().position();
-      if (!finite(p) || !finite(rb->velocity())) { fault(rb->gameObject().name() + " NaN"); break; }
-      if (!insideStadium(p)) { fault(rb->gameObject().name() + " outside the stadium"); break; }
-      if (glm::length(rb->velocity()) > 40.0f) { fault(rb->gameObject().name() + " too fast"); break; }
+      if (!finite(p) || !finite(rb->velocity())) {
+        fault(rb->gameObject().name() + " NaN");
+        break;
+      }
+      if (!insideStadium(p)) {
+        fault(rb->gameObject().name() + " outside the stadium");
+        break;
+      }
+      if (glm::length(rb->velocity()) > 40.0f) {
+        fault(rb->gameObject().name() + " too fast");
+        break;
+      }
     }
     if (r.faults > 0) break;  // a broken match says nothing more
   }
@@ -199,9 +223,10 @@ int playMatches(const Options& o) {
     const MatchResult r = playOne(o, o.seed + static_cast<uint64_t>(i));
     const char* winner = !r.decided ? "none" : r.blue > r.red ? "blue" : "red";
     if (!o.json) {
-      std::printf("match %d: winner %s, %d-%d, %.1f s, goals %d, outs %d, stuns %d, faults %d%s%s\n", i + 1,
-                  winner, r.blue, r.red, r.gameSeconds, r.blue + r.red, r.outs, r.stuns, r.faults,
-                  r.faults ? " (first: " : "", r.faults ? (r.firstFault + ")").c_str() : "");
+      std::printf(
+          "match %d: winner %s, %d-%d, %.1f s, goals %d, outs %d, stuns %d, faults %d%s%s\n", i + 1,
+          winner, r.blue, r.red, r.gameSeconds, r.blue + r.red, r.outs, r.stuns, r.faults,
+          r.faults ? " (first: " : "", r.faults ? (r.firstFault + ")").c_str() : "");
       std::fflush(stdout);
     }
     if (r.decided) {
@@ -221,14 +246,19 @@ int playMatches(const Options& o) {
   const double speed = wall > 0 ? gameSeconds / wall : 0.0;
   if (o.json) {
     std::printf(
-        "{\"matches\": %d, \"decided\": %d, \"blue_wins\": %d, \"red_wins\": %d, \"median_match_seconds\": %.2f, "
-        "\"p90_match_seconds\": %.2f, \"goals_per_minute\": %.3f, \"goals\": %d, \"outs\": %d, \"head_stuns\": %d, "
+        "{\"matches\": %d, \"decided\": %d, \"blue_wins\": %d, \"red_wins\": %d, "
+        "\"median_match_seconds\": %.2f, "
+        "\"p90_match_seconds\": %.2f, \"goals_per_minute\": %.3f, \"goals\": %d, \"outs\": %d, "
+        "\"head_stuns\": %d, "
         "\"faults\": %d, \"sim_speed\": %.1f}\n",
-        o.matches, decided, blueWins, redWins, median, p90, perMinute, goals, outs, stuns, faults, speed);
+        o.matches, decided, blueWins, redWins, median, p90, perMinute, goals, outs, stuns, faults,
+        speed);
   } else {
-    std::printf("summary: %d matches, %d decided (blue %d, red %d), median %.1f s, p90 %.1f s, %.2f goals/min, "
-                "%d outs, %d head stuns, %d faults, %.1f game s per wall s\n",
-                o.matches, decided, blueWins, redWins, median, p90, perMinute, outs, stuns, faults, speed);
+    std::printf(
+        "summary: %d matches, %d decided (blue %d, red %d), median %.1f s, p90 %.1f s, %.2f "
+        "goals/min, "
+        "%d outs, %d head stuns, %d faults, %.1f game s per wall s\n",
+        o.matches, decided, blueWins, redWins, median, p90, perMinute, outs, stuns, faults, speed);
   }
   return 0;
 }

@@ -7,7 +7,7 @@ namespace tv::sim {
 enum class PolicyKind { Idle, Masher, Timed };
 
 struct Options {
-  std::string mode = "cpuvscpu";  // cpuvscpu, 1p or 2p
+  std::string mode = "cpuvscpu";         // cpuvscpu, 1p or 2p
   PolicyKind policy = PolicyKind::Idle;  // how a human side plays
   int matches = 1;
   uint64_t seed = 1;

@@ -73,7 +73,8 @@ void standing(uint64_t seed, Report& rep) {
   const int frames = 60 * 60;
   for (int f = 0; f < frames; ++f) {
     w.engine.frame(Engine::kHeadlessFrame);
-    for (PlayerController2* p : w.pc) rep.uprightMaxDeg = std::max(rep.uprightMaxDeg, std::abs(lean(*p)));
+    for (PlayerController2* p : w.pc)
+      rep.uprightMaxDeg = std::max(rep.uprightMaxDeg, std::abs(lean(*p)));
   }
 }
 
@@ -129,7 +130,11 @@ bool strikerKick(uint64_t seed, bool blue) {
   p.KickRelease();
   w.engine.runSeconds(1.0);
   const float moved = (w.built.ball->transform().position().z - start.z) * dir;
-  if (std::getenv("TRELVADO_TRACE")) std::fprintf(stderr, "kick %s moved %.2f ball %.2f %.2f %.2f leg %.1f\n", blue ? "blue" : "red", moved, w.built.ball->transform().position().x, w.built.ball->transform().position().y, w.built.ball->transform().position().z, p.legJoint()->twistAngle());
+  if (std::getenv("TRELVADO_TRACE"))
+    std::fprintf(stderr, "kick %s moved %.2f ball %.2f %.2f %.2f leg %.1f\n", blue ? "blue" : "red",
+                 moved, w.built.ball->transform().position().x,
+                 w.built.ball->transform().position().y, w.built.ball->transform().position().z,
+                 p.legJoint()->twistAngle());
   return moved > 0.5f;
 }
 
@@ -182,7 +187,8 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
   auto fault = [&](const std::string& what) {
     ++rep.faults;
     if (rep.firstFault.empty()) rep.firstFault = what;
-    if (std::getenv("TRELVADO_TRACE") && rep.faults < 40) std::fprintf(stderr, "fault: %s\n", what.c_str());
+    if (std::getenv("TRELVADO_TRACE") && rep.faults < 40)
+      std::fprintf(stderr, "fault: %s\n", what.c_str());
   };
   for (int f = 0; f < frames; ++f) {
     const double now = w.engine.clock().time();
@@ -208,8 +214,10 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
         fault(name + " has no finite pose at " + t);
         continue;
       }
-      if (std::abs(pos.x) > halfW + 0.5f || std::abs(pos.z) > halfL + 0.5f || pos.y < -0.5f || pos.y > 12.0f)
-        fault(name + " left the stadium at " + t + " (" + std::to_string(pos.x) + ", " + std::to_string(pos.y) + ", " + std::to_string(pos.z) + ")");
+      if (std::abs(pos.x) > halfW + 0.5f || std::abs(pos.z) > halfL + 0.5f || pos.y < -0.5f ||
+          pos.y > 12.0f)
+        fault(name + " left the stadium at " + t + " (" + std::to_string(pos.x) + ", " +
+              std::to_string(pos.y) + ", " + std::to_string(pos.z) + ")");
       const float vz = std::abs(p.r->velocity().z);
       rep.maxBodySpeedZ = std::max(rep.maxBodySpeedZ, vz);
       // The clamp acts before each step, so a jump's push shows past it for that one step; a
@@ -217,7 +225,8 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
       // second means the cap is not holding.
       // (A head stun lifts the cap: the stunned body tumbles freely.)
       overCap[i] = vz > p.maxVelocity + 2.0f && !p.isStunnedKafaPunch ? overCap[i] + 1 : 0;
-      if (overCap[i] >= 6) fault(name + " ran along the pitch at " + std::to_string(vz) + " at " + t);
+      if (overCap[i] >= 6)
+        fault(name + " ran along the pitch at " + std::to_string(vz) + " at " + t);
       for (GameObject* part : p.physicsParts_) {
         Rigidbody* rb = part->getComponent<Rigidbody>();
         if (!finiteVec(rb->velocity()) || !finiteVec(part->transform().position())) {
@@ -227,10 +236,12 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
         const float s = glm::length(rb->velocity());
         rep.maxPartSpeed = std::max(rep.maxPartSpeed, s);
         if (s > 30.0f) fault(part->name() + " flew at " + std::to_string(s) + " m/s at " + t);
-        if (glm::length(rb->angularVelocity()) > p.maxAng + 1.0f) fault(part->name() + " spun past its limit at " + t);
+        if (glm::length(rb->angularVelocity()) > p.maxAng + 1.0f)
+          fault(part->name() + " spun past its limit at " + t);
       }
     }
-    if (!finiteVec(w.built.ball->transform().position())) fault("the ball has no finite pose at " + t);
+    if (!finiteVec(w.built.ball->transform().position()))
+      fault("the ball has no finite pose at " + t);
   }
   rep.randomSeconds += seconds;
 }
@@ -246,42 +257,52 @@ int physicsCheck(uint64_t seed, bool json) {
     rep.kickBlue += strikerKick(seed * 1000 + static_cast<uint64_t>(k), true);
     rep.kickRed += strikerKick(seed * 1000 + static_cast<uint64_t>(k), false);
   }
-  for (int k = 0; k < 100; ++k) rep.stunRecovered += stunRecovery(seed * 1000 + static_cast<uint64_t>(k), rep);
+  for (int k = 0; k < 100; ++k)
+    rep.stunRecovered += stunRecovery(seed * 1000 + static_cast<uint64_t>(k), rep);
   randomPresses(seed, 180.0f, rep);
 
-  const auto [apexMin, apexMax] = rep.apex.empty() ? std::pair{0.0f, 0.0f}
-                                                   : std::pair{*std::min_element(rep.apex.begin(), rep.apex.end()),
-                                                               *std::max_element(rep.apex.begin(), rep.apex.end())};
-  const float lagMax = rep.legLagMs.empty() ? -1.0f : *std::max_element(rep.legLagMs.begin(), rep.legLagMs.end());
+  const auto [apexMin, apexMax] =
+      rep.apex.empty() ? std::pair{0.0f, 0.0f}
+                       : std::pair{*std::min_element(rep.apex.begin(), rep.apex.end()),
+                                   *std::max_element(rep.apex.begin(), rep.apex.end())};
+  const float lagMax =
+      rep.legLagMs.empty() ? -1.0f : *std::max_element(rep.legLagMs.begin(), rep.legLagMs.end());
   if (json) {
     std::printf(
-        "{\"seed\":%llu,\"upright_max_deg\":%.2f,\"jump_apex_m\":{\"min\":%.3f,\"median\":%.3f,\"max\":%.3f},"
+        "{\"seed\":%llu,\"upright_max_deg\":%.2f,\"jump_apex_m\":{\"min\":%.3f,\"median\":%.3f,"
+        "\"max\":%.3f},"
         "\"jump_left_ground\":%d,\"jump_landed\":%d,\"jumps\":%d,"
         "\"leg_swing_lag_ms\":{\"median\":%.0f,\"max\":%.0f,\"reached\":%zu},"
         "\"kick_towards_goal\":{\"blue\":%d,\"red\":%d},\"stun_recovered\":%d,"
         "\"stun_recovery_s\":{\"median\":%.2f},"
         "\"random_press_faults\":%d,\"random_press_seconds\":%.0f,\"random_presses\":%d,"
         "\"max_body_speed_z\":%.2f,\"max_part_speed\":%.2f,\"first_fault\":\"%s\"}\n",
-        static_cast<unsigned long long>(seed), rep.uprightMaxDeg, apexMin, median(rep.apex), apexMax,
-        rep.leftGround, rep.landed, rep.jumps, median(rep.legLagMs), lagMax, rep.legLagMs.size(), rep.kickBlue,
-        rep.kickRed, rep.stunRecovered, median(rep.stunRecoverySeconds), rep.faults, rep.randomSeconds,
-        rep.randomPresses, rep.maxBodySpeedZ, rep.maxPartSpeed, rep.firstFault.c_str());
+        static_cast<unsigned long long>(seed), rep.uprightMaxDeg, apexMin, median(rep.apex),
+        apexMax, rep.leftGround, rep.landed, rep.jumps, median(rep.legLagMs), lagMax,
+        rep.legLagMs.size(), rep.kickBlue, rep.kickRed, rep.stunRecovered,
+        median(rep.stunRecoverySeconds), rep.faults, rep.randomSeconds, rep.randomPresses,
+        rep.maxBodySpeedZ, rep.maxPartSpeed, rep.firstFault.c_str());
   } else {
     std::printf("physics check, seed %llu\n", static_cast<unsigned long long>(seed));
     std::printf("  standing 60 s: largest lean %.2f deg (bound 10)\n", rep.uprightMaxDeg);
-    std::printf("  one press: %d/%d left the ground, %d landed; apex min %.3f median %.3f max %.3f m\n",
-                rep.leftGround, rep.jumps, rep.landed, apexMin, median(rep.apex), apexMax);
-    std::printf("  leg swing: reached the window %zu/%d, lag after the tween median %.0f ms, max %.0f ms\n",
-                rep.legLagMs.size(), rep.jumps, median(rep.legLagMs), lagMax);
-    std::printf("  striker kick towards the other goal: blue %d/10, red %d/10 (bound 9)\n", rep.kickBlue, rep.kickRed);
-    std::printf("  head stun recovered within 3 s: %d/100 (bound 95), median %.2f s\n", rep.stunRecovered,
-                median(rep.stunRecoverySeconds));
-    std::printf("  random presses: %d presses in %.0f s, %d faults%s%s\n", rep.randomPresses, rep.randomSeconds,
-                rep.faults, rep.firstFault.empty() ? "" : ", first: ", rep.firstFault.c_str());
-    std::printf("  top speeds: body along z %.2f m/s, any part %.2f m/s\n", rep.maxBodySpeedZ, rep.maxPartSpeed);
+    std::printf(
+        "  one press: %d/%d left the ground, %d landed; apex min %.3f median %.3f max %.3f m\n",
+        rep.leftGround, rep.jumps, rep.landed, apexMin, median(rep.apex), apexMax);
+    std::printf(
+        "  leg swing: reached the window %zu/%d, lag after the tween median %.0f ms, max %.0f ms\n",
+        rep.legLagMs.size(), rep.jumps, median(rep.legLagMs), lagMax);
+    std::printf("  striker kick towards the other goal: blue %d/10, red %d/10 (bound 9)\n",
+                rep.kickBlue, rep.kickRed);
+    std::printf("  head stun recovered within 3 s: %d/100 (bound 95), median %.2f s\n",
+                rep.stunRecovered, median(rep.stunRecoverySeconds));
+    std::printf("  random presses: %d presses in %.0f s, %d faults%s%s\n", rep.randomPresses,
+                rep.randomSeconds, rep.faults,
+                rep.firstFault.empty() ? "" : ", first: ", rep.firstFault.c_str());
+    std::printf("  top speeds: body along z %.2f m/s, any part %.2f m/s\n", rep.maxBodySpeedZ,
+                rep.maxPartSpeed);
   }
-  const bool ok = rep.uprightMaxDeg <= 10.0f && rep.landed == rep.jumps && rep.kickBlue >= 9 && rep.kickRed >= 9 &&
-                  rep.stunRecovered >= 95 && rep.faults == 0;
+  const bool ok = rep.uprightMaxDeg <= 10.0f && rep.landed == rep.jumps && rep.kickBlue >= 9 &&
+                  rep.kickRed >= 9 && rep.stunRecovered >= 95 && rep.faults == 0;
   return ok ? 0 : 3;
 }
 

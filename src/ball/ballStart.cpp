@@ -28,10 +28,12 @@ bool isPlayerTag(std::string_view t) { return isBlueTag(t) || isRedTag(t); }
 
 // The parts of the leg each side kicks with: blue bodies swing the right leg, red the left.
 bool isKickingLegPart(std::string_view name, bool blue) {
-  static constexpr std::string_view kBlue[] = {"BluePlayer1UpperLeg_Right_jnt", "BluePlayer1LowerLeg_Right_jnt",
-                                               "BluePlayer2UpperLeg_Right_jnt", "BluePlayer2LowerLeg_Right_jnt"};
-  static constexpr std::string_view kRed[] = {"RedPlayer1UpperLeg_Left_jnt", "RedPlayer1LowerLeg_Left_jnt",
-                                              "RedPlayer2UpperLeg_Left_jnt", "RedPlayer2LowerLeg_Left_jnt"};
+  static constexpr std::string_view kBlue[] = {
+      "BluePlayer1UpperLeg_Right_jnt", "BluePlayer1LowerLeg_Right_jnt",
+      "BluePlayer2UpperLeg_Right_jnt", "BluePlayer2LowerLeg_Right_jnt"};
+  static constexpr std::string_view kRed[] = {
+      "RedPlayer1UpperLeg_Left_jnt", "RedPlayer1LowerLeg_Left_jnt", "RedPlayer2UpperLeg_Left_jnt",
+      "RedPlayer2LowerLeg_Left_jnt"};
   const auto& names = blue ? kBlue : kRed;
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
@@ -72,8 +74,10 @@ void ballStart::fixedUpdate() {
   Vec3 v = rb.velocity();
   // Only a rising ball is capped; a falling one keeps what gravity gave it.
   if (v.y >= maxBallYVelo) v.y = maxBallYVelo;
-  if (v.z >= maxBallZVelo) v.z = maxBallZVelo;
-  else if (v.z <= -maxBallZVelo) v.z = -maxBallZVelo;
+  if (v.z >= maxBallZVelo)
+    v.z = maxBallZVelo;
+  else if (v.z <= -maxBallZVelo)
+    v.z = -maxBallZVelo;
 
   if (topYereCarpti && !ilkVurus && betweenThePlayers()) {
     const float z = transform().position().z;
@@ -88,7 +92,8 @@ void ballStart::fixedUpdate() {
 
 void ballStart::update() {
   const Vec3 p = transform().position();
-  if (_ballShadow) _ballShadow->transform().setPosition({p.x - 0.65f * p.y, 0.02f, p.z - 0.65f * p.y});
+  if (_ballShadow)
+    _ballShadow->transform().setPosition({p.x - 0.65f * p.y, 0.02f, p.z - 0.65f * p.y});
   if (pmat) {
     const float vy = body().velocity().y;
     pmat->bounciness = (p.y > kHighBounceAbove && vy < 1.0f) ? kHighBounce : kLowBounce;
@@ -117,7 +122,9 @@ Routine ballStart::startFading() {
   body().setMass(ballStartMass);
   // Each step waits for its own mark from the start, so frame rounding never adds up.
   const double from = engine().clock().time();
-  auto untilStep = [&](int k) { return WaitSeconds{from + k * kBlinkStep - engine().clock().time()}; };
+  auto untilStep = [&](int k) {
+    return WaitSeconds{from + k * kBlinkStep - engine().clock().time()};
+  };
   co_await untilStep(1);
   // Three blinks: hide and show, each half lasting one step.
   for (int i = 0; i < 6; ++i) {
@@ -165,8 +172,9 @@ void ballStart::goalkeeperBoost(const GameObject& part, GameObject* keeper, Game
   Rigidbody& rb = body();
   Vec3 v = rb.velocity();
   // The keeper clears upfield from behind his striker; the gate stops one clearance boosting twice.
-  if (attackSign * (ballZ - part.transform().position().z) > 0.0f && attackSign * (sp.z - kp.z) > 0.0f &&
-      glm::length(sp - kp) <= kGoalkeeperBoostReach && attackSign * v.z > 0.0f && k->shootForceEnableFlag) {
+  if (attackSign * (ballZ - part.transform().position().z) > 0.0f &&
+      attackSign * (sp.z - kp.z) > 0.0f && glm::length(sp - kp) <= kGoalkeeperBoostReach &&
+      attackSign * v.z > 0.0f && k->shootForceEnableFlag) {
     v.y = boostedRise(v.y, gkCritShootVector.y);
     v.z *= gkCritShootVector.z;
     rb.setVelocity(v);
@@ -179,8 +187,11 @@ void ballStart::headHit(const GameObject& head) {
   // Only straight after another player's touch, not after the ground or a team-less bounce.
   if (!isPlayerTag(balllastHitTagName) || balllastHitTagName == tag) return;
   if (std::fabs(velocityIntoStep_.z) <= kafaPunchForce) return;
-  GameObject* owner = tag == kBlueKeeper ? blue1 : tag == kBlueStriker ? blue2
-                    : tag == kRedKeeper  ? red1  : tag == kRedStriker  ? red2 : nullptr;
+  GameObject* owner = tag == kBlueKeeper    ? blue1
+                      : tag == kBlueStriker ? blue2
+                      : tag == kRedKeeper   ? red1
+                      : tag == kRedStriker  ? red2
+                                            : nullptr;
   if (PlayerController2* p = controllerOf(owner)) p->yikilFunc();
 }
 
@@ -218,13 +229,17 @@ void ballStart::onCollisionEnter(const Collision& collision) {
   }
   // 3. Striker boost.
   if (externalEffectsStriker) {
-    if (tag == kBlueStriker) strikerBoost(other, blue2, +1);
-    else if (tag == kRedStriker) strikerBoost(other, red2, -1);
+    if (tag == kBlueStriker)
+      strikerBoost(other, blue2, +1);
+    else if (tag == kRedStriker)
+      strikerBoost(other, red2, -1);
   }
   // 4. Goalkeeper boost.
   if (externalEffectsGK) {
-    if (tag == kBlueKeeper) goalkeeperBoost(other, blue1, blue2, +1);
-    else if (tag == kRedKeeper) goalkeeperBoost(other, red1, red2, -1);
+    if (tag == kBlueKeeper)
+      goalkeeperBoost(other, blue1, blue2, +1);
+    else if (tag == kRedKeeper)
+      goalkeeperBoost(other, red1, red2, -1);
   }
   // 5. Any player.
   if (isPlayerTag(tag)) {

@@ -78,7 +78,8 @@ class ballStart : public ComponentT<ballStart> {
   Rigidbody& body();
   PlayerController2* controllerOf(GameObject* player) const;
   void strikerBoost(const GameObject& part, GameObject* striker, int attackSign);
-  void goalkeeperBoost(const GameObject& part, GameObject* keeper, GameObject* striker, int attackSign);
+  void goalkeeperBoost(const GameObject& part, GameObject* keeper, GameObject* striker,
+                       int attackSign);
   void headHit(const GameObject& head);
   void tellComputerFirstTouch(std::string_view tag);
   effectControllerBall* ballSounds() const;

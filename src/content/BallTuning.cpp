@@ -33,14 +33,16 @@ struct Reader {
     if (!v.is_number()) throw std::runtime_error("\"" + group + "." + key + "\" is not a number");
     const double d = v.get<double>();
     if (!std::isfinite(d) || d < lo || d > hi)
-      throw std::runtime_error("\"" + group + "." + key + "\" = " + std::to_string(d) + " is outside [" +
-                               std::to_string(lo) + ", " + std::to_string(hi) + "]");
+      throw std::runtime_error("\"" + group + "." + key + "\" = " + std::to_string(d) +
+                               " is outside [" + std::to_string(lo) + ", " + std::to_string(hi) +
+                               "]");
     return static_cast<float>(d);
   }
 
   bool flag(const std::string& group, const std::string& key) const {
     const json& v = entry(group, key);
-    if (!v.is_boolean()) throw std::runtime_error("\"" + group + "." + key + "\" is not true or false");
+    if (!v.is_boolean())
+      throw std::runtime_error("\"" + group + "." + key + "\" is not true or false");
     return v.get<bool>();
   }
 
@@ -67,8 +69,9 @@ struct Reader {
     if (s == "minimum") return CombineMode::Minimum;
     if (s == "multiply") return CombineMode::Multiply;
     if (s == "maximum") return CombineMode::Maximum;
-    throw std::runtime_error("\"" + group + "." + key +
-                             "\" is not one of \"average\", \"minimum\", \"multiply\", \"maximum\"");
+    throw std::runtime_error(
+        "\"" + group + "." + key +
+        "\" is not one of \"average\", \"minimum\", \"multiply\", \"maximum\"");
   }
 };
 

@@ -21,7 +21,9 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 // The kind flags of a part's sensor follow from its name; only the lower legs are feet.
 void addSensor(GameObject& part, const std::string& partName) {
   auto& sensor = part.addComponent<CheckOnGorund>();
-  const std::string side = contains(partName, "_Left") ? "Left" : contains(partName, "_Right") ? "Right" : "";
+  const std::string side = contains(partName, "_Left")    ? "Left"
+                           : contains(partName, "_Right") ? "Right"
+                                                          : "";
   if (contains(partName, "LowerLeg")) {
     sensor.isThisLeg = true;
     sensor.thisLegName = side;

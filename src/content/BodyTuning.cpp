@@ -11,11 +11,11 @@ namespace tv {
 
 namespace {
 
-using nlohmann::json;
 using datafile::entry;
 using datafile::fail;
 using datafile::finiteNumber;
 using datafile::valueOf;
+using nlohmann::json;
 
 float number(const json& group, const std::string& groupName, const std::string& key) {
   return finiteNumber(valueOf(group, groupName, key), groupName + "." + key);
@@ -25,7 +25,8 @@ template <int N>
 glm::vec<N, float> vec(const json& group, const std::string& groupName, const std::string& key) {
   const json& v = valueOf(group, groupName, key);
   const std::string where = groupName + "." + key;
-  if (!v.is_array() || v.size() != N) fail("\"" + where + "\" is not " + std::to_string(N) + " numbers");
+  if (!v.is_array() || v.size() != N)
+    fail("\"" + where + "\" is not " + std::to_string(N) + " numbers");
   glm::vec<N, float> out;
   for (int i = 0; i < N; ++i) out[i] = finiteNumber(v[static_cast<size_t>(i)], where);
   return out;
@@ -33,7 +34,8 @@ glm::vec<N, float> vec(const json& group, const std::string& groupName, const st
 
 Vec2 window(const json& group, const std::string& groupName, const std::string& key) {
   const Vec2 w = vec<2>(group, groupName, key);
-  if (!(w.x < w.y)) fail("\"" + groupName + "." + key + "\" is an empty window (low must be below high)");
+  if (!(w.x < w.y))
+    fail("\"" + groupName + "." + key + "\" is an empty window (low must be below high)");
   return w;
 }
 
@@ -71,7 +73,8 @@ BodyTuning loadBodyTuning(const std::filesystem::path& dir) {
     t.kickLegSwing2 = number(k, "kickLeg", "swing2");
     t.kickLegErp = number(k, "kickLeg", "limitErp");
     t.kickLegCfm = number(k, "kickLeg", "limitCfm");
-    if (t.kickLegErp <= 0.0f || t.kickLegErp > 1.0f) fail("\"kickLeg.limitErp\" must lie in (0, 1]");
+    if (t.kickLegErp <= 0.0f || t.kickLegErp > 1.0f)
+      fail("\"kickLeg.limitErp\" must lie in (0, 1]");
     if (t.kickLegCfm < 0.0f) fail("\"kickLeg.limitCfm\" is negative");
   });
   return t;

@@ -16,9 +16,10 @@ void buildMatchCameras(Scene& scene, MainScript& main) {
     float fov;
   };
   // Each starts where its kind rests before a match, so the first frame needs no glide.
-  const Cam cams[3] = {{"Camera2", "inGameCam1", {2.84f, 4.587f, -9.36f}, {22.0f, -18.0f, 0.0f}, 60.0f},
-                       {"Main Camera", "ChaseCam1", {14.4f, 12.7f, -13.12f}, {36.0f, -52.0f, 0.0f}, 40.0f},
-                       {"Camera3", "SideCam1", {8.5f, 3.4f, -1.5f}, {20.0f, -85.0f, 0.0f}, 55.0f}};
+  const Cam cams[3] = {
+      {"Camera2", "inGameCam1", {2.84f, 4.587f, -9.36f}, {22.0f, -18.0f, 0.0f}, 60.0f},
+      {"Main Camera", "ChaseCam1", {14.4f, 12.7f, -13.12f}, {36.0f, -52.0f, 0.0f}, 40.0f},
+      {"Camera3", "SideCam1", {8.5f, 3.4f, -1.5f}, {20.0f, -85.0f, 0.0f}, 55.0f}};
   GameObject* ball = scene.findIncludingInactive("SoccerBall");
   GameObject* made[3];
   for (int i = 0; i < 3; ++i) {

@@ -22,7 +22,8 @@ const json& entry(const json& group, const std::string& where, const std::string
 
 const json& valueOf(const json& group, const std::string& where, const std::string& key) {
   const json& e = entry(group, where, key);
-  if (!e.is_object() || !e.contains("value")) fail("\"" + where + "." + key + "\" has no \"value\"");
+  if (!e.is_object() || !e.contains("value"))
+    fail("\"" + where + "." + key + "\" has no \"value\"");
   return e.at("value");
 }
 

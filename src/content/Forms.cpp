@@ -12,23 +12,33 @@ namespace {
 
 using paint::hex;
 
-const uint32_t kPalette[14] = {0x1f4fd8, 0xd42020, 0xf4f4f4, 0x1a1a1a, 0xf5d01a, 0x1e9a3a, 0xf07818,
-                               0x7a2fb0, 0x5ab4f0, 0x7a1428, 0x14205a, 0xf07aa8, 0xc8a03c, 0x138a8a};
-const FormPattern kPatterns[8] = {FormPattern::Stripes, FormPattern::Hoops,     FormPattern::Halves,
-                                  FormPattern::Sash,    FormPattern::Quarters,  FormPattern::Chevron,
-                                  FormPattern::Pinstripes, FormPattern::ChestBand};
+const uint32_t kPalette[14] = {0x1f4fd8, 0xd42020, 0xf4f4f4, 0x1a1a1a, 0xf5d01a,
+                               0x1e9a3a, 0xf07818, 0x7a2fb0, 0x5ab4f0, 0x7a1428,
+                               0x14205a, 0xf07aa8, 0xc8a03c, 0x138a8a};
+const FormPattern kPatterns[8] = {
+    FormPattern::Stripes,  FormPattern::Hoops,   FormPattern::Halves,     FormPattern::Sash,
+    FormPattern::Quarters, FormPattern::Chevron, FormPattern::Pinstripes, FormPattern::ChestBand};
 
 bool usesSecondary(FormPattern p, float u, float v) {
   switch (p) {
-    case FormPattern::Plain: return v < 0.1f;  // collar
-    case FormPattern::Stripes: return static_cast<int>(u * 5.0f) % 2 == 1;
-    case FormPattern::Hoops: return static_cast<int>(v * 5.0f) % 2 == 1;
-    case FormPattern::Halves: return u >= 0.5f;
-    case FormPattern::Sash: return std::abs(u - v) < 0.17f;
-    case FormPattern::Quarters: return (u < 0.5f) != (v < 0.5f);
-    case FormPattern::Chevron: return std::abs(v - (0.25f + std::abs(u - 0.5f) * 0.9f)) < 0.1f;
-    case FormPattern::Pinstripes: return std::fmod(u * 8.0f, 1.0f) < 0.18f;
-    case FormPattern::ChestBand: return v > 0.32f && v < 0.56f;
+    case FormPattern::Plain:
+      return v < 0.1f;  // collar
+    case FormPattern::Stripes:
+      return static_cast<int>(u * 5.0f) % 2 == 1;
+    case FormPattern::Hoops:
+      return static_cast<int>(v * 5.0f) % 2 == 1;
+    case FormPattern::Halves:
+      return u >= 0.5f;
+    case FormPattern::Sash:
+      return std::abs(u - v) < 0.17f;
+    case FormPattern::Quarters:
+      return (u < 0.5f) != (v < 0.5f);
+    case FormPattern::Chevron:
+      return std::abs(v - (0.25f + std::abs(u - 0.5f) * 0.9f)) < 0.1f;
+    case FormPattern::Pinstripes:
+      return std::fmod(u * 8.0f, 1.0f) < 0.18f;
+    case FormPattern::ChestBand:
+      return v > 0.32f && v < 0.56f;
   }
   return false;
 }
@@ -107,7 +117,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt, bool facesPositiveZ) {
+void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
+              bool facesPositiveZ) {
   const Color skin = hex(0xe8b48c);
   Material shirtMat;
   shirtMat.texture = shirt;
@@ -116,10 +127,14 @@ void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
     GameObject& part = child->gameObject();
     const std::string& n = part.name();
     if (!part.getComponent<BoxCollider>()) continue;
-    if (endsWith(n, "Spine_jnt")) look(part, shirtMat);
-    else if (n.find("Arm_") != std::string::npos) look(part, plain(style.primary));
-    else if (n.find("UpperLeg_") != std::string::npos) look(part, plain(skin));
-    else if (n.find("LowerLeg_") != std::string::npos) look(part, plain(style.socks));
+    if (endsWith(n, "Spine_jnt"))
+      look(part, shirtMat);
+    else if (n.find("Arm_") != std::string::npos)
+      look(part, plain(style.primary));
+    else if (n.find("UpperLeg_") != std::string::npos)
+      look(part, plain(skin));
+    else if (n.find("LowerLeg_") != std::string::npos)
+      look(part, plain(style.socks));
     else if (n == "Head_jnt") {
       look(part, plain(skin));
       if (!part.transform().find("Hair")) {

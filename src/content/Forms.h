@@ -11,7 +11,17 @@ namespace tv {
 
 class GameObject;
 
-enum class FormPattern { Plain, Stripes, Hoops, Halves, Sash, Quarters, Chevron, Pinstripes, ChestBand };
+enum class FormPattern {
+  Plain,
+  Stripes,
+  Hoops,
+  Halves,
+  Sash,
+  Quarters,
+  Chevron,
+  Pinstripes,
+  ChestBand
+};
 
 struct FormStyle {
   FormPattern pattern = FormPattern::Plain;
@@ -41,6 +51,7 @@ class FormTextures : public ComponentT<FormTextures> {
 
 // Gives every part of the body its look: the shirt on the torso, sleeves, shorts, socks, skin,
 // hair and eyes. Wearing another form later only changes materials.
-void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt, bool facesPositiveZ);
+void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
+              bool facesPositiveZ);
 
 }  // namespace tv

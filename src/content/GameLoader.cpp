@@ -11,7 +11,8 @@ GameSceneLoad::GameSceneLoad(Engine& target, std::function<void(Texture&)> uploa
     : engine_(target), upload_(std::move(upload)) {}
 
 bool GameSceneLoad::workDone() const {
-  return sceneBuilt_ && texturesMade_ == textures_.size() && (!upload_ || texturesUploaded_ == textures_.size());
+  return sceneBuilt_ && texturesMade_ == textures_.size() &&
+         (!upload_ || texturesUploaded_ == textures_.size());
 }
 
 float GameSceneLoad::progress() const {

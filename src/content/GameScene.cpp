@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unordered_map>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
@@ -12,11 +12,10 @@
 #include "content/Cameras.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
-#include "platform/flag_codes.h"
+#include "content/Sounds.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
-#include "content/Sounds.h"
 #include "cpu/Player_AI.h"
 #include "cpu/Player_AI2.h"
 #include "customization/Customization.h"
@@ -26,6 +25,7 @@
 #include "online/ApiClass_.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/flag_codes.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
 #include "players/PlayerButtonControls.h"

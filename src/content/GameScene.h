@@ -15,7 +15,8 @@ struct GameScene {
 };
 
 // The names of the four bodies and their tags, in that order.
-inline constexpr const char* kBodyNames[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
+inline constexpr const char* kBodyNames[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1",
+                                              "RedPlayer2"};
 inline constexpr const char* kBodyTags[4] = {"player1_1", "player1_2", "player2_1", "player2_2"};
 
 GameScene buildGameScene(Engine& engine, const SceneData& data);

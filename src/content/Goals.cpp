@@ -29,8 +29,8 @@ GameObject& buildGoal(Scene& scene, const std::string& name, float lineZ,
   const float postX = G::kMouthHalfWidth + t * 0.5f;  // inner faces at the mouth's edges
   const float postHeight = G::kMouthHeight + t;       // posts carry the bar on top
   for (int side : {-1, 1}) {
-    addBar(scene, goal, name + (side < 0 ? "Post_Left" : "Post_Right"), {side * postX, postHeight * 0.5f, 0.0f},
-           {t, postHeight, t}, material, nullptr);
+    addBar(scene, goal, name + (side < 0 ? "Post_Left" : "Post_Right"),
+           {side * postX, postHeight * 0.5f, 0.0f}, {t, postHeight, t}, material, nullptr);
   }
   addBar(scene, goal, name + "TopBar", {0.0f, G::kMouthHeight + t * 0.5f, 0.0f},
          {2.0f * (postX + t * 0.5f), t, t}, material, "kaleDirekUst");

@@ -7,7 +7,8 @@ class Scene;
 class GameObject;
 
 struct GoalFrame {
-  // Goal lines along z; the blue goal at -kLineZ behind the blue keeper (z = -7.36), red at +kLineZ.
+  // Goal lines along z; the blue goal at -kLineZ behind the blue keeper (z = -7.36), red at
+  // +kLineZ.
   static constexpr float kLineZ = 9.0f;
   // Inner half-width of the mouth across x; the pitch is 3 either side, leaving 1 beside each post.
   static constexpr float kMouthHalfWidth = 2.0f;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "match/MainScript.h"
-#include "online/ApiClass_.h"
 #include "menu/MainMenuScript.h"
+#include "online/ApiClass_.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -45,8 +45,8 @@ GameObject& backdrop(Scene& scene, const std::string& name, GameObject* parent, 
   return o;
 }
 
-GameObject& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, const char* text,
-                  int fontSize = 32, Color color = Color(1.0f)) {
+GameObject& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
+                  const char* text, int fontSize = 32, Color color = Color(1.0f)) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   auto& l = o.addComponent<Label>();
@@ -93,9 +93,10 @@ GameObject& button(Scene& scene, const char* name, GameObject* parent, Vec3 pos,
 }
 
 // A button of a control layout: held for KickHold, lifted for KickRelease.
-void controlButton(Scene& scene, GameObject& layout, const char* handler, int side, int which, Vec3 pos,
-                   Vec2 size, const char* title, const char* keys) {
-  const std::string name = std::string(layout.name()) + (side == 0 ? "_blue" : "_red") + std::to_string(which + 1);
+void controlButton(Scene& scene, GameObject& layout, const char* handler, int side, int which,
+                   Vec3 pos, Vec2 size, const char* title, const char* keys) {
+  const std::string name =
+      std::string(layout.name()) + (side == 0 ? "_blue" : "_red") + std::to_string(which + 1);
   GameObject& o = scene.create(name, &layout);
   o.transform().setLocalPosition(pos);
   auto& b = o.addComponent<Button>();
@@ -126,8 +127,12 @@ constexpr Vec3 kRedKeeper{532, kControlY, 0}, kRedStriker{326, kControlY, 0};
 const char* const kBlueKeys = "A / S / D";
 const char* const kRedKeys = "J / L / ENTER";
 
-void blueOne(Scene& s, GameObject& l, const char* h) { controlButton(s, l, h, 0, 0, kBlueSide, kOneButton, "KICK", kBlueKeys); }
-void redOne(Scene& s, GameObject& l, const char* h) { controlButton(s, l, h, 1, 0, kRedSide, kOneButton, "KICK", kRedKeys); }
+void blueOne(Scene& s, GameObject& l, const char* h) {
+  controlButton(s, l, h, 0, 0, kBlueSide, kOneButton, "KICK", kBlueKeys);
+}
+void redOne(Scene& s, GameObject& l, const char* h) {
+  controlButton(s, l, h, 1, 0, kRedSide, kOneButton, "KICK", kRedKeys);
+}
 void blueTwo(Scene& s, GameObject& l, const char* striker, const char* keeper) {
   controlButton(s, l, keeper, 0, 1, kBlueKeeper, kTwoButtons, "KEEPER", "A");
   controlButton(s, l, striker, 0, 0, kBlueStriker, kTwoButtons, "STRIKER", "S / D");
@@ -139,38 +144,55 @@ void redTwo(Scene& s, GameObject& l, const char* striker, const char* keeper) {
 
 void buildControlLayout(Scene& scene, GameObject& layout, int index) {
   switch (index) {
-    case 0: blueOne(scene, layout, "oneplayer_onebuttonmode"); break;
+    case 0:
+      blueOne(scene, layout, "oneplayer_onebuttonmode");
+      break;
     case 1:
       blueOne(scene, layout, "twoplayersBlue_onebuttonmode");
       redOne(scene, layout, "twoplayersRed_onebuttonmode");
       break;
-    case 2: blueTwo(scene, layout, "oneplayerRed_twobuttonsmode1", "oneplayerRed_twobuttonsmode2"); break;
+    case 2:
+      blueTwo(scene, layout, "oneplayerRed_twobuttonsmode1", "oneplayerRed_twobuttonsmode2");
+      break;
     case 3:
       blueTwo(scene, layout, "twoplayersBlue_twobuttonsmode1", "twoplayersBlue_twobuttonsmode2");
       redTwo(scene, layout, "twoplayersRed_twobuttonsmode1", "twoplayersRed_twobuttonsmode2");
       break;
-    case 4: blueOne(scene, layout, "oneplayer_onebuttonmode"); break;  // the penalty taker is blue
-    case 5: redOne(scene, layout, "multiplayer_onebuttonRedmode"); break;
-    case 6: redTwo(scene, layout, "multiplayerRed_twobuttonsmode1", "multiplayerRed_twobuttonsmode2"); break;
-    case 7: blueOne(scene, layout, "multiplayer_onebuttonBluemode"); break;
-    case 8: blueTwo(scene, layout, "multiplayerBlue_twobuttonsmode1", "multiplayerBlue_twobuttonsmode2"); break;
+    case 4:
+      blueOne(scene, layout, "oneplayer_onebuttonmode");
+      break;  // the penalty taker is blue
+    case 5:
+      redOne(scene, layout, "multiplayer_onebuttonRedmode");
+      break;
+    case 6:
+      redTwo(scene, layout, "multiplayerRed_twobuttonsmode1", "multiplayerRed_twobuttonsmode2");
+      break;
+    case 7:
+      blueOne(scene, layout, "multiplayer_onebuttonBluemode");
+      break;
+    case 8:
+      blueTwo(scene, layout, "multiplayerBlue_twobuttonsmode1", "multiplayerBlue_twobuttonsmode2");
+      break;
     default:
-      label(scene, std::string(layout.name()) + "Text", &layout, {0, -322, 0}, "COMPUTER AGAINST COMPUTER", 24,
-            Color(1, 1, 1, 0.9f));
+      label(scene, std::string(layout.name()) + "Text", &layout, {0, -322, 0},
+            "COMPUTER AGAINST COMPUTER", 24, Color(1, 1, 1, 0.9f));
       break;
   }
 }
 
 // The settings panel's five switches: a button with the on-look sprite on it.
-void settingToggle(Scene& scene, GameObject* parent, const char* buttonName, const char* spriteName, float y,
-                   const char* operation, const char* text, const char* icon) {
-  GameObject& b = button(scene, buttonName, parent, {0, y, 0}, {440, 66}, "MainObj", operation, {kSlate});
+void settingToggle(Scene& scene, GameObject* parent, const char* buttonName, const char* spriteName,
+                   float y, const char* operation, const char* text, const char* icon) {
+  GameObject& b =
+      button(scene, buttonName, parent, {0, y, 0}, {440, 66}, "MainObj", operation, {kSlate});
   sprite(scene, std::string(buttonName) + "Icon", &b, {-180, 0, 0}, {46, 46}, icon);
-  auto& l = *label(scene, std::string(buttonName) + "Text", &b, {10, 0, 0}, text, 28).getComponent<Label>();
+  auto& l = *label(scene, std::string(buttonName) + "Text", &b, {10, 0, 0}, text, 28)
+                 .getComponent<Label>();
   l.alignment = TextAlignment::Left;
   l.size = {280, 0};
   // A round well for the check mark, which the setting fades in and out.
-  backdrop(scene, std::string(buttonName) + "Well", &b, {180, 0, 0}, {48, 48}, Color(0, 0, 0, 0.35f), 24);
+  backdrop(scene, std::string(buttonName) + "Well", &b, {180, 0, 0}, {48, 48},
+           Color(0, 0, 0, 0.35f), 24);
   GameObject& look = sprite(scene, spriteName, &b, {180, 0, 0}, {44, 44}, "iconOn");
   look.getComponent<Sprite>()->color = Color(0.5f, 1.0f, 0.6f, 1.0f);
 }
@@ -187,9 +209,11 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   // Scores and side names along the top edge.
   GameObject& hud = panel(scene, "MatchHud", &root);
   backdrop(scene, "scorePlate", &hud, {0, 316, 0}, {250, 76}, kDark, 20);
-  main.blueScoreStatusLabel.push_back(&label(scene, "blueScoreLabel", &hud, {-58, 316, 0}, "0", 58, kBlueText));
+  main.blueScoreStatusLabel.push_back(
+      &label(scene, "blueScoreLabel", &hud, {-58, 316, 0}, "0", 58, kBlueText));
   label(scene, "scoreDash", &hud, {0, 318, 0}, "-", 44, Color(1, 1, 1, 0.8f));
-  main.redScoreStatusLabel.push_back(&label(scene, "redScoreLabel", &hud, {58, 316, 0}, "0", 58, kRedText));
+  main.redScoreStatusLabel.push_back(
+      &label(scene, "redScoreLabel", &hud, {58, 316, 0}, "0", 58, kRedText));
   GameObject& blueName = label(scene, "playerinfo_Blue", &hud, {-272, 316, 0}, "", 32, kBlueText);
   blueName.getComponent<Label>()->alignment = TextAlignment::Right;
   blueName.getComponent<Label>()->size = {240, 0};
@@ -198,15 +222,17 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   redName.getComponent<Label>()->size = {240, 0};
   main.backButtons.push_back(&button(scene, "backButton", &hud, {-584, 306, 0}, {84, 84}, "MainObj",
                                      "returnMenuinGame", {kDark, nullptr, 0, "iconBack"}));
-  main.backButtons.push_back(&button(scene, "pauseButton", &hud, {584, 306, 0}, {84, 84}, "MainObj", "stopFunction",
-                                     {kDark, nullptr, 0, "iconPause"}));
-  button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam", {kDark, nullptr, 0, "iconCamera"});
+  main.backButtons.push_back(&button(scene, "pauseButton", &hud, {584, 306, 0}, {84, 84}, "MainObj",
+                                     "stopFunction", {kDark, nullptr, 0, "iconPause"}));
+  button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam",
+         {kDark, nullptr, 0, "iconCamera"});
 
   // Control layouts: ten panels, faded in and out by the match controller.
   GameObject& controls = panel(scene, "ControlButtonsPanel", &root);
   controls.addComponent<PlayerButtonControls>();
   for (int i = 0; i < 10; ++i) {
-    GameObject& layout = panel(scene, MainScript::kControlLayoutNames[i], &controls, Vec3(0.0f), 0.0f);
+    GameObject& layout =
+        panel(scene, MainScript::kControlLayoutNames[i], &controls, Vec3(0.0f), 0.0f);
     buildControlLayout(scene, layout, i);
     layout.setActive(false);
     main.controlButtons.push_back(&layout);
@@ -217,16 +243,17 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   menu.addComponent<MainMenuScript>();
   main.MainMenuButtonsPanel_ = &menu;
   label(scene, "menuTitle", &menu, {0, 250, 0}, "TRELVADO", 96, Color(1.0f, 0.9f, 0.3f, 1.0f));
-  button(scene, "onePlayerButton", &menu, {0, 90, 0}, {420, 96}, "MainMenuButtonsPanel", "onePlayerStart",
-         {kBlue, "1 PLAYER", 42});
-  button(scene, "twoPlayersButton", &menu, {0, -30, 0}, {420, 96}, "MainMenuButtonsPanel", "twoPlayerStart",
-         {kRed, "2 PLAYERS", 42});
+  button(scene, "onePlayerButton", &menu, {0, 90, 0}, {420, 96}, "MainMenuButtonsPanel",
+         "onePlayerStart", {kBlue, "1 PLAYER", 42});
+  button(scene, "twoPlayersButton", &menu, {0, -30, 0}, {420, 96}, "MainMenuButtonsPanel",
+         "twoPlayerStart", {kRed, "2 PLAYERS", 42});
   button(scene, "settingsButton", &menu, {560, -290, 0}, {96, 96}, "MainObj", "settingsMenuIn",
          {kDark, nullptr, 0, "iconSettings"});
-  main.everyplayOpenButtonMainMenu = &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96},
-                                             "MainObj", "", {kDark, nullptr, 0, "iconReplay"});
-  GameObject& exitButton = button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84}, "MainObj",
-                                  "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});
+  main.everyplayOpenButtonMainMenu =
+      &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj", "",
+              {kDark, nullptr, 0, "iconReplay"});
+  GameObject& exitButton = button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84},
+                                  "MainObj", "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});
   exitButton.setActive(false);  // only phones without a back key show it
   main.mainExitButton = &exitButton;
 
@@ -234,11 +261,14 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   GameObject& inGame = panel(scene, "InGamePanel", &root, Vec3(0.0f), 0.0f);
   backdrop(scene, "pauseDim", &inGame, Vec3(0.0f), kDimSize, dim());
   label(scene, "pauseTitle", &inGame, {0, 206, 0}, "PAUSED", 64);
-  button(scene, "resumeButton", &inGame, {0, 537, 0}, {400, 86}, "MainObj", "contiuneFunction", {kGreen, "RESUME"});
-  button(scene, "rematchButton", &inGame, {0, 638, 0}, {400, 86}, "MainObj", "rematchButtonFunction_InGame",
-         {kOrange, "REMATCH"});
-  button(scene, "menuButton", &inGame, {0, 740, 0}, {400, 86}, "MainObj", "returnMenuinGame", {kSlate, "MENU"});
-  GameObject& help = label(scene, "pauseHelp", &inGame, {0, -262, 0}, kControlsHelp, 22, Color(1, 1, 1, 0.92f));
+  button(scene, "resumeButton", &inGame, {0, 537, 0}, {400, 86}, "MainObj", "contiuneFunction",
+         {kGreen, "RESUME"});
+  button(scene, "rematchButton", &inGame, {0, 638, 0}, {400, 86}, "MainObj",
+         "rematchButtonFunction_InGame", {kOrange, "REMATCH"});
+  button(scene, "menuButton", &inGame, {0, 740, 0}, {400, 86}, "MainObj", "returnMenuinGame",
+         {kSlate, "MENU"});
+  GameObject& help =
+      label(scene, "pauseHelp", &inGame, {0, -262, 0}, kControlsHelp, 22, Color(1, 1, 1, 0.92f));
   help.getComponent<Label>()->size = {1180, 0};
   inGame.setActive(false);
   main.ingamePanel = &inGame;
@@ -248,19 +278,21 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   backdrop(scene, "settingsDim", &settings, Vec3(0.0f), kDimSize, dim());
   backdrop(scene, "settingsPlate", &settings, {0, -4, 0}, {540, 596}, kDark, 28);
   label(scene, "settingsTitle", &settings, {0, 244, 0}, "SETTINGS", 44);
-  settingToggle(scene, &settings, "musicToggle", "musicToggleSprite", 162, "musicToggleFunction", "MUSIC", "iconMusic");
-  settingToggle(scene, &settings, "effectsToggle", "effectsToggleSprite", 86, "effectToggleFunction",
-                "SOUND EFFECTS", "iconEffects");
-  settingToggle(scene, &settings, "replaysToggle", "replaysToggleSprite", 10, "replaysToggleFunction", "REPLAYS",
-                "iconReplay");
-  settingToggle(scene, &settings, "twoButtonsToggle", "twoButtonsToggleSprite", -66, "twoButtonsToggleFunction",
-                "TWO BUTTONS", "iconButtons");
-  settingToggle(scene, &settings, "endlessToggle", "endlessToggleSprite", -142, "endlessToggleFunction",
-                "ENDLESS MATCH", "iconEndless");
-  main.everyplayOpenButtoninSetMenu = &button(scene, "everyplayOpenButtoninSetMenu", &settings, {0, -228, 0},
-                                              {440, 66}, "MainObj", "", {kSlate, "MY REPLAYS", 28});
-  button(scene, "settingsBackButton", &settings, {-214, 244, 0}, {72, 72}, "MainObj", "settingsMenuOut",
-         {kSlate, nullptr, 0, "iconBack"});
+  settingToggle(scene, &settings, "musicToggle", "musicToggleSprite", 162, "musicToggleFunction",
+                "MUSIC", "iconMusic");
+  settingToggle(scene, &settings, "effectsToggle", "effectsToggleSprite", 86,
+                "effectToggleFunction", "SOUND EFFECTS", "iconEffects");
+  settingToggle(scene, &settings, "replaysToggle", "replaysToggleSprite", 10,
+                "replaysToggleFunction", "REPLAYS", "iconReplay");
+  settingToggle(scene, &settings, "twoButtonsToggle", "twoButtonsToggleSprite", -66,
+                "twoButtonsToggleFunction", "TWO BUTTONS", "iconButtons");
+  settingToggle(scene, &settings, "endlessToggle", "endlessToggleSprite", -142,
+                "endlessToggleFunction", "ENDLESS MATCH", "iconEndless");
+  main.everyplayOpenButtoninSetMenu =
+      &button(scene, "everyplayOpenButtoninSetMenu", &settings, {0, -228, 0}, {440, 66}, "MainObj",
+              "", {kSlate, "MY REPLAYS", 28});
+  button(scene, "settingsBackButton", &settings, {-214, 244, 0}, {72, 72}, "MainObj",
+         "settingsMenuOut", {kSlate, nullptr, 0, "iconBack"});
   main.settingsPanel = &settings;
 
   // Quit countdown.
@@ -268,7 +300,8 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   backdrop(scene, "quitDim", &quit, Vec3(0.0f), kDimSize, dim());
   label(scene, "quitTitle", &quit, {0, 150, 0}, "QUITTING IN", 40);
   label(scene, "quittimercounter", &quit, {0, 30, 0}, "3", 120, Color(1.0f, 0.9f, 0.3f, 1.0f));
-  label(scene, "quitHint", &quit, {0, -66, 0}, "Press back again to quit now", 26, Color(1, 1, 1, 0.85f));
+  label(scene, "quitHint", &quit, {0, -66, 0}, "Press back again to quit now", 26,
+        Color(1, 1, 1, 0.85f));
   button(scene, "quitCancelButton", &quit, {0, -160, 0}, {300, 80}, "MainObj", "quitBackFunction",
          {kSlate, "CANCEL"});
   quit.setActive(false);
@@ -278,8 +311,8 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   GameObject& sure = panel(scene, "areyousureexit", &root, Vec3(0.0f), 0.0f);
   backdrop(scene, "areyousureexitDim", &sure, Vec3(0.0f), kDimSize, dim());
   label(scene, "areyousureexitText", &sure, {0, 60, 0}, "LEAVE THE MATCH?", 48);
-  button(scene, "areyousureexitNo", &sure, {160, -100, 0}, {240, 80}, "MainObj", "areyousureexitButtonOut",
-         {kGreen, "NO"});
+  button(scene, "areyousureexitNo", &sure, {160, -100, 0}, {240, 80}, "MainObj",
+         "areyousureexitButtonOut", {kGreen, "NO"});
   sure.setActive(false);
   main.areyousureexitPanelObj = &sure;
 
@@ -294,8 +327,8 @@ void buildMatchUi(Scene& scene, MainScript& main) {
                                Color(1.0f, 0.9f, 0.3f, 1.0f));
   GameObject& netResult = label(scene, "netProblemResultLabel", &net, {0, 60, 0}, "", 34);
   netResult.getComponent<Label>()->size = {740, 0};
-  GameObject& netBack = button(scene, "netProblemDetectedBackButton", &net, {0, -110, 0}, {300, 80}, "MainObj",
-                               "netProblemBackToMenu", {kSlate, "MENU"});
+  GameObject& netBack = button(scene, "netProblemDetectedBackButton", &net, {0, -110, 0}, {300, 80},
+                               "MainObj", "netProblemBackToMenu", {kSlate, "MENU"});
   netResult.setActive(false);
   netBack.setActive(false);
   net.setActive(false);
@@ -312,11 +345,15 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   // Banners start shrunk to nothing and grow in when shown; the goal banner grows taller than
   // wide, so its base size is a flat strip.
   GameObject& goal = panel(scene, "GoalPanel", &root, Vec3(0.0f), 0.0f);
-  sprite(scene, "goalSprite", &goal, {0, 60, 0}, {760, 130}, "blueGoal").transform().setLocalScale(Vec3(0.0f));
+  sprite(scene, "goalSprite", &goal, {0, 60, 0}, {760, 130}, "blueGoal")
+      .transform()
+      .setLocalScale(Vec3(0.0f));
   goal.setActive(false);
   main.GoalPanelObj = &goal;
   GameObject& out = panel(scene, "AutPanel", &root, Vec3(0.0f), 0.0f);
-  sprite(scene, "autSprite", &out, {0, 60, 0}, {560, 180}, "blueAut").transform().setLocalScale(Vec3(0.0f));
+  sprite(scene, "autSprite", &out, {0, 60, 0}, {560, 180}, "blueAut")
+      .transform()
+      .setLocalScale(Vec3(0.0f));
   out.setActive(false);
   main.AutPanelObj = &out;
   // End panel: the title and buttons wait above the screen until the panel slides them in.
@@ -326,9 +363,10 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   label(scene, "RedWins", &end, {0, 700, 0}, "RED WINS!", 84, kRedText);
   button(scene, "menuButtonEndGame", &end, {0, 803, 0}, {360, 86}, "MainObj", "whoWins_OutFunction",
          {kSlate, "MENU"});
-  button(scene, "rematchButtonEndGame", &end, {0, 603, 0}, {360, 86}, "MainObj", "rematchButtonFunction_EndGame",
-         {kOrange, "REMATCH"});
-  button(scene, "fbShareButtonEndGame", &end, {0, 701, 0}, {360, 86}, "MainObj", "faceShare", {kBlue, "SHARE"});
+  button(scene, "rematchButtonEndGame", &end, {0, 603, 0}, {360, 86}, "MainObj",
+         "rematchButtonFunction_EndGame", {kOrange, "REMATCH"});
+  button(scene, "fbShareButtonEndGame", &end, {0, 701, 0}, {360, 86}, "MainObj", "faceShare",
+         {kBlue, "SHARE"});
   end.setActive(false);
   main.endgamePanel = &end;
   GameObject& replay = panel(scene, "everyplayPanel", &root, Vec3(0.0f), 0.0f);

@@ -21,11 +21,11 @@ namespace tv {
 
 namespace {
 
-using nlohmann::json;
 using datafile::entry;
 using datafile::fail;
 using datafile::finiteNumber;
 using datafile::valueOf;
+using nlohmann::json;
 
 Vec2 vec2(const json& v, const std::string& where) {
   if (!v.is_array() || v.size() != 2) fail("\"" + where + "\" is not 2 numbers");
@@ -59,7 +59,8 @@ OlderJointData readJoint(const json& j, const std::string& where) {
   if (j.contains("onBody")) d.onBody = flag(j.at("onBody"), where + ".onBody");
   d.anchor = vec2(entry(j, where, "anchor"), where + ".anchor");
   d.limits = vec2(entry(j, where, "limits"), where + ".limits");
-  if (!(d.limits.x < d.limits.y)) fail("\"" + where + ".limits\" is an empty window (low must be below high)");
+  if (!(d.limits.x < d.limits.y))
+    fail("\"" + where + ".limits\" is an empty window (low must be below high)");
   d.motor = flag(entry(j, where, "motor"), where + ".motor");
   d.maxMotorTorque = finiteNumber(entry(j, where, "maxMotorTorque"), where + ".maxMotorTorque");
   if (d.maxMotorTorque < 0.0f) fail("\"" + where + ".maxMotorTorque\" is negative");
@@ -69,14 +70,19 @@ OlderJointData readJoint(const json& j, const std::string& where) {
 OlderPartData readPart(const json& p, const std::string& where) {
   OlderPartData d;
   d.part = text(entry(p, where, "part"), where + ".part");
-  if (d.part.empty() || d.part.find('/') != std::string::npos) fail("\"" + where + ".part\" is not a plain name");
+  if (d.part.empty() || d.part.find('/') != std::string::npos)
+    fail("\"" + where + ".part\" is not a plain name");
   const std::string at = where + " (" + d.part + ")";
   d.parent = text(entry(p, at, "parent"), at + ".parent");
   const std::string kind = text(entry(p, at, "kind"), at + ".kind");
-  if (kind == "part") d.kind = OlderPartData::Kind::Part;
-  else if (kind == "foot") d.kind = OlderPartData::Kind::Foot;
-  else if (kind == "picture") d.kind = OlderPartData::Kind::Picture;
-  else fail("\"" + at + ".kind\" is \"" + kind + "\", not part, foot or picture");
+  if (kind == "part")
+    d.kind = OlderPartData::Kind::Part;
+  else if (kind == "foot")
+    d.kind = OlderPartData::Kind::Foot;
+  else if (kind == "picture")
+    d.kind = OlderPartData::Kind::Picture;
+  else
+    fail("\"" + at + ".kind\" is \"" + kind + "\", not part, foot or picture");
   d.position = vec2(entry(p, at, "position"), at + ".position");
   d.size = positiveSize(entry(p, at, "size"), at + ".size");
   if (d.kind == OlderPartData::Kind::Part) {
@@ -110,17 +116,20 @@ OlderFigureData readFigure(const json& f, const std::string& where) {
     OlderPartData p = readPart(parts[i], where + ".parts[" + std::to_string(i) + "]");
     if (!p.parent.empty()) {
       auto it = seen.find(p.parent);
-      if (it == seen.end()) fail("\"" + where + "\": part " + p.path() + " comes before its parent");
+      if (it == seen.end())
+        fail("\"" + where + "\": part " + p.path() + " comes before its parent");
       if (it->second != OlderPartData::Kind::Part)
         fail("\"" + where + "\": part " + p.path() + " hangs from a part without a body");
     }
-    if (!seen.emplace(p.path(), p.kind).second) fail("\"" + where + "\": part " + p.path() + " is there twice");
+    if (!seen.emplace(p.path(), p.kind).second)
+      fail("\"" + where + "\": part " + p.path() + " is there twice");
     d.parts.push_back(std::move(p));
   }
   return d;
 }
 
-void require(const OlderFigureData& f, const std::string& where, std::initializer_list<const char*> paths) {
+void require(const OlderFigureData& f, const std::string& where,
+             std::initializer_list<const char*> paths) {
   for (const char* path : paths) {
     bool found = false;
     for (const OlderPartData& p : f.parts)
@@ -158,10 +167,12 @@ OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
     const float sign = finiteNumber(valueOf(p, "puncher", "sign"), "puncher.sign");
     if (sign != 1.0f && sign != -1.0f) fail("\"puncher.sign\" must be 1 or -1");
     t.sign = static_cast<int>(sign);
-    t.normalMotorSpeed = finiteNumber(valueOf(p, "puncher", "normalMotorSpeed"), "puncher.normalMotorSpeed");
+    t.normalMotorSpeed =
+        finiteNumber(valueOf(p, "puncher", "normalMotorSpeed"), "puncher.normalMotorSpeed");
     t.headColliderTag = text(valueOf(p, "puncher", "headColliderTag"), "puncher.headColliderTag");
-    require(t.puncher, "puncher",
-            {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftArm/Leg1", "RightArm/Leg1"});
+    require(
+        t.puncher, "puncher",
+        {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftArm/Leg1", "RightArm/Leg1"});
   });
   return t;
 }
@@ -183,9 +194,12 @@ std::vector<TexturePtr> makeMouths() {
       paint::fill(img, [style](float u, float v) {
         const float x = (u - 0.5f) * 2.0f, y = (v - 0.5f) * 2.0f;
         bool ink = false;
-        if (style == 0) ink = x * x + y * y < 0.7f;                               // open
-        else if (style == 1) ink = std::abs(y) < 0.18f && std::abs(x) < 0.8f;     // shut
-        else ink = std::abs(y - 0.5f * (1.0f - x * x)) < 0.2f && std::abs(x) < 0.85f;  // grin
+        if (style == 0)
+          ink = x * x + y * y < 0.7f;  // open
+        else if (style == 1)
+          ink = std::abs(y) < 0.18f && std::abs(x) < 0.8f;  // shut
+        else
+          ink = std::abs(y - 0.5f * (1.0f - x * x)) < 0.2f && std::abs(x) < 0.85f;  // grin
         return ink ? Color(0.25f, 0.05f, 0.05f, 1.0f) : Color(0.0f, 0.0f, 0.0f, 0.0f);
       });
     });
@@ -200,7 +214,8 @@ struct Figure {
   std::unordered_map<std::string, GameObject*> parts;  // by path below the body
 };
 
-Figure buildFigure(Scene& scene, const OlderFigureData& d, const std::string& name, Vec2 spot, bool mirror) {
+Figure buildFigure(Scene& scene, const OlderFigureData& d, const std::string& name, Vec2 spot,
+                   bool mirror) {
   const auto rig = [mirror](Vec2 v) { return mirror ? Vec2(-v.x, v.y) : v; };
   const auto window = [mirror](Vec2 w) { return mirror ? Vec2(-w.y, -w.x) : w; };
   Figure f;
@@ -254,7 +269,8 @@ Figure buildFigure(Scene& scene, const OlderFigureData& d, const std::string& na
       case OlderPartData::Kind::Picture: {
         auto& r = part.addComponent<MeshRenderer>();
         r.size = Vec3(p.size, 0.02f);
-        r.center = Vec3(0.0f, 0.0f, -0.5f * kDepth - 0.01f);  // on the face of the block, towards the camera
+        r.center = Vec3(0.0f, 0.0f,
+                        -0.5f * kDepth - 0.01f);  // on the face of the block, towards the camera
         r.material.unlit = true;
         r.material.forceBlend = true;
         break;
@@ -281,7 +297,8 @@ std::vector<GameObject*> buildOlderGround(Scene& scene, const OlderBodiesTuning&
   return out;
 }
 
-GameObject& buildKicker(Scene& scene, const OlderBodiesTuning& t, const std::string& name, Vec2 spot) {
+GameObject& buildKicker(Scene& scene, const OlderBodiesTuning& t, const std::string& name,
+                        Vec2 spot) {
   Figure f = buildFigure(scene, t.kicker, name, spot, isRedName(name));
   auto& pc = f.root->addComponent<PlayerController>();
   pc.ziplama_factor = t.ziplamaFactor;
@@ -291,10 +308,12 @@ GameObject& buildKicker(Scene& scene, const OlderBodiesTuning& t, const std::str
   return *f.root;
 }
 
-GameObject& buildPuncher(Scene& scene, const OlderBodiesTuning& t, const std::string& name, Vec2 spot) {
+GameObject& buildPuncher(Scene& scene, const OlderBodiesTuning& t, const std::string& name,
+                         Vec2 spot) {
   Figure f = buildFigure(scene, t.puncher, name, spot, t.sign < 0);
   for (const OlderPartData& p : t.puncher.parts) {
-    if (p.legCheck >= 0) f.parts.at(p.path())->addComponent<LegGraundCheck>().LeftOrLeg = p.legCheck == 1;
+    if (p.legCheck >= 0)
+      f.parts.at(p.path())->addComponent<LegGraundCheck>().LeftOrLeg = p.legCheck == 1;
   }
   f.parts.at("Head")->addComponent<HeadCollider>().tag = t.headColliderTag;
   auto& ps = f.root->addComponent<PlayerScript>();

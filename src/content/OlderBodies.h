@@ -29,10 +29,10 @@ struct OlderPartData {
   Kind kind = Kind::Part;
   Vec2 position{0.0f};  // local to the parent
   Vec2 size{1.0f};
-  float mass = 1.0f;            // parts only
-  OlderJointData joint;         // parts only
-  bool isLeft = false;          // feet: which GroundCheck flag
-  int legCheck = -1;            // -1 none; 0 right leg, 1 left leg (LegGraundCheck)
+  float mass = 1.0f;     // parts only
+  OlderJointData joint;  // parts only
+  bool isLeft = false;   // feet: which GroundCheck flag
+  int legCheck = -1;     // -1 none; 0 right leg, 1 left leg (LegGraundCheck)
   std::string path() const { return parent.empty() ? part : parent + "/" + part; }
 };
 
@@ -75,9 +75,11 @@ struct OlderBodies {
 // The floor pieces: static boxes with their tags.
 std::vector<GameObject*> buildOlderGround(Scene& scene, const OlderBodiesTuning& t);
 // A kicker of that name at that spot (the body origin); a red name mirrors the rig in x.
-GameObject& buildKicker(Scene& scene, const OlderBodiesTuning& t, const std::string& name, Vec2 spot);
+GameObject& buildKicker(Scene& scene, const OlderBodiesTuning& t, const std::string& name,
+                        Vec2 spot);
 // A puncher of that name at that spot; a negative sign mirrors the rig in x.
-GameObject& buildPuncher(Scene& scene, const OlderBodiesTuning& t, const std::string& name, Vec2 spot);
+GameObject& buildPuncher(Scene& scene, const OlderBodiesTuning& t, const std::string& name,
+                         Vec2 spot);
 // The floor and one body of each kind at the data's names and spots.
 OlderBodies buildOlderBodies(Scene& scene, const OlderBodiesTuning& t);
 

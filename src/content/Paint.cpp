@@ -6,18 +6,22 @@
 namespace tv::paint {
 
 Color hex(uint32_t rgb, float alpha) {
-  return Color(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, alpha);
+  return Color(((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f,
+               alpha);
 }
 
 void fill(Image& img, const std::function<Color(float, float)>& fn) {
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x)
-      img.set(x, y, fn((static_cast<float>(x) + 0.5f) / img.width, (static_cast<float>(y) + 0.5f) / img.height));
+      img.set(x, y,
+              fn((static_cast<float>(x) + 0.5f) / img.width,
+                 (static_cast<float>(y) + 0.5f) / img.height));
 }
 
 namespace {
 float hash(int x, int y, uint32_t seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+               seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
 }

@@ -13,7 +13,8 @@ namespace {
 using nlohmann::json;
 
 const json& at(const json& j, const std::string& key, const std::string& where) {
-  if (!j.is_object() || !j.contains(key)) throw std::runtime_error("missing \"" + where + key + "\"");
+  if (!j.is_object() || !j.contains(key))
+    throw std::runtime_error("missing \"" + where + key + "\"");
   return j.at(key);
 }
 

@@ -12,10 +12,10 @@ struct BodyPartData {
   std::string part;    // "Spine", "LowerLeg_Right", ...
   std::string parent;  // part it is jointed to; empty for the main body
   Vec3 size{0.1f};
-  Vec3 center{0.0f};   // local to the body's root
+  Vec3 center{0.0f};  // local to the body's root
   float mass = 1.0f;
-  Vec3 anchor{0.0f};   // joint position, local to the body's root
-  Vec2 twist{0.0f};    // low and high twist limit, degrees
+  Vec3 anchor{0.0f};  // joint position, local to the body's root
+  Vec2 twist{0.0f};   // low and high twist limit, degrees
   float swing1 = 0.0f;
   float swing2 = 0.0f;
 };

@@ -45,9 +45,15 @@ struct Biquad {
     const float cs = std::cos(w), alpha = std::sin(w) / (2.0f * std::max(q, 0.05f));
     const float a0 = 1.0f + alpha;
     switch (kind) {
-      case Kind::LowPass: b0 = (1 - cs) / 2, b1 = 1 - cs, b2 = (1 - cs) / 2; break;
-      case Kind::HighPass: b0 = (1 + cs) / 2, b1 = -(1 + cs), b2 = (1 + cs) / 2; break;
-      case Kind::BandPass: b0 = alpha, b1 = 0, b2 = -alpha; break;  // 0 dB at the centre
+      case Kind::LowPass:
+        b0 = (1 - cs) / 2, b1 = 1 - cs, b2 = (1 - cs) / 2;
+        break;
+      case Kind::HighPass:
+        b0 = (1 + cs) / 2, b1 = -(1 + cs), b2 = (1 + cs) / 2;
+        break;
+      case Kind::BandPass:
+        b0 = alpha, b1 = 0, b2 = -alpha;
+        break;  // 0 dB at the centre
     }
     b0 /= a0, b1 /= a0, b2 /= a0;
     a1 = -2 * cs / a0, a2 = (1 - alpha) / a0;
@@ -73,7 +79,8 @@ float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
 // A steady sine by rotation instead of a sine call per sample; the long tonal parts lean on it.
 struct Phasor {
   double c = 1.0, s = 0.0, dc = 1.0, ds = 0.0;
-  explicit Phasor(float hz) : dc(std::cos(2.0 * kPi * hz / kRate)), ds(std::sin(2.0 * kPi * hz / kRate)) {}
+  explicit Phasor(float hz)
+      : dc(std::cos(2.0 * kPi * hz / kRate)), ds(std::sin(2.0 * kPi * hz / kRate)) {}
   // sin of the current phase, then one sample on.
   float next() {
     const float out = static_cast<float>(s);
@@ -97,7 +104,9 @@ struct Decay {
 };
 
 // sin(w), sin(2w), sin(3w) from sin(w) and cos(w).
-struct Harmonics { float h1, h2, h3; };
+struct Harmonics {
+  float h1, h2, h3;
+};
 Harmonics harmonics(Phasor& p) {
   const float c = p.cosNow(), s = p.next();
   return {s, 2.0f * s * c, s * (3.0f - 4.0f * s * s)};
@@ -212,7 +221,8 @@ void coin(Samples& out, size_t at, float f, float level, float tau, uint32_t see
   std::vector<Phasor> partial;
   std::vector<Decay> dying;
   for (size_t k = 0; k < ratio.size(); ++k)
-    if (f * ratio[k] < 0.45f * kRate) partial.emplace_back(f * ratio[k]), dying.emplace_back(tau * life[k]);
+    if (f * ratio[k] < 0.45f * kRate)
+      partial.emplace_back(f * ratio[k]), dying.emplace_back(tau * life[k]);
   Decay tickDecay(0.002f);
   const size_t n = frames(6.0f * tau);
   for (size_t i = 0; i < n && at + i < out.size(); ++i) {
@@ -224,7 +234,8 @@ void coin(Samples& out, size_t at, float f, float level, float tau, uint32_t see
 }
 
 // A falling-pitch sine thump, the body of kicks, thuds and drums.
-void thump(Samples& out, size_t at, float fEnd, float fDrop, float dropTau, float tau, float level, float length) {
+void thump(Samples& out, size_t at, float fEnd, float fDrop, float dropTau, float tau, float level,
+           float length) {
   const size_t n = frames(length);
   float phase = 0.0f;
   Decay drop(dropTau), fade(tau);
@@ -236,7 +247,8 @@ void thump(Samples& out, size_t at, float fEnd, float fDrop, float dropTau, floa
 }
 
 // Filtered noise with an exponential decay.
-void burst(Samples& out, size_t at, Biquad filter, float tau, float level, float length, uint32_t seed) {
+void burst(Samples& out, size_t at, Biquad filter, float tau, float level, float length,
+           uint32_t seed) {
   Noise noise(seed);
   Decay fade(tau);
   const size_t n = frames(length);
@@ -245,8 +257,8 @@ void burst(Samples& out, size_t at, Biquad filter, float tau, float level, float
 }
 
 // A sung "aah/ooh" voice: a band-limited sawtooth through two vowel formants.
-Samples voice(float length, float pitch, float rise, float vibRate, float f1, float f2, float attack, float release,
-              uint32_t seed) {
+Samples voice(float length, float pitch, float rise, float vibRate, float f1, float f2,
+              float attack, float release, uint32_t seed) {
   Noise noise(seed);
   Samples out(frames(length));
   Biquad form1(K::BandPass, f1, 5.0f), form2(K::BandPass, f2, 6.0f);
@@ -260,7 +272,8 @@ Samples voice(float length, float pitch, float rise, float vibRate, float f1, fl
     phase += dt;
     if (phase >= 1.0f) phase -= 1.0f;
     const float saw = 2.0f * phase - 1.0f - polyBlep(phase, dt);
-    const float env = smoothstep(0.0f, attack, t) * (1.0f - smoothstep(length - release, length, t));
+    const float env =
+        smoothstep(0.0f, attack, t) * (1.0f - smoothstep(length - release, length, t));
     out[i] = env * (form1(saw) + 0.6f * form2(saw));
   }
   return out;
@@ -327,7 +340,7 @@ std::shared_ptr<const AudioClip> makeMultiClick() {
 std::shared_ptr<const AudioClip> makeKick() {
   Samples s(frames(0.32f));
   thump(s, 0, 55.0f, 110.0f, 0.025f, 0.09f, 1.0f, 0.32f);
-  thump(s, 0, 420.0f, 0.0f, 1.0f, 0.035f, 0.25f, 0.2f);  // the ball's shell
+  thump(s, 0, 420.0f, 0.0f, 1.0f, 0.035f, 0.25f, 0.2f);                          // the ball's shell
   burst(s, 0, Biquad(K::BandPass, 1900.0f, 0.9f), 0.014f, 5.0f, 0.1f, 0x789au);  // leather slap
   burst(s, 0, Biquad(K::HighPass, 4000.0f, 0.7f), 0.003f, 1.5f, 0.03f, 0x89abu);
   return finish("ballShootSound", std::move(s), 0.4f);
@@ -336,7 +349,7 @@ std::shared_ptr<const AudioClip> makeKick() {
 std::shared_ptr<const AudioClip> makeBallBounce() {
   Samples s(frames(0.26f));
   thump(s, 0, 60.0f, 60.0f, 0.03f, 0.055f, 1.0f, 0.26f);
-  burst(s, 0, Biquad(K::LowPass, 700.0f, 0.7f), 0.04f, 1.0f, 0.2f, 0x9abcu);   // turf
+  burst(s, 0, Biquad(K::LowPass, 700.0f, 0.7f), 0.04f, 1.0f, 0.2f, 0x9abcu);     // turf
   burst(s, 0, Biquad(K::BandPass, 2600.0f, 0.8f), 0.03f, 1.0f, 0.15f, 0xabcdu);  // blades of grass
   return finish("topYereCarma", std::move(s), 0.28f);
 }
@@ -345,7 +358,8 @@ std::shared_ptr<const AudioClip> makeBallTap(const char* name, int variant) {
   const float v = static_cast<float>(std::clamp(variant, 0, 2));
   Samples s(frames(0.16f));
   thump(s, 0, 0.7f * (180.0f + 35.0f * v), 0.3f * (180.0f + 35.0f * v), 0.02f, 0.04f, 1.0f, 0.16f);
-  burst(s, 0, Biquad(K::BandPass, 1400.0f + 300.0f * v, 1.0f), 0.006f, 1.2f, 0.05f, 0xbcdeu + variant);
+  burst(s, 0, Biquad(K::BandPass, 1400.0f + 300.0f * v, 1.0f), 0.006f, 1.2f, 0.05f,
+        0xbcdeu + variant);
   return finish(name, std::move(s), 0.22f);
 }
 
@@ -365,7 +379,8 @@ static std::shared_ptr<const AudioClip> synthCrossbarClang() {
       v += amp[k] * decay(t, tau[k]) * 0.5f *
            (std::sin(kTwoPi * f * 0.9985f * t) + std::sin(kTwoPi * f * 1.0015f * t));
     }
-    const float tail = t > length - 0.25f ? 0.5f * (1.0f + std::cos(kPi * (t - (length - 0.25f)) / 0.25f)) : 1.0f;
+    const float tail =
+        t > length - 0.25f ? 0.5f * (1.0f + std::cos(kPi * (t - (length - 0.25f)) / 0.25f)) : 1.0f;
     s[i] = ramp(t, 0.0005f) * tail * v;
   }
   burst(s, 0, Biquad(K::HighPass, 2500.0f, 0.7f), 0.004f, 1.2f, 0.04f, 0xcdefu);
@@ -381,8 +396,10 @@ std::shared_ptr<const AudioClip> makeJump() {
   float phase = 0.0f;
   for (size_t i = 0; i < s.size(); ++i) {
     const float t = i * kDt;
-    phase += kTwoPi * 190.0f * std::exp(std::log(650.0f / 190.0f) * std::min(t / 0.13f, 1.0f)) * kDt;
-    s[i] = ramp(t, 0.006f) * (1.0f - smoothstep(0.06f, length, t)) * (std::sin(phase) + 0.15f * std::sin(2 * phase));
+    phase +=
+        kTwoPi * 190.0f * std::exp(std::log(650.0f / 190.0f) * std::min(t / 0.13f, 1.0f)) * kDt;
+    s[i] = ramp(t, 0.006f) * (1.0f - smoothstep(0.06f, length, t)) *
+           (std::sin(phase) + 0.15f * std::sin(2 * phase));
   }
   burst(s, 0, Biquad(K::LowPass, 1200.0f, 0.7f), 0.03f, 0.5f, 0.1f, 0xdef0u);
   return finish("Jump", std::move(s), 0.22f);
@@ -410,7 +427,8 @@ std::shared_ptr<const AudioClip> makeLandingThud() {
   Samples s(frames(0.24f));
   thump(s, 0, 42.0f, 55.0f, 0.035f, 0.07f, 1.0f, 0.24f);
   burst(s, 0, Biquad(K::LowPass, 350.0f, 0.8f), 0.03f, 1.6f, 0.2f, 0xf012u);
-  burst(s, 0, Biquad(K::BandPass, 1800.0f, 1.0f), 0.012f, 0.15f, 0.05f, 0x0123u);  // a scuff of the boots
+  burst(s, 0, Biquad(K::BandPass, 1800.0f, 1.0f), 0.012f, 0.15f, 0.05f,
+        0x0123u);  // a scuff of the boots
   // Four bodies often land in the same instant (every kick-off): four at once stay below 0.7.
   return finish("jumpDownSound", std::move(s), 0.15f);
 }
@@ -424,7 +442,8 @@ std::vector<std::shared_ptr<const AudioClip>> makePunches(int count) {
     const float lift = 1.0f + 0.1f * static_cast<float>(k / 3);
     Samples s(frames(0.22f));
     thump(s, 0, 0.6f * low[v] * lift, 0.4f * low[v] * lift, 0.03f, 0.05f, 1.0f, 0.22f);
-    burst(s, 0, Biquad(K::LowPass, 2800.0f, 0.7f), 0.016f, 3.0f, 0.1f, 0x1111u * (k + 1));  // the smack
+    burst(s, 0, Biquad(K::LowPass, 2800.0f, 0.7f), 0.016f, 3.0f, 0.1f,
+          0x1111u * (k + 1));  // the smack
     burst(s, 0, Biquad(K::BandPass, mid[v] * lift, 1.4f), 0.025f, 4.0f, 0.12f, 0x2222u * (k + 1));
     const std::string name = "punch" + std::to_string(k + 1);
     out.push_back(finish(name.c_str(), std::move(s), 0.18f));  // started three at once
@@ -459,7 +478,8 @@ std::shared_ptr<const AudioClip> makeBumper() {
   float phase = 0.0f;
   for (size_t i = 0; i < s.size(); ++i) {
     const float t = i * kDt;
-    const float f = 260.0f * (1.0f + 0.18f * decay(t, 0.09f) * std::sin(kTwoPi * 24.0f * t));  // the spring wobbles
+    const float f = 260.0f * (1.0f + 0.18f * decay(t, 0.09f) *
+                                         std::sin(kTwoPi * 24.0f * t));  // the spring wobbles
     phase += kTwoPi * f * kDt;
     s[i] = ramp(t, 0.002f) * decay(t, 0.12f) * (std::sin(phase) + 0.3f * std::sin(2 * phase));
   }
@@ -474,13 +494,16 @@ static std::shared_ptr<const AudioClip> synthBigWin() {
   Samples s(frames(length));
   const std::array<float, 5> arpeggio = {84, 88, 91, 96, 100};  // C6 E6 G6 C7 E7
   for (size_t k = 0; k < arpeggio.size(); ++k)
-    coin(s, frames(0.07f * k), midiHz(arpeggio[k]), 1.0f, 0.25f, 0x5000u + static_cast<uint32_t>(k));
+    coin(s, frames(0.07f * k), midiHz(arpeggio[k]), 1.0f, 0.25f,
+         0x5000u + static_cast<uint32_t>(k));
   Noise pick(0x5555u);
   const std::array<float, 5> shower = {84, 88, 91, 86, 93};
   for (int k = 0; k < 14; ++k) {
     const float at = pick.uniform(0.3f, 1.0f);
-    const float note = shower[static_cast<size_t>(pick.uniform(0.0f, 4.99f))] + 12.0f * (pick() > 0.3f ? 1.0f : 0.0f);
-    coin(s, frames(at), midiHz(note), pick.uniform(0.3f, 0.7f), 0.12f, 0x5100u + static_cast<uint32_t>(k));
+    const float note = shower[static_cast<size_t>(pick.uniform(0.0f, 4.99f))] +
+                       12.0f * (pick() > 0.3f ? 1.0f : 0.0f);
+    coin(s, frames(at), midiHz(note), pick.uniform(0.3f, 0.7f), 0.12f,
+         0x5100u + static_cast<uint32_t>(k));
   }
   // A warm C major chord under the coins, and a shimmer of high noise.
   Noise air(0x5656u);
@@ -493,7 +516,8 @@ static std::shared_ptr<const AudioClip> synthBigWin() {
       const Harmonics h = harmonics(p);
       chord += h.h1 + 0.2f * h.h2;
     }
-    const float chordEnv = smoothstep(0.0f, 0.05f, t) * decay(t, 0.5f) * (1.0f - smoothstep(1.3f, length, t));
+    const float chordEnv =
+        smoothstep(0.0f, 0.05f, t) * decay(t, 0.5f) * (1.0f - smoothstep(1.3f, length, t));
     const float shimmerEnv = smoothstep(0.3f, 0.5f, t) * (1.0f - smoothstep(0.9f, 1.3f, t));
     s[i] += 0.35f * chordEnv * chord + 0.6f * shimmerEnv * sparkle(air());
   }
@@ -504,7 +528,7 @@ std::shared_ptr<const AudioClip> makeCoinSpend() {
   Samples s(frames(0.35f));
   coin(s, 0, 2350.0f, 1.0f, 0.07f, 0x6000u);
   coin(s, frames(0.075f), 2350.0f * 1.03f, 0.45f, 0.05f, 0x6001u);  // it bounces once
-  return finish("cspend", std::move(s), 0.07f);  // started nine at once
+  return finish("cspend", std::move(s), 0.07f);                     // started nine at once
 }
 
 std::shared_ptr<const AudioClip> makePopSpawn() {
@@ -540,31 +564,37 @@ static std::shared_ptr<const AudioClip> synthGoalCheer() {
   const size_t n = frames(length);
   auto swell = [length](float t) {
     const float rise = smoothstep(0.0f, 0.4f, t);
-    const float fall = t < 0.75f ? 1.0f : 0.5f * (1.0f + std::cos(kPi * std::min((t - 0.75f) / (length - 0.75f), 1.0f)));
+    const float fall =
+        t < 0.75f ? 1.0f
+                  : 0.5f * (1.0f + std::cos(kPi * std::min((t - 0.75f) / (length - 0.75f), 1.0f)));
     return rise * fall;
   };
 
   // The roar: many throats at once are noise shaped by vowel formants, breathing slowly.
   Samples roar(n);
   Noise noise(0x8000u);
-  Biquad f1(K::BandPass, 520.0f, 1.2f), f2(K::BandPass, 1100.0f, 1.5f), f3(K::BandPass, 2400.0f, 2.0f);
+  Biquad f1(K::BandPass, 520.0f, 1.2f), f2(K::BandPass, 1100.0f, 1.5f),
+      f3(K::BandPass, 2400.0f, 2.0f);
   float breathe = 0.0f;
   for (size_t i = 0; i < n; ++i) {
     const float w = noise();
     breathe += (noise() - breathe) * (kTwoPi * 4.0f * kDt);  // a 4 Hz wander
-    roar[i] = swell(i * kDt) * std::max(0.0f, 1.0f + 12.0f * breathe) * (f1(w) + 0.7f * f2(w) + 0.35f * f3(w));
+    roar[i] = swell(i * kDt) * std::max(0.0f, 1.0f + 12.0f * breathe) *
+              (f1(w) + 0.7f * f2(w) + 0.35f * f3(w));
   }
 
   // Voices on top: each starts at its own moment and pitches up as the cheer peaks.
   Samples voices(n);
   Noise pick(0x8100u);
-  const std::array<std::array<float, 2>, 3> vowels = {{{750.0f, 1150.0f}, {520.0f, 880.0f}, {500.0f, 1800.0f}}};
+  const std::array<std::array<float, 2>, 3> vowels = {
+      {{750.0f, 1150.0f}, {520.0f, 880.0f}, {500.0f, 1800.0f}}};
   for (int k = 0; k < 28; ++k) {
     const float onset = pick.uniform(0.0f, 0.3f);
     const float len = std::min(pick.uniform(0.9f, 1.5f), length - onset);
     const auto& vowel = vowels[static_cast<size_t>(pick.uniform(0.0f, 2.99f))];
-    const Samples v = voice(len, pick.uniform(150.0f, 420.0f), pick.uniform(0.08f, 0.2f), pick.uniform(5.0f, 7.0f),
-                            vowel[0], vowel[1], pick.uniform(0.08f, 0.2f), 0.3f, 0x8200u + static_cast<uint32_t>(k));
+    const Samples v = voice(len, pick.uniform(150.0f, 420.0f), pick.uniform(0.08f, 0.2f),
+                            pick.uniform(5.0f, 7.0f), vowel[0], vowel[1], pick.uniform(0.08f, 0.2f),
+                            0.3f, 0x8200u + static_cast<uint32_t>(k));
     addAt(voices, v, frames(onset), pick.uniform(0.5f, 1.0f));
   }
   for (size_t i = 0; i < n; ++i) voices[i] *= 0.3f + 0.7f * swell(i * kDt);
@@ -574,7 +604,8 @@ static std::shared_ptr<const AudioClip> synthGoalCheer() {
   Biquad lowCut(K::HighPass, 120.0f, 0.7f), highCut(K::LowPass, 6000.0f, 0.7f);
   for (size_t i = 0; i < n; ++i)
     s[i] = highCut(lowCut(roar[i] / roarRms + 0.6f * voices[i] / voiceRms));
-  return finish("basket_", std::move(s), 0.1f);  // five at once, with the final whistle, stay below full scale
+  return finish("basket_", std::move(s),
+                0.1f);  // five at once, with the final whistle, stay below full scale
 }
 
 static std::shared_ptr<const AudioClip> synthCrowdBed() {
@@ -583,12 +614,14 @@ static std::shared_ptr<const AudioClip> synthCrowdBed() {
   Samples white(n);
   Noise noise(0x9000u);
   for (float& v : white) v = noise();
-  Biquad f1(K::BandPass, 450.0f, 1.0f), f2(K::BandPass, 1000.0f, 1.3f), f3(K::BandPass, 2100.0f, 2.0f);
+  Biquad f1(K::BandPass, 450.0f, 1.0f), f2(K::BandPass, 1000.0f, 1.3f),
+      f3(K::BandPass, 2100.0f, 2.0f);
   Samples murmur = filterLoop(white, [&](float x) { return f1(x) + 0.6f * f2(x) + 0.25f * f3(x); });
   // Slow swells with whole cycles per loop, so they too join at the seam.
   for (size_t i = 0; i < n; ++i) {
     const float t = i * kDt;
-    murmur[i] *= 1.0f + 0.18f * std::sin(kTwoPi * t / length) + 0.12f * std::sin(kTwoPi * 2.0f * t / length + 1.3f) +
+    murmur[i] *= 1.0f + 0.18f * std::sin(kTwoPi * t / length) +
+                 0.12f * std::sin(kTwoPi * 2.0f * t / length + 1.3f) +
                  0.08f * std::sin(kTwoPi * 5.0f * t / length + 0.4f);
   }
   // Scattered distant voices, wrapped round the loop.
@@ -596,16 +629,18 @@ static std::shared_ptr<const AudioClip> synthCrowdBed() {
   Noise pick(0x9100u);
   for (int k = 0; k < 40; ++k) {
     const float len = pick.uniform(0.2f, 0.6f);
-    const Samples v = voice(len, pick.uniform(120.0f, 300.0f), pick.uniform(-0.05f, 0.1f), pick.uniform(4.0f, 7.0f),
-                            pick.uniform(450.0f, 800.0f), pick.uniform(900.0f, 1900.0f), 0.06f, 0.1f,
-                            0x9200u + static_cast<uint32_t>(k));
+    const Samples v =
+        voice(len, pick.uniform(120.0f, 300.0f), pick.uniform(-0.05f, 0.1f),
+              pick.uniform(4.0f, 7.0f), pick.uniform(450.0f, 800.0f), pick.uniform(900.0f, 1900.0f),
+              0.06f, 0.1f, 0x9200u + static_cast<uint32_t>(k));
     addWrapped(chatter, v, frames(pick.uniform(0.0f, length)), pick.uniform(0.3f, 1.0f));
   }
   const float murmurRms = rmsOf(murmur), chatterRms = rmsOf(chatter);
   Samples mix(n);
   for (size_t i = 0; i < n; ++i) mix[i] = murmur[i] / murmurRms + 0.35f * chatter[i] / chatterRms;
   Biquad lowCut(K::HighPass, 150.0f, 0.7f), distance(K::LowPass, 3500.0f, 0.7f);
-  return finishLoop("crowdBed", filterLoop(mix, [&](float x) { return distance(lowCut(x)); }), 0.05f);
+  return finishLoop("crowdBed", filterLoop(mix, [&](float x) { return distance(lowCut(x)); }),
+                    0.05f);
 }
 
 static std::shared_ptr<const AudioClip> synthMusicLoop() {
@@ -616,11 +651,19 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
   const float beat = static_cast<float>(kBeat) / kRate;
   Samples pad(n), bass(n), arp(n), drums(n);
 
-  struct Chord { std::array<float, 3> voicing; float root; };
+  struct Chord {
+    std::array<float, 3> voicing;
+    float root;
+  };
   // C G Am F | C G F G: the last G leans back into the first C.
-  const std::array<Chord, kBars> chords = {{{{60, 64, 67}, 36}, {{59, 62, 67}, 43}, {{60, 64, 69}, 45},
-                                            {{60, 65, 69}, 41}, {{60, 64, 67}, 36}, {{59, 62, 67}, 43},
-                                            {{60, 65, 69}, 41}, {{59, 62, 67}, 43}}};
+  const std::array<Chord, kBars> chords = {{{{60, 64, 67}, 36},
+                                            {{59, 62, 67}, 43},
+                                            {{60, 64, 69}, 45},
+                                            {{60, 65, 69}, 41},
+                                            {{60, 64, 67}, 36},
+                                            {{59, 62, 67}, 43},
+                                            {{60, 65, 69}, 41},
+                                            {{59, 62, 67}, 43}}};
 
   for (int bar = 0; bar < kBars; ++bar) {
     const Chord& c = chords[static_cast<size_t>(bar)];
@@ -641,7 +684,8 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
     }
 
     // Bass in eighths: root, root on the and of two, fifth, octave, root.
-    const std::array<std::array<float, 3>, 5> bassLine = {{{0, 0, 2}, {3, 0, 1}, {4, 7, 2}, {6, 12, 1}, {7, 0, 1}}};
+    const std::array<std::array<float, 3>, 5> bassLine = {
+        {{0, 0, 2}, {3, 0, 1}, {4, 7, 2}, {6, 12, 1}, {7, 0, 1}}};
     for (const auto& [slot, interval, eighths] : bassLine) {
       const float len = eighths * beat / 2.0f;
       const float f = midiHz(c.root + interval);
@@ -658,7 +702,8 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
     }
 
     // Arpeggio an octave above the pad, up and down the chord in eighths.
-    const std::array<float, 4> tones = {c.voicing[0] + 12, c.voicing[1] + 12, c.voicing[2] + 12, c.voicing[0] + 24};
+    const std::array<float, 4> tones = {c.voicing[0] + 12, c.voicing[1] + 12, c.voicing[2] + 12,
+                                        c.voicing[0] + 24};
     const std::array<size_t, 8> pattern = {0, 1, 2, 3, 2, 1, 0, 1};
     for (size_t e = 0; e < pattern.size(); ++e)
       addWrapped(arp, pluck(midiHz(tones[pattern[e]]), 0.16f, 0.45f), barStart + e * kBeat / 2,
@@ -671,27 +716,31 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
       if (b % 2 == 0) {
         thump(hit, 0, 48.0f, 90.0f, 0.03f, 0.14f, 0.6f, 0.3f);
       } else {
-        burst(hit, 0, Biquad(K::BandPass, 1800.0f, 0.8f), 0.05f, 0.5f, 0.2f, 0xa000u + static_cast<uint32_t>(bar * 4 + b));
+        burst(hit, 0, Biquad(K::BandPass, 1800.0f, 0.8f), 0.05f, 0.5f, 0.2f,
+              0xa000u + static_cast<uint32_t>(bar * 4 + b));
         thump(hit, 0, 190.0f, 0.0f, 1.0f, 0.03f, 0.08f, 0.1f);
       }
       addWrapped(drums, hit, at);
     }
     for (int e = 0; e < 8; ++e) {
       Samples hat(frames(0.08f));
-      burst(hat, 0, Biquad(K::HighPass, 7000.0f, 0.7f), 0.018f, 1.0f, 0.08f, 0xb000u + static_cast<uint32_t>(bar * 8 + e));
-      addWrapped(drums, hat, barStart + static_cast<size_t>(e) * kBeat / 2, e % 2 == 1 ? 0.12f : 0.07f);
+      burst(hat, 0, Biquad(K::HighPass, 7000.0f, 0.7f), 0.018f, 1.0f, 0.08f,
+            0xb000u + static_cast<uint32_t>(bar * 8 + e));
+      addWrapped(drums, hat, barStart + static_cast<size_t>(e) * kBeat / 2,
+                 e % 2 == 1 ? 0.12f : 0.07f);
     }
   }
 
   Samples mix(n);
-  for (size_t i = 0; i < n; ++i) mix[i] = 0.25f * pad[i] + 0.45f * bass[i] + 0.32f * arp[i] + drums[i];
+  for (size_t i = 0; i < n; ++i)
+    mix[i] = 0.25f * pad[i] + 0.45f * bass[i] + 0.32f * arp[i] + drums[i];
   return finishLoop("musicLoop", std::move(mix), 0.12f);
 }
 
 // ---- generic --------------------------------------------------------------------------------
 
-std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length, float decayPerSecond,
-                                         float noise, float gain) {
+std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length,
+                                         float decayPerSecond, float noise, float gain) {
   Samples s(frames(length));
   Noise white(0x9e3779b9u);
   for (size_t i = 0; i < s.size(); ++i) {
@@ -702,7 +751,8 @@ std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float len
   return finish(name, std::move(s), std::clamp(gain, 0.0f, 1.0f));
 }
 
-std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length, float gain) {
+std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length,
+                                           float gain) {
   Samples s(frames(length));
   float phase = 0.0f;
   for (size_t i = 0; i < s.size(); ++i) {

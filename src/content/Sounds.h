@@ -11,7 +11,8 @@
 namespace tv {
 
 // A pea whistle: a tone near 3 kHz trilled by the pea, about a third of a second.
-std::shared_ptr<const AudioClip> makeWhistleShort(const char* name = "hakemDudukKisa", float length = 0.38f);
+std::shared_ptr<const AudioClip> makeWhistleShort(const char* name = "hakemDudukKisa",
+                                                  float length = 0.38f);
 // The final whistle: two short blasts and a long one.
 std::shared_ptr<const AudioClip> makeWhistleFinal(const char* name = "hakemDudukMacSonu");
 // A soft UI tick.
@@ -59,9 +60,10 @@ std::shared_ptr<const AudioClip> makeMusicLoop();
 
 // Generic building blocks, kept for quick placeholders.
 // A short percussive clip: a tone of freq Hz mixed with noise, decaying at decayPerSecond.
-std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length, float decayPerSecond,
-                                         float noise, float gain = 0.5f);
+std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length,
+                                         float decayPerSecond, float noise, float gain = 0.5f);
 // A pitch sweep from f0 to f1 Hz.
-std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length, float gain = 0.4f);
+std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length,
+                                           float gain = 0.4f);
 
 }  // namespace tv

@@ -19,7 +19,8 @@ using paint::hex;
 constexpr float kPxPerMetre = 32.0f;
 
 TexturePtr pitchTexture(float halfWidth, float halfLength) {
-  const int w = static_cast<int>(halfWidth * 2 * kPxPerMetre), h = static_cast<int>(halfLength * 2 * kPxPerMetre);
+  const int w = static_cast<int>(halfWidth * 2 * kPxPerMetre),
+            h = static_cast<int>(halfLength * 2 * kPxPerMetre);
   auto t = std::make_shared<Texture>("pitch", w, h, [halfWidth, halfLength](Image& img) {
     const float texel = 1.0f / kPxPerMetre;
     const float lw = 0.035f;  // half a line's width
@@ -28,28 +29,34 @@ TexturePtr pitchTexture(float halfWidth, float halfLength) {
     paint::fill(img, [&](float u, float v) {
       const float x = (u - 0.5f) * halfWidth * 2, z = (v - 0.5f) * halfLength * 2;
       const bool stripe = static_cast<int>(std::floor((z + halfLength) / 1.5f)) % 2 == 0;
-      const float n = paint::noise(u * 40, v * 140, 40, 3) * 0.06f + paint::noise(u * 7, v * 24, 7, 9) * 0.05f;
+      const float n =
+          paint::noise(u * 40, v * 140, 40, 3) * 0.06f + paint::noise(u * 7, v * 24, 7, 9) * 0.05f;
       Color c = stripe ? hex(0x3d9438) : hex(0x48a542);
       c = Color(Vec3(c) * (0.95f + n), 1.0f);
       float line = 0.0f;
       auto add = [&](float a) { line = std::max(line, a); };
       const bool inside = std::abs(z) <= goalZ + lw && std::abs(x) <= touchX + lw;
-      if (std::abs(z) <= goalZ + lw) add(paint::band(std::abs(x), touchX, lw, texel));  // touchlines
-      if (std::abs(x) <= touchX + lw) add(paint::band(std::abs(z), goalZ, lw, texel));   // goal and out lines
+      if (std::abs(z) <= goalZ + lw)
+        add(paint::band(std::abs(x), touchX, lw, texel));  // touchlines
+      if (std::abs(x) <= touchX + lw)
+        add(paint::band(std::abs(z), goalZ, lw, texel));  // goal and out lines
       if (inside) {
-        add(paint::band(z, 0.0f, lw, texel));                                           // halfway
-        add(paint::band(std::hypot(x, z), 1.1f, lw, texel));                            // centre circle
-        add(paint::band(std::hypot(x, z), 0.0f, 0.08f, texel));                         // centre spot
+        add(paint::band(z, 0.0f, lw, texel));                    // halfway
+        add(paint::band(std::hypot(x, z), 1.1f, lw, texel));     // centre circle
+        add(paint::band(std::hypot(x, z), 0.0f, 0.08f, texel));  // centre spot
         const float boxDepth = 2.5f, boxHalf = 2.45f;
         const float dz = goalZ - std::abs(z);
-        if (dz <= boxDepth + lw) add(paint::band(std::abs(x), boxHalf, lw, texel));     // penalty box sides
-        if (std::abs(x) <= boxHalf + lw) add(paint::band(dz, boxDepth, lw, texel));     // penalty box front
+        if (dz <= boxDepth + lw)
+          add(paint::band(std::abs(x), boxHalf, lw, texel));  // penalty box sides
+        if (std::abs(x) <= boxHalf + lw)
+          add(paint::band(dz, boxDepth, lw, texel));  // penalty box front
         const float spotDz = 1.7f;
-        add(paint::band(std::hypot(x, dz - spotDz), 0.0f, 0.07f, texel));               // penalty spot
-        if (dz > boxDepth) add(paint::band(std::hypot(x, dz - spotDz), 1.15f, lw, texel));  // the arc
+        add(paint::band(std::hypot(x, dz - spotDz), 0.0f, 0.07f, texel));  // penalty spot
+        if (dz > boxDepth)
+          add(paint::band(std::hypot(x, dz - spotDz), 1.15f, lw, texel));  // the arc
         const float smallDepth = 0.7f;
         if (std::abs(x) <= 2.2f + lw && dz <= smallDepth + lw) {
-          add(paint::band(dz, smallDepth, lw, texel));                                  // goal area
+          add(paint::band(dz, smallDepth, lw, texel));  // goal area
         }
       }
       const Vec3 white(0.95f, 0.97f, 0.95f);
@@ -63,7 +70,8 @@ TexturePtr pitchTexture(float halfWidth, float halfLength) {
 TexturePtr surroundTexture() {
   return std::make_shared<Texture>("surround", 64, 64, [](Image& img) {
     paint::fill(img, [](float u, float v) {
-      const float n = paint::noise(u * 8, v * 8, 8, 21) * 0.12f + paint::noise(u * 32, v * 32, 32, 5) * 0.06f;
+      const float n =
+          paint::noise(u * 8, v * 8, 8, 21) * 0.12f + paint::noise(u * 32, v * 32, 32, 5) * 0.06f;
       return Color(Vec3(hex(0x2f7a2e)) * (0.9f + n), 1.0f);
     });
   });
@@ -77,7 +85,8 @@ TexturePtr boardsTexture() {
       Color c = hex(panels[i]);
       const float lu = std::fmod(u * 4.0f, 1.0f);
       // A lighter word-like bar across each panel.
-      if (v > 0.35f && v < 0.65f && lu > 0.15f && lu < 0.85f && static_cast<int>(lu * 14.0f) % 3 != 2)
+      if (v > 0.35f && v < 0.65f && lu > 0.15f && lu < 0.85f &&
+          static_cast<int>(lu * 14.0f) % 3 != 2)
         c = i == 1 ? hex(0x14205a) : hex(0xffffff);
       return c;
     });
@@ -88,15 +97,16 @@ TexturePtr boardsTexture() {
 TexturePtr netTexture() {
   auto t = std::make_shared<Texture>("net", 32, 32, [](Image& img) {
     paint::fill(img, [](float u, float v) {
-      const float a = std::max(paint::band(u, 0.5f, 0.05f, 1.0f / 32), paint::band(v, 0.5f, 0.05f, 1.0f / 32));
+      const float a =
+          std::max(paint::band(u, 0.5f, 0.05f, 1.0f / 32), paint::band(v, 0.5f, 0.05f, 1.0f / 32));
       return Color(1.0f, 1.0f, 1.0f, a * 0.9f);
     });
   });
   return t;
 }
 
-GameObject& visual(Scene& scene, const char* name, GameObject* parent, MeshKind kind, Vec3 localPos, Vec3 size,
-                   const Material& m) {
+GameObject& visual(Scene& scene, const char* name, GameObject* parent, MeshKind kind, Vec3 localPos,
+                   Vec3 size, const Material& m) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(localPos);
   auto& r = o.addComponent<MeshRenderer>();
@@ -117,26 +127,30 @@ MeshPtr standsMesh() {
   auto mesh = std::make_shared<MeshData>();
   using L = StadiumLayout;
   for (int i = 0; i < L::kSteps; ++i) {
-    const float x0 = L::kStandFrontX - L::kStepDepth * (i + 1), x1 = L::kStandFrontX - L::kStepDepth * i;
+    const float x0 = L::kStandFrontX - L::kStepDepth * (i + 1),
+                x1 = L::kStandFrontX - L::kStepDepth * i;
     const float top = L::kStepRise * (i + 1);
     const Vec4 c = i % 2 ? Vec4(0.62f, 0.62f, 0.64f, 1) : Vec4(0.7f, 0.7f, 0.72f, 1);
     mesh->addBox(Vec3((x0 + x1) * 0.5f, top * 0.5f, 0.0f), Vec3(x1 - x0, top, 23.0f), c);
   }
   const float back = L::kStandFrontX - L::kStepDepth * L::kSteps;
-  mesh->addBox(Vec3(back - 0.2f, 2.6f, 0.0f), Vec3(0.4f, 5.2f, 23.0f), Vec4(0.45f, 0.47f, 0.52f, 1));
+  mesh->addBox(Vec3(back - 0.2f, 2.6f, 0.0f), Vec3(0.4f, 5.2f, 23.0f),
+               Vec4(0.45f, 0.47f, 0.52f, 1));
   // A roof on thin pillars over the back rows.
-  mesh->addBox(Vec3(back + 1.6f, 5.3f, 0.0f), Vec3(4.0f, 0.15f, 23.5f), Vec4(0.85f, 0.86f, 0.9f, 1));
+  mesh->addBox(Vec3(back + 1.6f, 5.3f, 0.0f), Vec3(4.0f, 0.15f, 23.5f),
+               Vec4(0.85f, 0.86f, 0.9f, 1));
   for (float z = -11.0f; z <= 11.01f; z += 5.5f)
     mesh->addBox(Vec3(back + 0.1f, 2.7f, z), Vec3(0.12f, 5.3f, 0.12f), Vec4(0.8f, 0.8f, 0.82f, 1));
   // Ends of the stands, so the steps do not float.
   for (float z : {-11.6f, 11.6f})
-    mesh->addBox(Vec3((L::kStandFrontX + back) * 0.5f, 1.4f, z), Vec3(L::kStandFrontX - back, 2.8f, 0.3f),
-                 Vec4(0.5f, 0.52f, 0.56f, 1));
+    mesh->addBox(Vec3((L::kStandFrontX + back) * 0.5f, 1.4f, z),
+                 Vec3(L::kStandFrontX - back, 2.8f, 0.3f), Vec4(0.5f, 0.52f, 0.56f, 1));
   return mesh;
 }
 
 // One layer of a stand: rows of block figures on its steps, most in the team's colour.
-MeshPtr crowdMesh(int firstStep, int steps, float z0, float z1, Color team, Vec3 origin, uint64_t seed) {
+MeshPtr crowdMesh(int firstStep, int steps, float z0, float z1, Color team, Vec3 origin,
+                  uint64_t seed) {
   auto mesh = std::make_shared<MeshData>();
   using L = StadiumLayout;
   Random rnd(seed);
@@ -152,21 +166,23 @@ MeshPtr crowdMesh(int firstStep, int steps, float z0, float z1, Color team, Vec3
       const float pick = rnd.value();
       const Color shirt = pick < 0.7f ? team : others[rnd.rangeExclusive(0, 3)];
       const Vec3 base = Vec3(x + jx, floor, z + jz) - origin;
-      mesh->addBox(base + Vec3(0, height * 0.5f, 0), Vec3(0.26f, height, 0.3f), Vec4(Vec3(shirt), 1));
+      mesh->addBox(base + Vec3(0, height * 0.5f, 0), Vec3(0.26f, height, 0.3f),
+                   Vec4(Vec3(shirt), 1));
       mesh->addBox(base + Vec3(0, height + 0.11f, 0), Vec3(0.18f, 0.2f, 0.18f),
                    Vec4(Vec3(skins[rnd.rangeExclusive(0, 4)]), 1));
       if (rnd.value() < 0.25f)  // a raised arm
-        mesh->addBox(base + Vec3(0, height + 0.18f, 0.17f), Vec3(0.07f, 0.32f, 0.07f), Vec4(Vec3(shirt), 1));
+        mesh->addBox(base + Vec3(0, height + 0.18f, 0.17f), Vec3(0.07f, 0.32f, 0.07f),
+                     Vec4(Vec3(shirt), 1));
     }
   }
   return mesh;
 }
 
-void crowdLayer(Scene& scene, const char* name, Vec3 rest, int firstStep, float z0, float z1, Color team,
-                uint64_t seed) {
+void crowdLayer(Scene& scene, const char* name, Vec3 rest, int firstStep, float z0, float z1,
+                Color team, uint64_t seed) {
   // The layer's world origin; the anchor above it puts the rest position there.
-  const Vec3 origin(StadiumLayout::kStandFrontX - StadiumLayout::kStepDepth * (firstStep + 1.5f), 0.0f,
-                    (z0 + z1) * 0.5f);
+  const Vec3 origin(StadiumLayout::kStandFrontX - StadiumLayout::kStepDepth * (firstStep + 1.5f),
+                    0.0f, (z0 + z1) * 0.5f);
   GameObject& anchor = scene.create(std::string(name) + "_stand");
   anchor.transform().setPosition(origin - rest);
   GameObject& layer = scene.create(name, &anchor);
@@ -187,10 +203,12 @@ MeshPtr treesMesh() {
     const float r = rnd.range(0.0f, 6.0f);
     const Vec3 p(std::cos(a) * (24.0f + r), 0.0f, std::sin(a) * (30.0f + r));
     const float h = rnd.range(2.5f, 4.5f), w = rnd.range(1.6f, 2.6f);
-    mesh->addBox(p + Vec3(0, h * 0.3f, 0), Vec3(0.35f, h * 0.6f, 0.35f), Vec4(0.4f, 0.27f, 0.16f, 1));
+    mesh->addBox(p + Vec3(0, h * 0.3f, 0), Vec3(0.35f, h * 0.6f, 0.35f),
+                 Vec4(0.4f, 0.27f, 0.16f, 1));
     const Color c = leaves[rnd.rangeExclusive(0, 3)];
     mesh->addBox(p + Vec3(0, h * 0.75f, 0), Vec3(w, h * 0.6f, w), Vec4(Vec3(c), 1));
-    mesh->addBox(p + Vec3(0, h * 1.1f, 0), Vec3(w * 0.6f, h * 0.3f, w * 0.6f), Vec4(Vec3(c) * 1.1f, 1));
+    mesh->addBox(p + Vec3(0, h * 1.1f, 0), Vec3(w * 0.6f, h * 0.3f, w * 0.6f),
+                 Vec4(Vec3(c) * 1.1f, 1));
   }
   return mesh;
 }
@@ -212,15 +230,17 @@ void goalNets(Scene& scene, GameObject& goal, float outward, const TexturePtr& n
     pm.uvScale = repeats;
     visual(scene, (goal.name() + suffix).c_str(), &goal, MeshKind::Box, pos, size, pm);
   };
-  piece("Net_Back", {0, h * 0.5f, outward * d}, {halfW * 2, h, 0.01f}, {halfW * 2 / cell, h / cell});
+  piece("Net_Back", {0, h * 0.5f, outward * d}, {halfW * 2, h, 0.01f},
+        {halfW * 2 / cell, h / cell});
   piece("Net_Top", {0, h, outward * d * 0.5f}, {halfW * 2, 0.01f, d}, {halfW * 2 / cell, d / cell});
   for (int side : {-1, 1})
-    piece(side < 0 ? "Net_Left" : "Net_Right", {side * halfW, h * 0.5f, outward * d * 0.5f}, {0.01f, h, d},
-          {d / cell, h / cell});
+    piece(side < 0 ? "Net_Left" : "Net_Right", {side * halfW, h * 0.5f, outward * d * 0.5f},
+          {0.01f, h, d}, {d / cell, h / cell});
   // Back stanchions holding the net up.
   for (int side : {-1, 1})
-    visual(scene, (goal.name() + (side < 0 ? "Stanchion_Left" : "Stanchion_Right")).c_str(), &goal, MeshKind::Box,
-           {side * halfW, h * 0.5f, outward * d}, {0.05f, h, 0.05f}, colour(hex(0xdddddd)));
+    visual(scene, (goal.name() + (side < 0 ? "Stanchion_Left" : "Stanchion_Right")).c_str(), &goal,
+           MeshKind::Box, {side * halfW, h * 0.5f, outward * d}, {0.05f, h, 0.05f},
+           colour(hex(0xdddddd)));
 }
 
 bool underBody(const GameObject& o) {
@@ -249,18 +269,23 @@ void buildStadium(Scene& scene, RenderSettings& settings) {
   Material ground;
   ground.texture = surround;
   ground.uvScale = Vec2(24.0f, 28.0f);
-  visual(scene, "StadiumGround", nullptr, MeshKind::Plane, {0, -0.02f, 0}, {80.0f, 1.0f, 96.0f}, ground);
+  visual(scene, "StadiumGround", nullptr, MeshKind::Plane, {0, -0.02f, 0}, {80.0f, 1.0f, 96.0f},
+         ground);
 
   TexturePtr boards = boardsTexture();
   settings.textures.push_back(boards);
   Material boardMat;
   boardMat.texture = boards;
   boardMat.uvScale = Vec2(5.0f, 1.0f);
-  visual(scene, "BoardsFar", nullptr, MeshKind::Box, {-3.45f, 0.25f, 0}, {0.08f, 0.5f, 22.6f}, boardMat);
-  visual(scene, "BoardsNear", nullptr, MeshKind::Box, {3.45f, 0.25f, 0}, {0.08f, 0.5f, 22.6f}, boardMat);
+  visual(scene, "BoardsFar", nullptr, MeshKind::Box, {-3.45f, 0.25f, 0}, {0.08f, 0.5f, 22.6f},
+         boardMat);
+  visual(scene, "BoardsNear", nullptr, MeshKind::Box, {3.45f, 0.25f, 0}, {0.08f, 0.5f, 22.6f},
+         boardMat);
   boardMat.uvScale = Vec2(1.0f, 1.0f);
-  visual(scene, "BoardsBlueEnd", nullptr, MeshKind::Box, {0, 0.25f, -11.35f}, {6.9f, 0.5f, 0.08f}, boardMat);
-  visual(scene, "BoardsRedEnd", nullptr, MeshKind::Box, {0, 0.25f, 11.35f}, {6.9f, 0.5f, 0.08f}, boardMat);
+  visual(scene, "BoardsBlueEnd", nullptr, MeshKind::Box, {0, 0.25f, -11.35f}, {6.9f, 0.5f, 0.08f},
+         boardMat);
+  visual(scene, "BoardsRedEnd", nullptr, MeshKind::Box, {0, 0.25f, 11.35f}, {6.9f, 0.5f, 0.08f},
+         boardMat);
 
   GameObject& trees = scene.create("Trees");
   auto& tr = trees.addComponent<MeshRenderer>();

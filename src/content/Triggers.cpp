@@ -11,9 +11,9 @@ namespace {
 // A ball past the goal line under the bar is a goal, over the bar an out.
 constexpr float kGoalLineZ = GoalFrame::kLineZ;
 constexpr float kBarHeight = GoalFrame::kMouthHeight;
-constexpr float kDepth = 1.0f;        // how far behind the line the volumes reach
-constexpr float kOutHeight = 14.0f;   // high balls still cross the out line
-constexpr float kWidth = 6.0f;        // the whole pitch across
+constexpr float kDepth = 1.0f;       // how far behind the line the volumes reach
+constexpr float kOutHeight = 14.0f;  // high balls still cross the out line
+constexpr float kWidth = 6.0f;       // the whole pitch across
 
 void volume(Scene& scene, const char* name, const char* tag, float z, float y0, float y1) {
   GameObject& o = scene.create(name);

@@ -36,7 +36,8 @@ TexturePtr ballTexture() {
       }
     paint::fill(img, [&](float u, float v) {
       const float theta = v * kPi, phi = u * 2.0f * kPi;
-      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), -std::sin(theta) * std::sin(phi));
+      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                   -std::sin(theta) * std::sin(phi));
       float best = -2, second = -2;
       bool bestPent = false;
       auto consider = [&](const Vec3& c, bool isPent) {
@@ -73,7 +74,8 @@ TexturePtr blobTexture() {
 }
 
 void shadowLook(GameObject& o, const TexturePtr& blob, float diameter) {
-  auto& r = o.getComponent<MeshRenderer>() ? *o.getComponent<MeshRenderer>() : o.addComponent<MeshRenderer>();
+  auto& r = o.getComponent<MeshRenderer>() ? *o.getComponent<MeshRenderer>()
+                                           : o.addComponent<MeshRenderer>();
   r.mesh = MeshKind::Plane;
   r.size = Vec3(diameter, 1.0f, diameter);
   r.material.texture = blob;
@@ -160,7 +162,8 @@ void addVisuals(Engine& engine, GameScene& built) {
   auto& forms = library.addComponent<FormTextures>();
   for (int i = 0; i < kFormCount; ++i) {
     forms.styles.push_back(formStyle(i));
-    forms.Blue_formalar.push_back(makeFormTexture(forms.styles.back(), "forma" + std::to_string(i)));
+    forms.Blue_formalar.push_back(
+        makeFormTexture(forms.styles.back(), "forma" + std::to_string(i)));
     settings.textures.push_back(forms.Blue_formalar.back());
   }
   forms.redStyle = redDefaultFormStyle();
@@ -173,8 +176,10 @@ void addVisuals(Engine& engine, GameScene& built) {
     GameObject* body = built.players[i];
     if (!body) continue;
     const bool blue = i < 2;
-    wearForm(*body, blue ? forms.styles[0] : forms.redStyle, blue ? forms.Blue_formalar[0] : forms.Red_forma1, blue);
-    if (Transform* shadow = body->transform().find("playerShadow_")) shadowLook(shadow->gameObject(), blob, 0.95f);
+    wearForm(*body, blue ? forms.styles[0] : forms.redStyle,
+             blue ? forms.Blue_formalar[0] : forms.Red_forma1, blue);
+    if (Transform* shadow = body->transform().find("playerShadow_"))
+      shadowLook(shadow->gameObject(), blob, 0.95f);
   }
 
   if (GameObject* ball = built.ball) {
@@ -189,7 +194,8 @@ void addVisuals(Engine& engine, GameScene& built) {
       r.material.texture = tex;
     }
   }
-  if (GameObject* shadow = scene.findIncludingInactive("SoccerBallShadow")) shadowLook(*shadow, blob, 0.6f);
+  if (GameObject* shadow = scene.findIncludingInactive("SoccerBallShadow"))
+    shadowLook(*shadow, blob, 0.6f);
 
   particleLooks(scene);
   weather(scene);

@@ -23,7 +23,8 @@ constexpr float kEndZ = 10.8f;
 constexpr float kHeight = 24.0f;  // above the highest lob the speed caps allow
 constexpr float kThickness = 0.5f;
 
-void wall(Scene& scene, const char* name, Vec3 center, Vec3 size, const std::shared_ptr<PhysicMaterial>& m) {
+void wall(Scene& scene, const char* name, Vec3 center, Vec3 size,
+          const std::shared_ptr<PhysicMaterial>& m) {
   GameObject& o = scene.create(name);
   o.setTag("invisibleWall");  // felt, never drawn
   o.transform().setPosition(center);
@@ -44,7 +45,8 @@ void ramp(Scene& scene, const char* name, float side) {
   const float topY = 0.5f * length * std::sin(a);
   GameObject& o = scene.create(name);
   o.setTag("Ground");  // the ball treats it as pitch: bounces, ground sound
-  o.transform().setPosition({side * (topX + 0.5f * thickness * std::sin(a)), topY - 0.5f * thickness * std::cos(a), 0.0f});
+  o.transform().setPosition({side * (topX + 0.5f * thickness * std::sin(a)),
+                             topY - 0.5f * thickness * std::cos(a), 0.0f});
   o.transform().setEulerAngles({0.0f, 0.0f, side * kRampDegrees});
   auto& box = o.addComponent<BoxCollider>();
   box.size = Vec3(length, thickness, 2.0f * kEndZ);
@@ -59,8 +61,10 @@ void buildWalls(Scene& scene) {
   const float half = kThickness * 0.5f;
   wall(scene, "WallFar", {-(kSideX + half), y, 0.0f}, {kThickness, kHeight, 2.0f * kEndZ}, m);
   wall(scene, "WallNear", {kSideX + half, y, 0.0f}, {kThickness, kHeight, 2.0f * kEndZ}, m);
-  wall(scene, "WallBehindBlueGoal", {0.0f, y, -(kEndZ + half)}, {2.0f * kSideX, kHeight, kThickness}, m);
-  wall(scene, "WallBehindRedGoal", {0.0f, y, kEndZ + half}, {2.0f * kSideX, kHeight, kThickness}, m);
+  wall(scene, "WallBehindBlueGoal", {0.0f, y, -(kEndZ + half)},
+       {2.0f * kSideX, kHeight, kThickness}, m);
+  wall(scene, "WallBehindRedGoal", {0.0f, y, kEndZ + half}, {2.0f * kSideX, kHeight, kThickness},
+       m);
   ramp(scene, "RampNear", 1.0f);
   ramp(scene, "RampFar", -1.0f);
 }

@@ -60,7 +60,9 @@ double randomSeconds(Engine& engine, float min, float max) {
 
 int isMultiplayer(Engine& engine) { return engine.prefs().get(keys::isMultiplayer_); }
 int currentSide(Engine& engine) { return engine.prefs().get(keys::currentSide); }
-int isThisTournamentMatch(Engine& engine) { return engine.prefs().get(keys::isThisTournamentMatch); }
+int isThisTournamentMatch(Engine& engine) {
+  return engine.prefs().get(keys::isThisTournamentMatch);
+}
 bool netVerified(Engine& engine) { return engine.prefs().get(keys::netStatus_) == "NetVerified"; }
 
 }  // namespace tv::cpu

@@ -39,9 +39,12 @@ CpuSide Player_AI::computerSide() {
   if (online == 0) return CpuSide::Red;
   if (online != 1 || !cpu::netVerified(engine())) return CpuSide::None;
   switch (cpu::currentSide(engine())) {
-    case 0: return CpuSide::Blue;  // the local player plays red
-    case 1: return CpuSide::Red;
-    default: return CpuSide::None;
+    case 0:
+      return CpuSide::Blue;  // the local player plays red
+    case 1:
+      return CpuSide::Red;
+    default:
+      return CpuSide::None;
   }
 }
 
@@ -55,7 +58,8 @@ void Player_AI::update() {
   quickOrNormal(blueNear, canKick, canKick2, startWaitFlag, "canKick2Changer", "kickFunc", false);
   if (ms._cpuvscpumode) {
     const bool redNear = cpu::nearBall(p3, ballPoint) || cpu::nearBall(p4, ballPoint);
-    quickOrNormal(redNear, canKick_, canKick2_, startWaitFlag_, "canKick2Changer_", "kickFunc_", true);
+    quickOrNormal(redNear, canKick_, canKick2_, startWaitFlag_, "canKick2Changer_", "kickFunc_",
+                  true);
   }
 }
 
@@ -106,9 +110,9 @@ Routine Player_AI::firstkickFunc() {
 }
 
 void Player_AI::resetVariables() {
-  for (const char* name : {"startDelay", "defence_FirstRedAttackNum", "AI_TurnNormalMode", "firstkickFunc",
-                           "startDelay_", "defence_FirstRedAttackNum_", "AI_TurnNormalMode_",
-                           "firstkickFunc_"})
+  for (const char* name :
+       {"startDelay", "defence_FirstRedAttackNum", "AI_TurnNormalMode", "firstkickFunc",
+        "startDelay_", "defence_FirstRedAttackNum_", "AI_TurnNormalMode_", "firstkickFunc_"})
     stopRoutine(name);
   releaseSide(CpuSide::Blue);
   releaseSide(CpuSide::Blue);

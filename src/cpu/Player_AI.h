@@ -44,7 +44,9 @@ class Player_AI : public ComponentT<Player_AI> {
   struct Flags {
     bool canKick, canKick2, startWaitFlag, canKick_, canKick2_, startWaitFlag_;
   };
-  Flags flags() const { return {canKick, canKick2, startWaitFlag, canKick_, canKick2_, startWaitFlag_}; }
+  Flags flags() const {
+    return {canKick, canKick2, startWaitFlag, canKick_, canKick2_, startWaitFlag_};
+  }
   bool bluePlayedByController() const { return blueEngaged_; }
 
  private:
@@ -78,7 +80,8 @@ class Player_AI : public ComponentT<Player_AI> {
   GameObject* p3 = nullptr;  // "RedPlayer2"
   GameObject* p4 = nullptr;  // "RedPlayer1"
   MainScript* m = nullptr;
-  bool blueEngaged_ = false;  // blue is played by Player_AI2 in this computer-against-computer match
+  bool blueEngaged_ =
+      false;  // blue is played by Player_AI2 in this computer-against-computer match
 };
 
 }  // namespace tv

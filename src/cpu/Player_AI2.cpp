@@ -35,9 +35,12 @@ CpuSide Player_AI2::computerSide() {
   if (online == 0) return CpuSide::Blue;
   if (online != 1 || main().macBittimi) return CpuSide::None;
   switch (cpu::currentSide(engine())) {
-    case 0: return CpuSide::Blue;
-    case 1: return CpuSide::Red;
-    default: return CpuSide::None;
+    case 0:
+      return CpuSide::Blue;
+    case 1:
+      return CpuSide::Red;
+    default:
+      return CpuSide::None;
   }
 }
 
@@ -116,7 +119,8 @@ Routine Player_AI2::startDelay(float) {
 }
 
 void Player_AI2::resetVariables() {
-  for (const char* name : {"startDelay", "defence_FirstRedAttackNum", "AI_TurnNormalMode", "firstkickFunc"})
+  for (const char* name :
+       {"startDelay", "defence_FirstRedAttackNum", "AI_TurnNormalMode", "firstkickFunc"})
     stopRoutine(name);
   releaseSide(CpuSide::Blue);
   releaseSide(CpuSide::Blue);

@@ -1,5 +1,5 @@
-// The computer's kick-off scripts, its answer to the first touch after a kick-off, and the hand-over
-// of blue to the second controller in computer-against-computer matches.
+// The computer's kick-off scripts, its answer to the first touch after a kick-off, and the
+// hand-over of blue to the second controller in computer-against-computer matches.
 #include "cpu/Player_AI.h"
 #include "cpu/Player_AI2.h"
 #include "match/MainScript.h"

@@ -35,10 +35,14 @@ MainMenuScript& MainScript::mainMenu() const {
   return *scene().findIncludingInactive("MainMenuButtonsPanel")->getComponent<MainMenuScript>();
 }
 
-Customization& MainScript::customization() const { return *gameObject().getComponent<Customization>(); }
+Customization& MainScript::customization() const {
+  return *gameObject().getComponent<Customization>();
+}
 
 PlayerButtonControls& MainScript::buttons() const {
-  return *scene().findIncludingInactive("ControlButtonsPanel")->getComponent<PlayerButtonControls>();
+  return *scene()
+              .findIncludingInactive("ControlButtonsPanel")
+              ->getComponent<PlayerButtonControls>();
 }
 
 // ---- Small UI helpers shared by the match panels ----
@@ -49,10 +53,12 @@ void MainScript::setLabel(std::string_view name, const std::string& text) {
 }
 
 void MainScript::uiAlphaByName(std::string_view name, float alpha, float duration) {
-  if (GameObject* o = scene().findIncludingInactive(name)) engine().tweens().uiAlpha(*o, alpha, duration);
+  if (GameObject* o = scene().findIncludingInactive(name))
+    engine().tweens().uiAlpha(*o, alpha, duration);
 }
 
-void MainScript::uiMoveByName(std::string_view name, Vec3 to, float duration, const AnimationCurve* curve) {
+void MainScript::uiMoveByName(std::string_view name, Vec3 to, float duration,
+                              const AnimationCurve* curve) {
   if (GameObject* o = scene().findIncludingInactive(name))
     engine().tweens().uiPosition(*o, to, duration, curve);
 }
@@ -87,7 +93,8 @@ void MainScript::hideLater(GameObject* object) {
   if (object) startRoutine("panelDeaktif", panelDeaktif(object));
 }
 
-void MainScript::closeDialog(bool& flag, GameObject* panel, std::string_view fadeName, float fadeSeconds) {
+void MainScript::closeDialog(bool& flag, GameObject* panel, std::string_view fadeName,
+                             float fadeSeconds) {
   flag = false;
   if (!fadeName.empty()) uiAlphaByName(fadeName, 0.0f, fadeSeconds);
   hideLater(panel);
@@ -115,7 +122,8 @@ void MainScript::start() {
   areYouSureWatchAds = firstRegistertoMultiplayer = false;
   redCostimizeEnable = blueCostimizeEnable = matchSettingsEnable = false;
   settingsOpenFlag = areyousureexitPanel = false;
-  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag = false;
+  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag =
+      false;
   inMultiOppSearching = inBigLeaderBoardFlag = serverErrorOccurred = leaderBoardFullFlag = false;
   multiRematchRequestFlag = netProblemDetectFlag = false;
   multiRematchSpamFlag = mpRoomEnterSpamFlag = escapeButtonStatusEnabled = true;
@@ -244,14 +252,18 @@ void MainScript::backKeyDispatch() {
   } else if (tournamentOpenFlag && !_1player) {
     if (back) mainMenu().closeTournamentModeScreen();
   } else if (redCostimizeEnable) {
-    if (back) customization().closeCustomize();
-    else if (engine().input().getKeyDown(Key::Y)) customization().successcloseCustomize();
+    if (back)
+      customization().closeCustomize();
+    else if (engine().input().getKeyDown(Key::Y))
+      customization().successcloseCustomize();
   } else if (matchSettingsEnable) {
     if (back) {
       customization().MatchSettingsPanelPanelOut();
       const int tab = engine().prefs().get(keys::sira_customizePanel);
-      if (tab == 0 || tab == 1) mainMenu().onePlayerStart();
-      else if (tab == 2 || tab == 3) mainMenu().twoPlayerStart();
+      if (tab == 0 || tab == 1)
+        mainMenu().onePlayerStart();
+      else if (tab == 2 || tab == 3)
+        mainMenu().twoPlayerStart();
     }
   } else if (settingsOpenFlag) {
     if (back) settingsMenuOut();
@@ -310,7 +322,8 @@ void MainScript::resetAllVariablesForStart() {
   ball().goalEnable = true;
   gameEndFlag = macBittimi = stoppedFlag = quitFlag = goalWidgetEnable = false;
   redCostimizeEnable = blueCostimizeEnable = matchSettingsEnable = false;
-  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag = false;
+  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag =
+      false;
   inMultiOppSearching = inBigLeaderBoardFlag = serverErrorOccurred = leaderBoardFullFlag = false;
   multiRematchRequestFlag = netProblemDetectFlag = false;
   escCanClickable = multiRematchSpamFlag = mpRoomEnterSpamFlag = canClickBack = true;
@@ -370,8 +383,10 @@ void MainScript::nextRound(bool red) {
     ai().startRoutine("startDelay_", ai().startDelay_());
   }
   playersReset();
-  if (red) startRoutine("topResetforRed", topResetforRed());
-  else startRoutine("topResetforBlue", topResetforBlue());
+  if (red)
+    startRoutine("topResetforRed", topResetforRed());
+  else
+    startRoutine("topResetforBlue", topResetforBlue());
 }
 
 // ---- Gates and small routines ----
@@ -399,7 +414,8 @@ Routine MainScript::panelDeaktif(GameObject* object) {
 
 void MainScript::layoutFade(int index, float alpha) {
   if (index < 0 || index >= static_cast<int>(controlButtons.size())) return;
-  controlButtons[static_cast<size_t>(index)]->setActive(true);  // fading out only makes it transparent
+  controlButtons[static_cast<size_t>(index)]->setActive(
+      true);  // fading out only makes it transparent
   uiAlphaByName(kControlLayoutNames[index], alpha, 0.1f);
 }
 

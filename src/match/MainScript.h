@@ -114,7 +114,8 @@ class MainScript : public ComponentT<MainScript> {
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
   std::vector<GameObject*> controlButtons;
-  // Country codes, each the name of a flag sprite; the tournament draws opponents from the first 16.
+  // Country codes, each the name of a flag sprite; the tournament draws opponents from the
+  // first 16.
   std::vector<std::string> countriesIOC;
   const AnimationCurve* easeCurveIn = nullptr;
   const AnimationCurve* easeCurveOut = nullptr;
@@ -226,10 +227,10 @@ class MainScript : public ComponentT<MainScript> {
   void cpuvscpuOut();
   // Names of the ten layout panels, by their index in controlButtons.
   static constexpr const char* kControlLayoutNames[10] = {
-      "onePlayer_oneButtonMode",      "twoPlayers_oneButtonMode",
-      "onePlayer_twoButtonsMode",     "twoPlayers_TwoButtonsMode",
-      "penaltyMode_oneButtonMode",    "multiplayer_RedoneButtonMode",
-      "multiplayer_RedtwoButtonsMode", "multiplayer_BlueoneButtonMode",
+      "onePlayer_oneButtonMode",        "twoPlayers_oneButtonMode",
+      "onePlayer_twoButtonsMode",       "twoPlayers_TwoButtonsMode",
+      "penaltyMode_oneButtonMode",      "multiplayer_RedoneButtonMode",
+      "multiplayer_RedtwoButtonsMode",  "multiplayer_BlueoneButtonMode",
       "multiplayer_BluetwoButtonsMode", "cpuvscpuModeButtons"};
 
   // ---- Dialogs that other screens open; the back key closes them ----

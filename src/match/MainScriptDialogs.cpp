@@ -6,7 +6,10 @@
 
 namespace tv {
 
-void MainScript::firstRegisterClose() { firstRegistertoMultiplayer = false; escCanClickable = true; }
+void MainScript::firstRegisterClose() {
+  firstRegistertoMultiplayer = false;
+  escCanClickable = true;
+}
 void MainScript::inGoldPanelClose() { inClickGoldOpenFlag = false; }
 void MainScript::areYouSureWatchVideoClose() { areYouSureWatchAds = false; }
 void MainScript::insuffGold_formClose() { insufficientGoldFormOpenFlag = false; }

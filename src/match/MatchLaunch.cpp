@@ -26,13 +26,17 @@ void endlessOff(MainScript& main) {
 bool onlineLayoutIn(MainScript& main) {
   switch (main.engine().prefs().get(keys::currentSide)) {
     case 1:
-      if (main.oneButtonMode) main.multiplayer_blue_onebuttonIn();
-      else main.multiplayer_blue_twobuttonsIn();
+      if (main.oneButtonMode)
+        main.multiplayer_blue_onebuttonIn();
+      else
+        main.multiplayer_blue_twobuttonsIn();
       return true;
     case 0:
       if (auto* c = main.gameObject().getComponent<Customization>()) c->successcloseCustomize();
-      if (main.oneButtonMode) main.multiplayer_red_onebuttonIn();
-      else main.multiplayer_red_twobuttonsIn();
+      if (main.oneButtonMode)
+        main.multiplayer_red_onebuttonIn();
+      else
+        main.multiplayer_red_twobuttonsIn();
       return true;
     default:
       return false;
@@ -43,7 +47,8 @@ bool onlineLayoutIn(MainScript& main) {
 
 void launchMatch(MainScript& main, MatchMode mode) {
   Scene& scene = main.scene();
-  auto* buttons = scene.findIncludingInactive("ControlButtonsPanel")->getComponent<PlayerButtonControls>();
+  auto* buttons =
+      scene.findIncludingInactive("ControlButtonsPanel")->getComponent<PlayerButtonControls>();
   // Every launch lets go of both sides' buttons first.
   buttons->twoplayersBlue_onebuttonmodeKickRelease();
   buttons->twoplayersRed_onebuttonmodeKickRelease();
@@ -60,12 +65,16 @@ void launchMatch(MainScript& main, MatchMode mode) {
   main.cpuMode = mode != MatchMode::TwoPlayers;
   switch (mode) {
     case MatchMode::OnePlayer:
-      if (main.oneButtonMode) main.oneplayer_onebuttonIn();
-      else main.oneplayer_twobuttonsIn();
+      if (main.oneButtonMode)
+        main.oneplayer_onebuttonIn();
+      else
+        main.oneplayer_twobuttonsIn();
       break;
     case MatchMode::TwoPlayers:
-      if (main.oneButtonMode) main.twoplayers_onebuttonIn();
-      else main.twoplayers_twobuttonsIn();
+      if (main.oneButtonMode)
+        main.twoplayers_onebuttonIn();
+      else
+        main.twoplayers_twobuttonsIn();
       break;
     case MatchMode::CpuVsCpu:
       main.cpuvscpuIn();

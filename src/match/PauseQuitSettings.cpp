@@ -29,8 +29,10 @@ bool MainScript::showsPauseOrResume() const { return !gameEndFlag && !goalWidget
 void MainScript::pauseToggle() {
   // Neither during a goal banner nor after the deciding goal.
   if (!showsPauseOrResume()) return;
-  if (!stoppedFlag) stopFunction();
-  else contiuneFunction();
+  if (!stoppedFlag)
+    stopFunction();
+  else
+    contiuneFunction();
 }
 
 void MainScript::stopFunction() {
@@ -66,11 +68,15 @@ void MainScript::contiuneFunction() {
   uiMoveByName("rematchButton", kRematchOut, 0.4f, easeCurveOut);
   uiMoveByName("menuButton", kMenuOut, 0.4f, easeCurveOut);
   if (_1player) {
-    if (oneButtonMode) oneplayer_onebuttonIn();
-    else oneplayer_twobuttonsIn();
+    if (oneButtonMode)
+      oneplayer_onebuttonIn();
+    else
+      oneplayer_twobuttonsIn();
   } else if (_2players) {
-    if (oneButtonMode) twoplayers_onebuttonIn();
-    else twoplayers_twobuttonsIn();
+    if (oneButtonMode)
+      twoplayers_onebuttonIn();
+    else
+      twoplayers_twobuttonsIn();
   } else if (_penaltymode) {
     penaltyMode_oneButtonIn();
   } else if (_cpuvscpumode) {
@@ -169,10 +175,12 @@ void MainScript::resetAllVariablesForQuit() {
   _1player = _2players = _penaltymode = _cpuvscpumode = false;
   cpuMode = powerUps = gameEndFlag = macBittimi = goalWidgetEnable = quitFlag = stoppedFlag = false;
   redCostimizeEnable = blueCostimizeEnable = matchSettingsEnable = settingsOpenFlag = false;
-  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag = false;
+  multiplayerOpenFlag = connectionErrorOpenFlag = joinRoomFlag = firstconnectionErrorOpenFlag =
+      false;
   inMultiOppSearching = inBigLeaderBoardFlag = serverErrorOccurred = leaderBoardFullFlag = false;
   multiRematchRequestFlag = netProblemDetectFlag = false;
-  canGoal = canAutTrig = escCanClickable = multiRematchSpamFlag = mpRoomEnterSpamFlag = canClickBack = true;
+  canGoal = canAutTrig = escCanClickable = multiRematchSpamFlag = mpRoomEnterSpamFlag =
+      canClickBack = true;
   weatherStatus_.clear();
   ball().goalEnable = false;
 
@@ -225,8 +233,10 @@ void MainScript::backButtonInFunction() {
 void MainScript::backButtonforMatchStartPanel() {
   customization().MatchSettingsPanelPanelOut();
   const int tab = engine().prefs().get(keys::sira_customizePanel);
-  if (tab == 0 || tab == 1) mainMenu().onePlayerStart();
-  else if (tab == 2 || tab == 3) mainMenu().twoPlayerStart();
+  if (tab == 0 || tab == 1)
+    mainMenu().onePlayerStart();
+  else if (tab == 2 || tab == 3)
+    mainMenu().twoPlayerStart();
   matchSettingsEnable = false;
 }
 

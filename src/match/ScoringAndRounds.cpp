@@ -27,7 +27,8 @@ void MainScript::setSprite(std::string_view objectName, const char* spriteName) 
 }
 
 void MainScript::uiScaleByName(std::string_view name, Vec3 to, float duration) {
-  if (GameObject* o = scene().findIncludingInactive(name)) engine().tweens().uiScale(*o, to, duration);
+  if (GameObject* o = scene().findIncludingInactive(name))
+    engine().tweens().uiScale(*o, to, duration);
 }
 
 // ---- Gates ----
@@ -101,7 +102,8 @@ Routine MainScript::goalSequence(bool red) {
   uiAlphaByName("GoalPanel", 0.0f, 0.1f);
   hideLater(GoalPanelObj);
 
-  if (replayMode && prefs.get(keys::isMultiplayer_) == 0 && prefs.get(keys::EVERYPLAYFULLCLOSE) != 1) {
+  if (replayMode && prefs.get(keys::isMultiplayer_) == 0 &&
+      prefs.get(keys::EVERYPLAYFULLCLOSE) != 1) {
     if (everyplayPanel) everyplayPanel->setActive(true);
     // The button leaves to alternate sides goal after goal.
     const float x = everyPlayButtonOnRight ? 1200.0f : -1200.0f;
@@ -116,17 +118,23 @@ Routine MainScript::goalSequence(bool red) {
 
   if (endlessMode && score < goalThreshold) {
     if (score % 7 == 0) startRoutine("gameAndAdsinComingEndless", gameAndAdsinComingEndless());
-    if (red) nextRoundforBlue();
-    else nextRoundforRed();
+    if (red)
+      nextRoundforBlue();
+    else
+      nextRoundforRed();
   } else if (endlessMode) {
     startRoutine("gameAndAdsinComing", gameAndAdsinComing());
     gameEndFlag = true;
-    if (red) redWins_InFunction();
-    else blueWins_InFunction();
+    if (red)
+      redWins_InFunction();
+    else
+      blueWins_InFunction();
   } else if (score < goalThreshold) {
     sira_Red = !red;  // the side that conceded kicks off
-    if (red) nextRoundforBlue();
-    else nextRoundforRed();
+    if (red)
+      nextRoundforBlue();
+    else
+      nextRoundforRed();
   } else {
     prefs.set(keys::playedGameCount, prefs.get(keys::playedGameCount) + 1);
     startRoutine("gameAndAdsinComing", gameAndAdsinComing());
@@ -135,15 +143,18 @@ Routine MainScript::goalSequence(bool red) {
       const bool tournament = prefs.get(keys::isThisTournamentMatch) != 0;
       if (tournament) {
         // Blue is the player: a red goal means the player lost.
-        if (red) blueWinsTournament_InFunction();
-        else redWinsTournament_InFunction();
+        if (red)
+          blueWinsTournament_InFunction();
+        else
+          redWinsTournament_InFunction();
       } else if (red) {
         redWins_InFunction();
       } else {
         blueWins_InFunction();
       }
       u->stoppowerUpSpawn();
-      if (!red && _1player && !_2players && !tournament) startRoutine("gainGoldAnim", gainGoldAnim(50));
+      if (!red && _1player && !_2players && !tournament)
+        startRoutine("gainGoldAnim", gainGoldAnim(50));
     } else if (prefs.get(keys::isMultiplayer_) == 1) {
       MultiEnds_InFunction(red ? 0 : 1);
     }
@@ -172,8 +183,10 @@ Routine MainScript::outSequence(bool red) {
   co_await WaitSeconds{1.1};
   backButtonInFunction();
   // The side whose out line the ball crossed kicks off; the score stays.
-  if (red) nextRoundforRed();
-  else nextRoundforBlue();
+  if (red)
+    nextRoundforRed();
+  else
+    nextRoundforBlue();
 }
 
 // ---- End panels ----

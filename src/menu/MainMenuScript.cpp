@@ -25,9 +25,7 @@ void MainMenuScript::onePlayerStart() {
   main().redCostimizeEnable = true;
 }
 
-void MainMenuScript::twoPlayerStart() {
-  main().redCostimizeEnable = true;
-}
+void MainMenuScript::twoPlayerStart() { main().redCostimizeEnable = true; }
 
 void MainMenuScript::closeDailyFull() { main().dailyRewPanelClose(); }
 

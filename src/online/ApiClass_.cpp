@@ -15,7 +15,8 @@ constexpr int kReconnectChecks = 11;  // one a second: the counter runs 10 down 
 
 MainScript* ApiClass_::main() {
   if (!m_)
-    if (GameObject* o = scene().findIncludingInactive("MainObj")) m_ = o->getComponent<MainScript>();
+    if (GameObject* o = scene().findIncludingInactive("MainObj"))
+      m_ = o->getComponent<MainScript>();
   return m_;
 }
 
@@ -37,8 +38,10 @@ void ApiClass_::update() {
   // Test key: a network problem on demand. Ignored while one is already running or shown, as a
   // second copy would take the frozen time scale as the one to restore and leave the match stopped.
   MainScript* ms = main();
-  if (engine().input().getKeyDown(Key::K) && !netProblemRunning_ && !(ms && ms->netProblemDetectFlag))
-    startRoutine("netProblemDetectedNumMine", netProblemDetectedNumMine(engine().clock().timeScale()));
+  if (engine().input().getKeyDown(Key::K) && !netProblemRunning_ &&
+      !(ms && ms->netProblemDetectFlag))
+    startRoutine("netProblemDetectedNumMine",
+                 netProblemDetectedNumMine(engine().clock().timeScale()));
 }
 
 void ApiClass_::startnetworkControl() { startRoutine("networkControl", networkControl()); }

@@ -17,7 +17,9 @@ namespace {
 
 bool gDeviceOpen = false;  // SDL_mixer has one device per process
 
-std::string sdlError(const char* what) { return std::string("audio: ") + what + " (" + SDL_GetError() + ")"; }
+std::string sdlError(const char* what) {
+  return std::string("audio: ") + what + " (" + SDL_GetError() + ")";
+}
 
 int mixVolume(float volume) {
   if (!(volume > 0.0f)) return 0;  // also NaN
@@ -43,7 +45,8 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(const SdlAudioSettings& s
     return nullptr;
   }
   if (Mix_OpenAudioDevice(s.frequency, AUDIO_S16SYS, s.outputChannels, s.bufferFrames, nullptr,
-                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) !=
+      0) {
     logLine(sdlError("cannot open the sound device, the game plays silently"));
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -62,12 +65,13 @@ SdlAudioBackend::SdlAudioBackend(const SdlAudioSettings& settings) : settings_(s
   const int n = Mix_AllocateChannels(settings_.mixChannels);
   channels_.resize(static_cast<size_t>(std::max(n, 0)));
   settings_.mixChannels = static_cast<int>(channels_.size());
-  settings_.sourceChannels = std::min(settings_.sourceChannels, std::max(settings_.mixChannels - 1, 0));
+  settings_.sourceChannels =
+      std::min(settings_.sourceChannels, std::max(settings_.mixChannels - 1, 0));
   Mix_ReserveChannels(settings_.sourceChannels);
   if (settings_.mixChannels > settings_.sourceChannels)
     Mix_GroupChannels(settings_.sourceChannels, settings_.mixChannels - 1, 1);
-  logLine("audio: " + std::to_string(frequency_) + " Hz, " + std::to_string(outputChannels_) + " channels, " +
-          std::to_string(settings_.mixChannels) + " voices");
+  logLine("audio: " + std::to_string(frequency_) + " Hz, " + std::to_string(outputChannels_) +
+          " channels, " + std::to_string(settings_.mixChannels) + " voices");
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
@@ -97,8 +101,8 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const AudioClip& clip, float pitch) {
   const auto key = std::make_pair(&clip, static_cast<int>(std::lround(speed * 1000.0f)));
   if (auto it = chunks_.find(key); it != chunks_.end()) {
     const Chunk& c = it->second;
-    if (c.data == clip.samples.data() && c.size == clip.samples.size() && c.sampleRate == clip.sampleRate &&
-        c.channels == channels)
+    if (c.data == clip.samples.data() && c.size == clip.samples.size() &&
+        c.sampleRate == clip.sampleRate && c.channels == channels)
       return c.chunk;
     freeChunk(it->second);  // another clip now lives at this address
     chunks_.erase(it);
@@ -106,8 +110,8 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const AudioClip& clip, float pitch) {
 
   const size_t count = frames * static_cast<size_t>(channels);
   const size_t bytes = count * sizeof(float);
-  const int sourceRate = std::clamp(static_cast<int>(std::lround(clip.sampleRate * static_cast<double>(speed))),
-                                    1000, 1000000);
+  const int sourceRate = std::clamp(
+      static_cast<int>(std::lround(clip.sampleRate * static_cast<double>(speed))), 1000, 1000000);
   SDL_AudioCVT cvt;
   if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, static_cast<Uint8>(channels), sourceRate, format_,
                         static_cast<Uint8>(outputChannels_), frequency_) < 0) {
@@ -128,7 +132,8 @@ Mix_Chunk* SdlAudioBackend::chunkFor(const AudioClip& clip, float pitch) {
   auto* in = reinterpret_cast<float*>(c.pcm.data());
   for (size_t i = 0; i < count; ++i) {
     const float v = clip.samples[i];
-    in[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;  // a bad sample is silence, not a blast
+    in[i] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f)
+                             : 0.0f;  // a bad sample is silence, not a blast
   }
   int length = static_cast<int>(bytes);
   if (cvt.needed) {
@@ -161,7 +166,8 @@ int SdlAudioBackend::freeOneShotChannel() {
 
 int SdlAudioBackend::channelForOwnClip(const AudioSource& source) {
   for (int i = 0; i < settings_.mixChannels; ++i)
-    if (channels_[static_cast<size_t>(i)].owner == &source && channels_[static_cast<size_t>(i)].own) {
+    if (channels_[static_cast<size_t>(i)].owner == &source &&
+        channels_[static_cast<size_t>(i)].own) {
       Mix_HaltChannel(i);
       channels_[static_cast<size_t>(i)] = {};
       if (i < settings_.sourceChannels) return i;
@@ -171,8 +177,8 @@ int SdlAudioBackend::channelForOwnClip(const AudioSource& source) {
   return freeOneShotChannel();
 }
 
-void SdlAudioBackend::start(int channel, Mix_Chunk* chunk, float volume, int loops, const AudioSource& owner,
-                            bool own) {
+void SdlAudioBackend::start(int channel, Mix_Chunk* chunk, float volume, int loops,
+                            const AudioSource& owner, bool own) {
   if (channel < 0) {
     logLine("audio: no free voice");
     return;
@@ -210,7 +216,8 @@ void SdlAudioBackend::stop(const AudioSource& source) {
 
 bool SdlAudioBackend::isPlaying(const AudioSource& source) const {
   for (size_t i = 0; i < channels_.size(); ++i)
-    if (channels_[i].owner == &source && channels_[i].own && Mix_Playing(static_cast<int>(i))) return true;
+    if (channels_[i].owner == &source && channels_[i].own && Mix_Playing(static_cast<int>(i)))
+      return true;
   return false;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The sound device through SDL2_mixer. Each clip becomes a mixer chunk once (cached by clip and
 // pitch); one-shots overlap on a pool of channels; a source's own clip (the music, the crowd) plays
-// on channels kept apart, so a burst of one-shots never cuts it off. Only one can be open at a time:
-// the mixer is a process-wide device.
+// on channels kept apart, so a burst of one-shots never cuts it off. Only one can be open at a
+// time: the mixer is a process-wide device.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -70,7 +70,8 @@ class SdlAudioBackend : public AudioBackend {
   void freeChunk(Chunk& c);
   int freeOneShotChannel();
   int channelForOwnClip(const AudioSource& source);
-  void start(int channel, Mix_Chunk* chunk, float volume, int loops, const AudioSource& owner, bool own);
+  void start(int channel, Mix_Chunk* chunk, float volume, int loops, const AudioSource& owner,
+             bool own);
 
   SdlAudioSettings settings_;
   int frequency_ = 0;

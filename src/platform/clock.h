@@ -20,7 +20,9 @@ class Clock {
   bool inFixedStep() const { return inFixedStep_; }
   // How far game time has run past the last physics step, as a share of a step: drawing blends
   // the last two physics poses by it.
-  float interpolationAlpha() const { return static_cast<float>(fixedAccumulator_ / kFixedDeltaTime); }
+  float interpolationAlpha() const {
+    return static_cast<float>(fixedAccumulator_ / kFixedDeltaTime);
+  }
 
   float timeScale() const { return timeScale_; }
   void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
@@ -30,7 +32,10 @@ class Clock {
   // Physics steps owed by the game time that has passed, at most maxSteps.
   int takeFixedSteps(int maxSteps);
   void enterFixedStep() { inFixedStep_ = true; }
-  void leaveFixedStep() { inFixedStep_ = false; fixedTime_ += kFixedDeltaTime; }
+  void leaveFixedStep() {
+    inFixedStep_ = false;
+    fixedTime_ += kFixedDeltaTime;
+  }
 
  private:
   double time_ = 0.0;

@@ -9,7 +9,8 @@
 
 namespace tv {
 
-Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed) : Engine(std::move(prefs), seed, nullptr) {}
+Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed)
+    : Engine(std::move(prefs), seed, nullptr) {}
 
 Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<AudioBackend> audio)
     : random_(seed),

@@ -6,7 +6,25 @@
 
 namespace tv {
 
-enum class Key : std::size_t { Escape, Space, Return, Y, Q, W, A, D, J, L, S, K, Up, Down, Left, Right, Count };
+enum class Key : std::size_t {
+  Escape,
+  Space,
+  Return,
+  Y,
+  Q,
+  W,
+  A,
+  D,
+  J,
+  L,
+  S,
+  K,
+  Up,
+  Down,
+  Left,
+  Right,
+  Count
+};
 
 class Input {
  public:
@@ -18,7 +36,10 @@ class Input {
   void press(Key k) { pendingDown_[idx(k)] = true; }
   void release(Key k) { pendingUp_[idx(k)] = true; }
   // Press and release within one frame, as a tap of the back key.
-  void tap(Key k) { press(k); release(k); }
+  void tap(Key k) {
+    press(k);
+    release(k);
+  }
 
   void beginFrame() {
     for (std::size_t i = 0; i < kCount; ++i) {

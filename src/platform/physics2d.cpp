@@ -152,7 +152,7 @@ struct WorldImpl {
   ~WorldImpl();
 
   b2World world{b2Vec2(0.0f, -9.81f)};  // first: destroyed last, with every body and fixture
-  b2Body* anchorBody = nullptr;           // what joints without a connected body hold on to
+  b2Body* anchorBody = nullptr;         // what joints without a connected body hold on to
   Vec2 gravity{0.0f, -9.81f};
 
   std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
@@ -217,8 +217,8 @@ struct WorldImpl {
   void callReceivers(const ColliderState& self, Fn&& fn);
   void deliver(const PairEvent& e);
   void deliverNotices();
-  void fillCollision(Collision2D& c, const ColliderState& self, const ColliderState& other, Vec2 relVel,
-                     const PairEntry* pts, bool flip);
+  void fillCollision(Collision2D& c, const ColliderState& self, const ColliderState& other,
+                     Vec2 relVel, const PairEntry* pts, bool flip);
 };
 
 // ---- world ------------------------------------------------------------------------------------
@@ -290,7 +290,8 @@ void WorldImpl::gatherColliders(GameObject& go, BodyState* bs, bool root) {
       attach(*cs, bs);
     }
   }
-  for (Transform* child : go.transform().children()) gatherColliders(child->gameObject(), bs, false);
+  for (Transform* child : go.transform().children())
+    gatherColliders(child->gameObject(), bs, false);
 }
 
 void WorldImpl::removeBody(BodyState* bs, bool rehome) {
@@ -302,7 +303,8 @@ void WorldImpl::removeBody(BodyState* bs, bool rehome) {
   std::erase(writeOrder, bs);
   std::erase_if(bodies, [&](const auto& u) { return u.get() == bs; });
   // Its colliders now belong to a body further up, or stand still.
-  for (ColliderState* cs : moved) attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
+  for (ColliderState* cs : moved)
+    attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
 }
 
 void WorldImpl::applyMass(BodyState& bs) {
@@ -372,7 +374,8 @@ void WorldImpl::finishBody(BodyState& bs) {
   if (!bs.dynamic()) return;  // a kinematic body stays where code put it
   const Pose2 pose = bs.pose();
   if (!finite(pose.p) || !finite(pose.a)) return;  // never hand a broken pose to the scene
-  bs.owner->transform().setWorldPoseFromPhysics(Vec3(pose.p, bs.z), glm::angleAxis(pose.a, Vec3(0, 0, 1)));
+  bs.owner->transform().setWorldPoseFromPhysics(Vec3(pose.p, bs.z),
+                                                glm::angleAxis(pose.a, Vec3(0, 0, 1)));
 }
 
 void WorldImpl::sortWriteOrder() {
@@ -385,8 +388,9 @@ void WorldImpl::sortWriteOrder() {
   for (size_t i = 1; i < writeOrder.size(); ++i) {
     BodyState* x = writeOrder[i];
     size_t j = i;
-    while (j > 0 && (writeOrder[j - 1]->depth > x->depth ||
-                     (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
+    while (j > 0 &&
+           (writeOrder[j - 1]->depth > x->depth ||
+            (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
       writeOrder[j] = writeOrder[j - 1];
       --j;
     }
@@ -417,7 +421,8 @@ void WorldImpl::createFixture(ColliderState& cs, b2Body& target) {
   const Collider2D::ShapeParams& p = cs.params;
   const Vec2 s = glm::abs(finite(cs.scale) ? cs.scale : Vec2(1.0f));
   auto extent = [](float v) { return finite(v) ? std::max(kMinExtent, std::abs(v)) : kMinExtent; };
-  const Vec2 offset = finite(cs.offset) ? cs.offset * (finite(cs.scale) ? cs.scale : Vec2(1.0f)) : Vec2(0.0f);
+  const Vec2 offset =
+      finite(cs.offset) ? cs.offset * (finite(cs.scale) ? cs.scale : Vec2(1.0f)) : Vec2(0.0f);
   const Pose2 local = compose(cs.inBody, Pose2{offset, 0.0f});
   b2FixtureDef fd;
   fd.density = cs.trigger ? 0.0f : 1.0f;  // sensors carry no mass
@@ -429,7 +434,8 @@ void WorldImpl::createFixture(ColliderState& cs, b2Body& target) {
   b2PolygonShape box;
   b2CircleShape circle;
   if (p.kind == Collider2D::ShapeParams::Box) {
-    box.SetAsBox(extent(p.size.x * s.x * 0.5f), extent(p.size.y * s.y * 0.5f), toB2(local.p), local.a);
+    box.SetAsBox(extent(p.size.x * s.x * 0.5f), extent(p.size.y * s.y * 0.5f), toB2(local.p),
+                 local.a);
     fd.shape = &box;
   } else {
     circle.m_radius = extent(p.radius * std::max(s.x, s.y));
@@ -601,7 +607,8 @@ void WorldImpl::syncTransforms() {
     const bool moved = t.movedByCode();
     const Vec2 scale = moved ? scale2(t) : cs.scale;
     const Collider2D::ShapeParams params = c.shapeParams();
-    if (!(params == cs.params) || c.offset != cs.offset || c.isTrigger != cs.trigger || scale != cs.scale) {
+    if (!(params == cs.params) || c.offset != cs.offset || c.isTrigger != cs.trigger ||
+        scale != cs.scale) {
       detach(cs);
       cs.params = params;
       cs.offset = c.offset;
@@ -675,12 +682,14 @@ void WorldImpl::collectContacts() {
       // Box2D's normal points from fixture A to fixture B; ours from b towards a.
       const Vec2 normal = swap ? toVec(wm.normal) : -toVec(wm.normal);
       const int n = c->GetManifold()->pointCount;
-      for (int k = 0; k < n; ++k) points.push_back({toVec(wm.points[k]), normal, wm.separations[k]});
+      for (int k = 0; k < n; ++k)
+        points.push_back({toVec(wm.points[k]), normal, wm.separations[k]});
       e.count = static_cast<uint32_t>(n);
     }
     current.push_back(e);
   }
-  std::sort(current.begin(), current.end(), [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
+  std::sort(current.begin(), current.end(),
+            [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
 }
 
 void WorldImpl::dispatchContacts() {
@@ -728,7 +737,8 @@ void WorldImpl::markTold(uint64_t key, bool sideA) {
 template <class Fn>
 void WorldImpl::callReceivers(const ColliderState& self, Fn&& fn) {
   // Fixed before the first call: a callback may move colliders between bodies.
-  GameObject* objects[2] = {&self.owner->gameObject(), self.body ? &self.body->owner->gameObject() : nullptr};
+  GameObject* objects[2] = {&self.owner->gameObject(),
+                            self.body ? &self.body->owner->gameObject() : nullptr};
   if (objects[1] == objects[0]) objects[1] = nullptr;
   for (GameObject* go : objects) {
     if (!go) continue;
@@ -740,8 +750,8 @@ void WorldImpl::callReceivers(const ColliderState& self, Fn&& fn) {
   }
 }
 
-void WorldImpl::fillCollision(Collision2D& c, const ColliderState& self, const ColliderState& other, Vec2 relVel,
-                              const PairEntry* pts, bool flip) {
+void WorldImpl::fillCollision(Collision2D& c, const ColliderState& self, const ColliderState& other,
+                              Vec2 relVel, const PairEntry* pts, bool flip) {
   c.gameObject = other.body ? &other.body->owner->gameObject() : &other.owner->gameObject();
   c.collider = other.owner;
   c.otherCollider = self.owner;
@@ -768,9 +778,12 @@ void WorldImpl::deliver(const PairEvent& e) {
   if (p.trigger) {
     auto send = [kind = e.kind](Collider2D& other) {
       return [&other, kind](Component& c) {
-        if (kind == EventKind::Enter) c.onTriggerEnter2D(other);
-        else if (kind == EventKind::Stay) c.onTriggerStay2D(other);
-        else c.onTriggerExit2D(other);
+        if (kind == EventKind::Enter)
+          c.onTriggerEnter2D(other);
+        else if (kind == EventKind::Stay)
+          c.onTriggerStay2D(other);
+        else
+          c.onTriggerExit2D(other);
       };
     };
     Collider2D& ca = *a->owner;
@@ -784,9 +797,12 @@ void WorldImpl::deliver(const PairEvent& e) {
   }
   const PairEntry* pts = e.kind == EventKind::Exit ? nullptr : &p;
   auto send = [this, kind = e.kind](Component& c) {
-    if (kind == EventKind::Enter) c.onCollisionEnter2D(scratch);
-    else if (kind == EventKind::Stay) c.onCollisionStay2D(scratch);
-    else c.onCollisionExit2D(scratch);
+    if (kind == EventKind::Enter)
+      c.onCollisionEnter2D(scratch);
+    else if (kind == EventKind::Stay)
+      c.onCollisionStay2D(scratch);
+    else
+      c.onCollisionExit2D(scratch);
   };
   fillCollision(scratch, *a, *b, p.relVel, pts, false);
   if (enter) markTold(p.key, true);
@@ -987,22 +1003,28 @@ void Rigidbody2D::setRotation(float degrees) {
 void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
   BodyState* bs = state_.get();
   if (!bs || kinematic_ || !finiteVec(force)) return;
-  if (mode == ForceMode2D::Force) bs->body->ApplyForceToCenter(b2v(force), true);
-  else bs->body->ApplyLinearImpulseToCenter(b2v(force), true);
+  if (mode == ForceMode2D::Force)
+    bs->body->ApplyForceToCenter(b2v(force), true);
+  else
+    bs->body->ApplyLinearImpulseToCenter(b2v(force), true);
 }
 
 void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
   BodyState* bs = state_.get();
   if (!bs || kinematic_ || !finiteVec(force) || !finiteVec(worldPoint)) return;
-  if (mode == ForceMode2D::Force) bs->body->ApplyForce(b2v(force), b2v(worldPoint), true);
-  else bs->body->ApplyLinearImpulse(b2v(force), b2v(worldPoint), true);
+  if (mode == ForceMode2D::Force)
+    bs->body->ApplyForce(b2v(force), b2v(worldPoint), true);
+  else
+    bs->body->ApplyLinearImpulse(b2v(force), b2v(worldPoint), true);
 }
 
 void Rigidbody2D::addTorque(float torque, ForceMode2D mode) {
   BodyState* bs = state_.get();
   if (!bs || kinematic_ || !std::isfinite(torque)) return;
-  if (mode == ForceMode2D::Force) bs->body->ApplyTorque(torque, true);
-  else bs->body->ApplyAngularImpulse(torque, true);
+  if (mode == ForceMode2D::Force)
+    bs->body->ApplyTorque(torque, true);
+  else
+    bs->body->ApplyAngularImpulse(torque, true);
 }
 
 // ---- colliders --------------------------------------------------------------------------------

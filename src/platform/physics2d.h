@@ -53,12 +53,12 @@ struct ContactPoint2D {
 
 // What a contact callback learns. Valid only during the call.
 struct Collision2D {
-  GameObject* gameObject = nullptr;      // the other rigidbody's object, or the other collider's
-  Collider2D* collider = nullptr;        // the other collider
-  Collider2D* otherCollider = nullptr;   // the receiver's own collider
-  Rigidbody2D* rigidbody = nullptr;      // the other collider's body; null for a static one
-  Rigidbody2D* otherRigidbody = nullptr; // the receiver's body
-  Vec2 relativeVelocity{0.0f};           // the other body's velocity minus the receiver's, before the step
+  GameObject* gameObject = nullptr;       // the other rigidbody's object, or the other collider's
+  Collider2D* collider = nullptr;         // the other collider
+  Collider2D* otherCollider = nullptr;    // the receiver's own collider
+  Rigidbody2D* rigidbody = nullptr;       // the other collider's body; null for a static one
+  Rigidbody2D* otherRigidbody = nullptr;  // the receiver's body
+  Vec2 relativeVelocity{0.0f};  // the other body's velocity minus the receiver's, before the step
   std::vector<ContactPoint2D> contacts;  // empty on exit
 };
 
@@ -169,8 +169,8 @@ class CircleCollider2D : public ComponentT<CircleCollider2D, Collider2D> {
 };
 
 struct JointMotor2D {
-  float motorSpeed = 0.0f;         // degrees per second
-  float maxMotorTorque = 10000.0f; // newton-metres
+  float motorSpeed = 0.0f;          // degrees per second
+  float maxMotorTorque = 10000.0f;  // newton-metres
 };
 
 // Degrees, relative to the angle the joint was built at.

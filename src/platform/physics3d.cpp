@@ -1,7 +1,7 @@
 #include "platform/physics3d.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,9 @@ Pose inverse(const Pose& a) {
 }
 Pose translation(Vec3 v) { return {v, identityQuat()}; }
 btTransform toBt(const Pose& p) { return btTransform(toBt(p.q), toBt(p.p)); }
-Pose toPose(const btTransform& t) { return {toVec(t.getOrigin()), glm::normalize(toQuat(t.getRotation()))}; }
+Pose toPose(const btTransform& t) {
+  return {toVec(t.getOrigin()), glm::normalize(toQuat(t.getRotation()))};
+}
 Pose objectPose(const Transform& t) { return {t.position(), t.rotation()}; }
 
 bool samePose(const Pose& a, const Pose& b) {
@@ -60,15 +62,21 @@ bool samePose(const Pose& a, const Pose& b) {
 
 float combine(float a, float b, CombineMode mode) {
   switch (mode) {
-    case CombineMode::Average: return 0.5f * (a + b);
-    case CombineMode::Minimum: return std::min(a, b);
-    case CombineMode::Multiply: return a * b;
-    case CombineMode::Maximum: return std::max(a, b);
+    case CombineMode::Average:
+      return 0.5f * (a + b);
+    case CombineMode::Minimum:
+      return std::min(a, b);
+    case CombineMode::Multiply:
+      return a * b;
+    case CombineMode::Maximum:
+      return std::max(a, b);
   }
   return 0.5f * (a + b);
 }
 
-CombineMode stronger(CombineMode a, CombineMode b) { return static_cast<int>(a) > static_cast<int>(b) ? a : b; }
+CombineMode stronger(CombineMode a, CombineMode b) {
+  return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
 
 }  // namespace
 
@@ -99,7 +107,7 @@ struct BodyState {
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderState*> solids;    // children of the compound shape
   std::vector<ColliderState*> triggers;  // own collision objects that follow the body
-  Vec3 com{0.0f};  // applied centre of mass, object frame
+  Vec3 com{0.0f};                        // applied centre of mass, object frame
   Vec3 autoCom{0.0f};
   uint32_t comRevision = 0;
   Pose prevPose, curPose;
@@ -149,7 +157,8 @@ struct Side {
 
 Side sideOf(const btCollisionObject* o) {
   if (!o) return {};
-  if (o->getUserIndex() == kBodyObject) return {static_cast<BodyState*>(o->getUserPointer()), false, true};
+  if (o->getUserIndex() == kBodyObject)
+    return {static_cast<BodyState*>(o->getUserPointer()), false, true};
   if (o->getUserIndex() == kColliderObject) {
     const auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
     return {cs->body, cs->trigger, true};
@@ -191,8 +200,8 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
                     const btCollisionObjectWrapper* w1, int, int) {
   const PhysicMaterial& m0 = materialOf(w0);
   const PhysicMaterial& m1 = materialOf(w1);
-  const float friction =
-      combine(m0.dynamicFriction, m1.dynamicFriction, stronger(m0.frictionCombine, m1.frictionCombine));
+  const float friction = combine(m0.dynamicFriction, m1.dynamicFriction,
+                                 stronger(m0.frictionCombine, m1.frictionCombine));
   const float bounce =
       combine(m0.bounciness, m1.bounciness, stronger(m0.bounceCombine, m1.bounceCombine));
   cp.m_combinedFriction = finite(friction) ? std::max(0.0f, friction) : 0.6f;
@@ -219,7 +228,7 @@ struct PairEntry {
   bool trigger = false;
   bool toldA = false, toldB = false;  // each side has heard the enter
   uint32_t first = 0, count = 0;
-  Vec3 relVel{0.0f};  // b's velocity minus a's
+  Vec3 relVel{0.0f};     // b's velocity minus a's
   int missingSteps = 0;  // steps in a row the pair has not touched while still counted as touching
 };
 
@@ -334,8 +343,8 @@ WorldImpl::WorldImpl() {
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                    config.get());
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                    solver.get(), config.get());
   world->setGravity(toBt(gravity));
   world->setForceUpdateAllAabbs(false);  // statics update their boxes only when moved
   world->getPairCache()->setOverlapFilterCallback(&filter);
@@ -393,8 +402,9 @@ BodyState* WorldImpl::addBody(Rigidbody& rb) {
   bs.order = nextBodyOrder++;
   bs.shape = std::make_unique<btCompoundShape>(false);
   const Pose pose = objectPose(rb.transform());
-  btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, bs.shape.get(), btVector3(1, 1, 1));
-  info.m_linearDamping = 0;   // drag is applied the engine's way in prepareBody
+  btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, bs.shape.get(),
+                                                btVector3(1, 1, 1));
+  info.m_linearDamping = 0;  // drag is applied the engine's way in prepareBody
   info.m_angularDamping = 0;
   info.m_startWorldTransform = toBt(pose);
   bs.body = std::make_unique<btRigidBody>(info);
@@ -426,7 +436,8 @@ void WorldImpl::gatherColliders(GameObject& go, BodyState* bs, bool root) {
       attach(*cs, bs);
     }
   }
-  for (Transform* child : go.transform().children()) gatherColliders(child->gameObject(), bs, false);
+  for (Transform* child : go.transform().children())
+    gatherColliders(child->gameObject(), bs, false);
 }
 
 void WorldImpl::removeBody(BodyState* bs, bool rehome) {
@@ -439,7 +450,8 @@ void WorldImpl::removeBody(BodyState* bs, bool rehome) {
   std::erase(writeOrder, bs);
   std::erase_if(bodies, [&](const auto& u) { return u.get() == bs; });
   // Its colliders now belong to a body further up, or stand still.
-  for (ColliderState* cs : moved) attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
+  for (ColliderState* cs : moved)
+    attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
 }
 
 void WorldImpl::updateMass(BodyState& bs) {
@@ -458,7 +470,8 @@ void WorldImpl::updateMass(BodyState& bs) {
 void WorldImpl::applyMassProps(BodyState& bs) {
   const Rigidbody& rb = *bs.owner;
   btRigidBody& b = *bs.body;
-  int flags = b.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+  int flags = b.getCollisionFlags() &
+              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
   if (rb.kinematic_) {
     b.setMassProps(0, btVector3(0, 0, 0));
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;  // setMassProps(0) would make it static
@@ -500,7 +513,8 @@ void WorldImpl::setCom(BodyState& bs, Vec3 com) {
   bs.com = com;
   const int n = bs.shape->getNumChildShapes();
   for (int i = 0; i < n; ++i) {
-    const auto* cs = static_cast<const ColliderState*>(bs.shape->getChildShape(i)->getUserPointer());
+    const auto* cs =
+        static_cast<const ColliderState*>(bs.shape->getChildShape(i)->getUserPointer());
     bs.shape->updateChildTransform(i, toBt(compose(translation(-com), cs->inBody)), i == n - 1);
   }
   const btTransform x = toBt(compose(obj, translation(com)));
@@ -559,7 +573,8 @@ void WorldImpl::moveKinematic(BodyState& bs, const Pose& pose) {
 void WorldImpl::updateFollowers(BodyState& bs) {
   if (bs.triggers.empty()) return;
   const Pose obj = bs.objPose();
-  for (ColliderState* cs : bs.triggers) cs->object->setWorldTransform(toBt(compose(obj, cs->inBody)));
+  for (ColliderState* cs : bs.triggers)
+    cs->object->setWorldTransform(toBt(compose(obj, cs->inBody)));
 }
 
 void WorldImpl::prepareBody(BodyState& bs, float dt) {
@@ -634,8 +649,9 @@ void WorldImpl::sortWriteOrder() {
   for (size_t i = 1; i < writeOrder.size(); ++i) {
     BodyState* x = writeOrder[i];
     size_t j = i;
-    while (j > 0 && (writeOrder[j - 1]->depth > x->depth ||
-                     (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
+    while (j > 0 &&
+           (writeOrder[j - 1]->depth > x->depth ||
+            (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
       writeOrder[j] = writeOrder[j - 1];
       --j;
     }
@@ -690,9 +706,12 @@ void WorldImpl::buildShape(ColliderState& cs) {
       const float r = extent(p.radius * radial);
       const float len = extent(p.height * s[d]);
       const float cylinder = std::max(0.0f, len - 2.0f * r);
-      if (d == 0) cs.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      else if (d == 2) cs.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
-      else cs.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      if (d == 0)
+        cs.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      else if (d == 2)
+        cs.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      else
+        cs.shape = std::make_unique<btCapsuleShape>(r, cylinder);
       cs.volume = kPi * r * r * cylinder + 4.0f / 3.0f * kPi * r * r * r;
       break;
     }
@@ -896,7 +915,8 @@ void WorldImpl::buildJoint(JointState& js, BodyState* part, BodyState* connected
   const Pose frameWorld = compose(part->objPose(), js.frameInPart);
   js.frameInConnected = connected ? compose(inverse(connected->objPose()), frameWorld) : frameWorld;
   const btTransform fa = toBt(compose(translation(-part->com), js.frameInPart));
-  const btTransform fb = toBt(connected ? compose(translation(-connected->com), js.frameInConnected) : frameWorld);
+  const btTransform fb =
+      toBt(connected ? compose(translation(-connected->com), js.frameInConnected) : frameWorld);
   btRigidBody& rb = connected ? *connected->body : btTypedConstraint::getFixedBody();
   // Bullet's angles turn B's frame into A's: with the part as A they are the part's turn
   // relative to the connected body.
@@ -953,8 +973,9 @@ void WorldImpl::applyJoint(JointState& js) {
   if (js.part->comRevision != js.partComRevision || connectedRev != js.connectedComRevision) {
     // Bullet keeps the frames relative to the centres of mass.
     const btTransform fa = toBt(compose(translation(-js.part->com), js.frameInPart));
-    const btTransform fb = toBt(js.connected ? compose(translation(-js.connected->com), js.frameInConnected)
-                                             : js.frameInConnected);
+    const btTransform fb =
+        toBt(js.connected ? compose(translation(-js.connected->com), js.frameInConnected)
+                          : js.frameInConnected);
     c.setFrames(fa, fb);
     js.partComRevision = js.part->comRevision;
     js.connectedComRevision = connectedRev;
@@ -971,7 +992,8 @@ void WorldImpl::syncTransforms() {
     const bool moved = t.movedByCode();
     const Vec3 scale = moved ? t.lossyScale() : cs.scale;
     const Collider::ShapeParams params = c.shapeParams();
-    if (!(params == cs.params) || c.center != cs.center || c.isTrigger != cs.trigger || scale != cs.scale) {
+    if (!(params == cs.params) || c.center != cs.center || c.isTrigger != cs.trigger ||
+        scale != cs.scale) {
       detach(cs);
       cs.params = params;
       cs.center = c.center;
@@ -1114,7 +1136,8 @@ void WorldImpl::dispatchContacts() {
   }
   if (!carried.empty()) {
     current.insert(current.end(), carried.begin(), carried.end());
-    std::sort(current.begin(), current.end(), [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
+    std::sort(current.begin(), current.end(),
+              [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
   }
   touching.swap(current);
   delivering = true;
@@ -1135,7 +1158,8 @@ void WorldImpl::markTold(uint64_t key, bool sideA) {
 template <class Fn>
 void WorldImpl::callReceivers(const ColliderState& self, Fn&& fn) {
   // Fixed before the first call: a callback may move colliders between bodies.
-  GameObject* objects[2] = {&self.owner->gameObject(), self.body ? &self.body->owner->gameObject() : nullptr};
+  GameObject* objects[2] = {&self.owner->gameObject(),
+                            self.body ? &self.body->owner->gameObject() : nullptr};
   if (objects[1] == objects[0]) objects[1] = nullptr;
   for (GameObject* go : objects) {
     if (!go) continue;
@@ -1147,8 +1171,8 @@ void WorldImpl::callReceivers(const ColliderState& self, Fn&& fn) {
   }
 }
 
-void WorldImpl::fillCollision(Collision& c, const ColliderState& other, Vec3 relVel, const PairEntry* pts,
-                              bool flip) {
+void WorldImpl::fillCollision(Collision& c, const ColliderState& other, Vec3 relVel,
+                              const PairEntry* pts, bool flip) {
   c.gameObject = other.body ? &other.body->owner->gameObject() : &other.owner->gameObject();
   c.collider = other.owner;
   c.rigidbody = other.body ? other.body->owner : nullptr;
@@ -1173,9 +1197,12 @@ void WorldImpl::deliver(const PairEvent& e) {
   if (p.trigger) {
     auto send = [kind = e.kind](Collider& other) {
       return [&other, kind](Component& c) {
-        if (kind == EventKind::Enter) c.onTriggerEnter(other);
-        else if (kind == EventKind::Stay) c.onTriggerStay(other);
-        else c.onTriggerExit(other);
+        if (kind == EventKind::Enter)
+          c.onTriggerEnter(other);
+        else if (kind == EventKind::Stay)
+          c.onTriggerStay(other);
+        else
+          c.onTriggerExit(other);
       };
     };
     Collider& ca = *a->owner;
@@ -1189,9 +1216,12 @@ void WorldImpl::deliver(const PairEvent& e) {
   }
   const PairEntry* pts = e.kind == EventKind::Exit ? nullptr : &p;
   auto send = [this, kind = e.kind](Component& c) {
-    if (kind == EventKind::Enter) c.onCollisionEnter(scratch);
-    else if (kind == EventKind::Stay) c.onCollisionStay(scratch);
-    else c.onCollisionExit(scratch);
+    if (kind == EventKind::Enter)
+      c.onCollisionEnter(scratch);
+    else if (kind == EventKind::Stay)
+      c.onCollisionStay(scratch);
+    else
+      c.onCollisionExit(scratch);
   };
   fillCollision(scratch, *b, p.relVel, pts, false);
   if (enter) markTold(p.key, true);
@@ -1252,8 +1282,10 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   int childIndex = -1;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;  // triggers
-    return o->getUserIndex() == physics_detail::kBodyObject || o->getUserIndex() == physics_detail::kColliderObject;
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+      return false;  // triggers
+    return o->getUserIndex() == physics_detail::kBodyObject ||
+           o->getUserIndex() == physics_detail::kColliderObject;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1376,7 +1408,8 @@ void Rigidbody::resetCenterOfMass() {
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-  if (const BodyState* bs = state_.get()) return physics_detail::toVec(bs->body->getCenterOfMassPosition());
+  if (const BodyState* bs = state_.get())
+    return physics_detail::toVec(bs->body->getCenterOfMassPosition());
   return transform().position() + transform().rotation() * centerOfMass();
 }
 
@@ -1463,10 +1496,18 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
   btRigidBody& b = *bs->body;
   const btVector3 f = physics_detail::toBt(force);
   switch (mode) {
-    case ForceMode::Force: b.applyCentralForce(f); break;
-    case ForceMode::Impulse: b.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange: b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor()); break;
-    case ForceMode::Acceleration: bs->pendingLinearAccel += force; break;
+    case ForceMode::Force:
+      b.applyCentralForce(f);
+      break;
+    case ForceMode::Impulse:
+      b.applyCentralImpulse(f);
+      break;
+    case ForceMode::VelocityChange:
+      b.setLinearVelocity(b.getLinearVelocity() + f * b.getLinearFactor());
+      break;
+    case ForceMode::Acceleration:
+      bs->pendingLinearAccel += force;
+      break;
   }
 }
 
@@ -1478,14 +1519,24 @@ void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
   btRigidBody& b = *bs->body;
   const btVector3 t = physics_detail::toBt(torque);
   switch (mode) {
-    case ForceMode::Force: b.applyTorque(t); break;
-    case ForceMode::Impulse: b.applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange: b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor()); break;
-    case ForceMode::Acceleration: bs->pendingAngularAccel += torque; break;
+    case ForceMode::Force:
+      b.applyTorque(t);
+      break;
+    case ForceMode::Impulse:
+      b.applyTorqueImpulse(t);
+      break;
+    case ForceMode::VelocityChange:
+      b.setAngularVelocity(b.getAngularVelocity() + t * b.getAngularFactor());
+      break;
+    case ForceMode::Acceleration:
+      bs->pendingAngularAccel += torque;
+      break;
   }
 }
 
-void Rigidbody::addRelativeTorque(Vec3 torque, ForceMode mode) { addTorque(rotation() * torque, mode); }
+void Rigidbody::addRelativeTorque(Vec3 torque, ForceMode mode) {
+  addTorque(rotation() * torque, mode);
+}
 
 void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode) {
   BodyState* bs = state_.get();
@@ -1494,10 +1545,18 @@ void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mod
   const btVector3 rel = physics_detail::toBt(worldPosition) - b.getCenterOfMassPosition();
   const btVector3 f = physics_detail::toBt(force);
   switch (mode) {
-    case ForceMode::Force: b.applyForce(f, rel); break;
-    case ForceMode::Impulse: b.applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: b.applyImpulse(f * mass_, rel); break;
-    case ForceMode::Acceleration: b.applyForce(f * mass_, rel); break;
+    case ForceMode::Force:
+      b.applyForce(f, rel);
+      break;
+    case ForceMode::Impulse:
+      b.applyImpulse(f, rel);
+      break;
+    case ForceMode::VelocityChange:
+      b.applyImpulse(f * mass_, rel);
+      break;
+    case ForceMode::Acceleration:
+      b.applyForce(f * mass_, rel);
+      break;
   }
 }
 

@@ -56,7 +56,7 @@ struct PhysicMaterial {
 
 struct ContactPoint {
   Vec3 point{0.0f};
-  Vec3 normal{0.0f};  // points from the other collider towards the receiver
+  Vec3 normal{0.0f};        // points from the other collider towards the receiver
   float separation = 0.0f;  // negative while the shapes overlap
 };
 
@@ -65,7 +65,7 @@ struct Collision {
   GameObject* gameObject = nullptr;  // the other rigidbody's object, or the other collider's
   Collider* collider = nullptr;      // the other collider
   Rigidbody* rigidbody = nullptr;    // the other collider's rigidbody; null for a static one
-  Vec3 relativeVelocity{0.0f};       // the other body's velocity minus the receiver's, before the step
+  Vec3 relativeVelocity{0.0f};  // the other body's velocity minus the receiver's, before the step
   std::vector<ContactPoint> contacts;  // empty on exit
 };
 

@@ -15,39 +15,41 @@ namespace tv {
 
 // A stored key of a fixed type; the catalogue in match/StoredKeys.h spells every one.
 struct IntKey {
-    const char* name;
+  const char* name;
 };
 struct TextKey {
-    const char* name;
+  const char* name;
 };
 
 // The preference store: one flat table of int32 and text values by key.
 // A key holds one type at a time: writing the other type replaces it, and reading a key as the
 // type it does not hold gives the absent value (0 or ""). Not thread-safe: the game thread owns it.
 class Prefs {
-public:
-    virtual ~Prefs();
+ public:
+  virtual ~Prefs();
 
-    virtual int32_t getInt(std::string_view key) = 0;
-    virtual void setInt(std::string_view key, int32_t value) = 0;
-    virtual std::string getString(std::string_view key) = 0;
-    virtual void setString(std::string_view key, std::string_view value) = 0;
-    virtual void deleteKey(std::string_view key) = 0;
-    virtual bool hasKey(std::string_view key) = 0;
+  virtual int32_t getInt(std::string_view key) = 0;
+  virtual void setInt(std::string_view key, int32_t value) = 0;
+  virtual std::string getString(std::string_view key) = 0;
+  virtual void setString(std::string_view key, std::string_view value) = 0;
+  virtual void deleteKey(std::string_view key) = 0;
+  virtual bool hasKey(std::string_view key) = 0;
 
-    int32_t get(IntKey key) { return getInt(key.name); }
-    void set(IntKey key, int32_t value) { setInt(key.name, value); }
-    std::string get(TextKey key) { return getString(key.name); }
-    void set(TextKey key, std::string_view value) { setString(key.name, value); }
-    void remove(IntKey key) { deleteKey(key.name); }
-    void remove(TextKey key) { deleteKey(key.name); }
+  int32_t get(IntKey key) { return getInt(key.name); }
+  void set(IntKey key, int32_t value) { setInt(key.name, value); }
+  std::string get(TextKey key) { return getString(key.name); }
+  void set(TextKey key, std::string_view value) { setString(key.name, value); }
+  void remove(IntKey key) { deleteKey(key.name); }
+  void remove(TextKey key) { deleteKey(key.name); }
 };
 
 namespace detail {
 
 struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
 };
 
 using PrefValue = std::variant<std::monostate, int32_t, std::string>;
@@ -56,71 +58,71 @@ using PrefValue = std::variant<std::monostate, int32_t, std::string>;
 
 // The store for unit tests: the same semantics, nothing on disk.
 class MemoryPrefs : public Prefs {
-public:
-    int32_t getInt(std::string_view key) override;
-    void setInt(std::string_view key, int32_t value) override;
-    std::string getString(std::string_view key) override;
-    void setString(std::string_view key, std::string_view value) override;
-    void deleteKey(std::string_view key) override;
-    bool hasKey(std::string_view key) override;
+ public:
+  int32_t getInt(std::string_view key) override;
+  void setInt(std::string_view key, int32_t value) override;
+  std::string getString(std::string_view key) override;
+  void setString(std::string_view key, std::string_view value) override;
+  void deleteKey(std::string_view key) override;
+  bool hasKey(std::string_view key) override;
 
-private:
-    std::unordered_map<std::string, detail::PrefValue, detail::StringHash, std::equal_to<>> values_;
+ private:
+  std::unordered_map<std::string, detail::PrefValue, detail::StringHash, std::equal_to<>> values_;
 };
 
 // The store on disk: one SQLite file in WAL mode. Every write is committed before it returns;
 // reads come from a write-through copy in memory, so reading keys every frame costs a hash lookup.
 class SqlitePrefs : public Prefs {
-public:
-    // Never fails: an unreadable file is set aside and a fresh store started; if no file can be
-    // written at all, the store lives in memory for this launch. Each such event writes a log line.
-    static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& file);
+ public:
+  // Never fails: an unreadable file is set aside and a fresh store started; if no file can be
+  // written at all, the store lives in memory for this launch. Each such event writes a log line.
+  static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& file);
 
-    ~SqlitePrefs() override;
-    SqlitePrefs(const SqlitePrefs&) = delete;
-    SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+  ~SqlitePrefs() override;
+  SqlitePrefs(const SqlitePrefs&) = delete;
+  SqlitePrefs& operator=(const SqlitePrefs&) = delete;
 
-    int32_t getInt(std::string_view key) override;
-    void setInt(std::string_view key, int32_t value) override;
-    std::string getString(std::string_view key) override;
-    void setString(std::string_view key, std::string_view value) override;
-    void deleteKey(std::string_view key) override;
-    bool hasKey(std::string_view key) override;
+  int32_t getInt(std::string_view key) override;
+  void setInt(std::string_view key, int32_t value) override;
+  std::string getString(std::string_view key) override;
+  void setString(std::string_view key, std::string_view value) override;
+  void deleteKey(std::string_view key) override;
+  bool hasKey(std::string_view key) override;
 
-    // False when the store fell back to memory and nothing will outlive this launch.
-    bool persistent() const { return db_ != nullptr; }
-    const std::filesystem::path& file() const { return file_; }
+  // False when the store fell back to memory and nothing will outlive this launch.
+  bool persistent() const { return db_ != nullptr; }
+  const std::filesystem::path& file() const { return file_; }
 
-private:
-    struct Entry {
-        detail::PrefValue value;   // monostate: deleted
-        bool stored = false;       // false after a failed write: the file may still hold an older value
-    };
+ private:
+  struct Entry {
+    detail::PrefValue value;  // monostate: deleted
+    bool stored = false;      // false after a failed write: the file may still hold an older value
+  };
 
-    explicit SqlitePrefs(std::filesystem::path file);
+  explicit SqlitePrefs(std::filesystem::path file);
 
-    struct OpenError {
-        std::string reason;       // empty: opened
-        bool fileAtFault = true;  // false when the file may be fine (locked by another program)
-    };
+  struct OpenError {
+    std::string reason;       // empty: opened
+    bool fileAtFault = true;  // false when the file may be fine (locked by another program)
+  };
 
-    // Opens, checks and loads file_; on failure leaves nothing open.
-    OpenError tryOpen();
-    void closeDb();
-    std::string loadAll();
-    void put(std::string_view key, detail::PrefValue value);
-    bool storeRow(std::string_view key, const detail::PrefValue& value);
-    void noteWrite(bool ok, std::string_view key);
-    const detail::PrefValue* find(std::string_view key) const;
+  // Opens, checks and loads file_; on failure leaves nothing open.
+  OpenError tryOpen();
+  void closeDb();
+  std::string loadAll();
+  void put(std::string_view key, detail::PrefValue value);
+  bool storeRow(std::string_view key, const detail::PrefValue& value);
+  void noteWrite(bool ok, std::string_view key);
+  const detail::PrefValue* find(std::string_view key) const;
 
-    std::filesystem::path file_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsertStmt_ = nullptr;
-    sqlite3_stmt* deleteStmt_ = nullptr;
-    std::unordered_map<std::string, Entry, detail::StringHash, std::equal_to<>> cache_;
-    std::string lastError_;
-    bool failing_ = false;
-    int64_t failedWrites_ = 0;
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* upsertStmt_ = nullptr;
+  sqlite3_stmt* deleteStmt_ = nullptr;
+  std::unordered_map<std::string, Entry, detail::StringHash, std::equal_to<>> cache_;
+  std::string lastError_;
+  bool failing_ = false;
+  int64_t failedWrites_ = 0;
 };
 
 // Where the game keeps its store: $TRELVADO_DATA_DIR/prefs.sqlite when set (tests and tools),

@@ -30,7 +30,8 @@ Image::Image(int w, int h, Color fill) : width(std::max(0, w)), height(std::max(
 
 void Image::set(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
-  uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  uint8_t* p =
+      &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   p[0] = toByte(c.r);
   p[1] = toByte(c.g);
   p[2] = toByte(c.b);
@@ -41,7 +42,8 @@ Color Image::get(int x, int y) const {
   if (empty()) return Color(0.0f);
   x = std::clamp(x, 0, width - 1);
   y = std::clamp(y, 0, height - 1);
-  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  const uint8_t* p =
+      &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   return Color(p[0], p[1], p[2], p[3]) / 255.0f;
 }
 
@@ -57,7 +59,8 @@ void Texture::generate() {
   image_ = Image(width_, height_);
   if (generate_) generate_(image_);
   // A generator that resized the image by mistake still leaves a texture of the stated size.
-  if (image_.width != width_ || image_.height != height_) image_ = Image(width_, height_, Color(1, 0, 1, 1));
+  if (image_.width != width_ || image_.height != height_)
+    image_ = Image(width_, height_, Color(1, 0, 1, 1));
   generated_ = true;
 }
 
@@ -78,9 +81,9 @@ void MeshData::addBox(const Mat4& transform, Vec4 color) {
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
   // Each face: normal, and two axes spanning it so that u x v = normal (counter-clockwise outside).
   static const Vec3 faces[6][3] = {
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   for (const auto& f : faces) {
     const uint32_t base = static_cast<uint32_t>(vertices.size());
@@ -121,7 +124,8 @@ MeshData makeUnitMesh(MeshKind kind) {
         for (int s = 0; s <= segments; ++s) {
           const float u = static_cast<float>(s) / segments;
           const float phi = u * 2.0f * kPi;
-          const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), -std::sin(theta) * std::sin(phi));
+          const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                       -std::sin(theta) * std::sin(phi));
           m.vertices.push_back({n * 0.5f, n, {u, v}, Vec4(1.0f)});
         }
       }
@@ -185,8 +189,9 @@ void ParticleEmitter::emit(int count) {
   const Vec3 origin = worldSpace ? transform().position() : Vec3(0.0f);
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     Particle p;
-    p.position = origin + Vec3(random_.range(-emitBox.x, emitBox.x), random_.range(-emitBox.y, emitBox.y),
-                               random_.range(-emitBox.z, emitBox.z));
+    p.position =
+        origin + Vec3(random_.range(-emitBox.x, emitBox.x), random_.range(-emitBox.y, emitBox.y),
+                      random_.range(-emitBox.z, emitBox.z));
     p.velocity = velocity + Vec3(random_.range(-velocityJitter.x, velocityJitter.x),
                                  random_.range(-velocityJitter.y, velocityJitter.y),
                                  random_.range(-velocityJitter.z, velocityJitter.z));
@@ -211,7 +216,8 @@ void ParticleEmitter::update() {
     carry_ -= static_cast<float>(n);
     emit(n);
   }
-  if (destroyWhenDone && rate <= 0.0f && emittedAny_ && particles_.empty()) scene().destroy(gameObject());
+  if (destroyWhenDone && rate <= 0.0f && emittedAny_ && particles_.empty())
+    scene().destroy(gameObject());
 }
 
 // ---- Drawn poses ----
@@ -221,13 +227,15 @@ Mat4 renderMatrix(const GameObject& object, float alpha) {
   Mat4 m(1.0f);
   const auto* rb = object.getComponent<Rigidbody>();
   if (rb && rb->interpolate && rb->inWorld()) {
-    m = glm::translate(Mat4(1.0f), rb->renderPosition(alpha)) * glm::mat4_cast(rb->renderRotation(alpha));
+    m = glm::translate(Mat4(1.0f), rb->renderPosition(alpha)) *
+        glm::mat4_cast(rb->renderRotation(alpha));
     m = glm::scale(m, t.lossyScale());
     return m;
   }
   Mat4 local = glm::translate(Mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation());
   local = glm::scale(local, t.localScale());
-  if (const Transform* parent = t.parent()) return renderMatrix(parent->gameObject(), alpha) * local;
+  if (const Transform* parent = t.parent())
+    return renderMatrix(parent->gameObject(), alpha) * local;
   return local;
 }
 

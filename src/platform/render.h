@@ -46,8 +46,8 @@ class Texture {
   void generate();
   const Image& image();
 
-  bool repeat = true;   // wrap the coordinates instead of clamping them
-  bool smooth = true;   // linear filtering with mipmaps; off: nearest texel
+  bool repeat = true;  // wrap the coordinates instead of clamping them
+  bool smooth = true;  // linear filtering with mipmaps; off: nearest texel
 
  private:
   std::string name_;
@@ -62,13 +62,13 @@ using TexturePtr = std::shared_ptr<Texture>;
 struct Material {
   Color color{1.0f, 1.0f, 1.0f, 1.0f};  // multiplies the texture
   TexturePtr texture;                   // none: plain colour
-  float alpha = 1.0f;                   // below 1 the object is drawn blended, after the opaque ones
-  bool unlit = false;                   // ignores the sun: lines, sky, blobs
-  bool doubleSided = false;             // nets and flat cards
+  float alpha = 1.0f;        // below 1 the object is drawn blended, after the opaque ones
+  bool unlit = false;        // ignores the sun: lines, sky, blobs
+  bool doubleSided = false;  // nets and flat cards
   bool depthWrite = true;
-  Vec2 uvScale{1.0f, 1.0f};             // repeats of the texture across the mesh
+  Vec2 uvScale{1.0f, 1.0f};  // repeats of the texture across the mesh
   bool transparent() const { return alpha < 0.999f || color.a < 0.999f || forceBlend; }
-  bool forceBlend = false;              // a texture with holes (nets, blobs)
+  bool forceBlend = false;  // a texture with holes (nets, blobs)
 };
 
 struct Vertex {
@@ -136,13 +136,13 @@ class RenderSettings : public ComponentT<RenderSettings> {
 // stream while `rate` is above 0, and the object removed once a burst-only emitter has finished.
 class ParticleEmitter : public ComponentT<ParticleEmitter> {
  public:
-  int burst = 0;              // particles at once when enabled
-  float rate = 0.0f;          // per second while enabled
-  float lifetime = 1.0f;      // seconds of a particle
+  int burst = 0;                // particles at once when enabled
+  float rate = 0.0f;            // per second while enabled
+  float lifetime = 1.0f;        // seconds of a particle
   float lifetimeJitter = 0.3f;  // share of the lifetime drawn at random
-  Vec3 emitBox{0.0f};         // half extents of the box they start in, around the object
-  Vec3 velocity{0.0f};        // start velocity
-  Vec3 velocityJitter{0.0f};  // +- per axis
+  Vec3 emitBox{0.0f};           // half extents of the box they start in, around the object
+  Vec3 velocity{0.0f};          // start velocity
+  Vec3 velocityJitter{0.0f};    // +- per axis
   Vec3 gravity{0.0f};
   float drag = 0.0f;
   float startSize = 0.2f, endSize = 0.4f;

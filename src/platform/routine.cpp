@@ -54,7 +54,8 @@ void Routine::promise_type::unhandled_exception() {
   if (task) task->stopped = true;
 }
 
-void Routine::promise_type::WaitAwaiter::await_suspend(std::coroutine_handle<promise_type>) noexcept {
+void Routine::promise_type::WaitAwaiter::await_suspend(
+    std::coroutine_handle<promise_type>) noexcept {
   p->wait = kind;
   p->deadline = 0.0;
   if (p->task && p->task->scheduler) {
@@ -149,9 +150,8 @@ bool RoutineScheduler::isRunning(RoutineHandle handle) const {
 }
 
 size_t RoutineScheduler::runningCount() const {
-  return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) {
-    return !t->stopped && !t->root.done();
-  }));
+  return static_cast<size_t>(std::count_if(
+      tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->stopped && !t->root.done(); }));
 }
 
 void RoutineScheduler::resumeFramePhase() {
@@ -165,10 +165,17 @@ void RoutineScheduler::resumeFramePhase() {
     const auto& p = t.leaf.promise();
     bool ready = false;
     switch (p.wait) {
-      case WaitKind::GameTime: ready = p.suspendedFrame < frame && clock_.time() >= p.deadline; break;
-      case WaitKind::RealTime: ready = p.suspendedFrame < frame && clock_.realTime() >= p.deadline; break;
-      case WaitKind::NextFrame: ready = p.suspendedFrame < frame; break;
-      default: break;
+      case WaitKind::GameTime:
+        ready = p.suspendedFrame < frame && clock_.time() >= p.deadline;
+        break;
+      case WaitKind::RealTime:
+        ready = p.suspendedFrame < frame && clock_.realTime() >= p.deadline;
+        break;
+      case WaitKind::NextFrame:
+        ready = p.suspendedFrame < frame;
+        break;
+      default:
+        break;
     }
     if (ready) resume(t);
   }

@@ -17,10 +17,14 @@ class RoutineScheduler;
 struct RoutineTask;
 
 // Awaitables.
-struct WaitSeconds { double seconds; };      // game time: stretches with the time scale, stops at 0
-struct WaitRealSeconds { double seconds; };  // real time: goes on while the game is paused
-struct NextFrame {};                         // resumes in the routine phase of the next frame
-struct EndOfFrame {};                        // resumes after this frame has been drawn
+struct WaitSeconds {
+  double seconds;
+};  // game time: stretches with the time scale, stops at 0
+struct WaitRealSeconds {
+  double seconds;
+};                     // real time: goes on while the game is paused
+struct NextFrame {};   // resumes in the routine phase of the next frame
+struct EndOfFrame {};  // resumes after this frame has been drawn
 
 enum class WaitKind { None, GameTime, RealTime, NextFrame, EndOfFrame };
 
@@ -76,7 +80,11 @@ class Routine {
   void await_resume() const noexcept {}
 
   Handle handle() const { return h_; }
-  Handle release() { Handle h = h_; h_ = {}; return h; }
+  Handle release() {
+    Handle h = h_;
+    h_ = {};
+    return h;
+  }
 
  private:
   Handle h_;

@@ -20,9 +20,18 @@ void Transform::markMoved() {
   for (Transform* c : children_) c->markMoved();
 }
 
-void Transform::setLocalPosition(Vec3 p) { localPosition_ = p; markMoved(); }
-void Transform::setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); markMoved(); }
-void Transform::setLocalScale(Vec3 s) { localScale_ = s; markMoved(); }
+void Transform::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  markMoved();
+}
+void Transform::setLocalRotation(Quat q) {
+  localRotation_ = glm::normalize(q);
+  markMoved();
+}
+void Transform::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  markMoved();
+}
 
 Mat4 Transform::localToWorld() const {
   Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
@@ -161,7 +170,10 @@ Scene::~Scene() {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
     for (auto& c : (*it)->components_) {
       if (!c->destroyed_) {
-        if (c->enabledCalled_) { c->enabledCalled_ = false; c->onDisable(); }
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->onDisable();
+        }
         c->destroyed_ = true;
         engine_->routines().stopAll(c.get());
         c->onDestroy();
@@ -183,14 +195,18 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
 
 void Scene::indexName(GameObject& o, const std::string& key, bool add) {
   auto& list = byName_[key];
-  if (add) list.push_back(&o);
-  else std::erase(list, &o);
+  if (add)
+    list.push_back(&o);
+  else
+    std::erase(list, &o);
 }
 
 void Scene::indexTag(GameObject& o, const std::string& key, bool add) {
   auto& list = byTag_[key];
-  if (add) list.push_back(&o);
-  else std::erase(list, &o);
+  if (add)
+    list.push_back(&o);
+  else
+    std::erase(list, &o);
 }
 
 GameObject* Scene::find(std::string_view name) const {
@@ -261,7 +277,10 @@ void Scene::activeChanged(GameObject& object, bool nowActive) {
     Component& c = *object.components_[i];
     if (c.destroyed_) continue;
     if (nowActive) {
-      if (!c.awoken_) { c.awoken_ = true; c.awake(); }
+      if (!c.awoken_) {
+        c.awoken_ = true;
+        c.awake();
+      }
       if (c.enabled_) enableComponent(c);
     } else {
       // A deactivated object's routines end, as they would in any component engine.
@@ -274,7 +293,10 @@ void Scene::activeChanged(GameObject& object, bool nowActive) {
 void Scene::componentEnabledChanged(Component& c) {
   if (!c.owner_->activeInHierarchy_ || c.destroyed_) return;
   if (c.enabled_) {
-    if (!c.awoken_) { c.awoken_ = true; c.awake(); }
+    if (!c.awoken_) {
+      c.awoken_ = true;
+      c.awake();
+    }
     enableComponent(c);
   } else {
     disableComponent(c);
@@ -327,8 +349,8 @@ void Scene::flushDestroyed(double gameTime) {
     return true;
   });
   for (GameObject* o : now) {
-    auto alive = std::find_if(objects_.begin(), objects_.end(),
-                              [&](const auto& u) { return u.get() == o; });
+    auto alive =
+        std::find_if(objects_.begin(), objects_.end(), [&](const auto& u) { return u.get() == o; });
     if (alive != objects_.end() && !o->destroyed_) destroyNow(*o);
   }
   if (!now.empty()) {
@@ -355,7 +377,8 @@ void Scene::destroyNow(GameObject& object) {
   object.alive_.reset();
   indexName(object, object.name_, false);
   indexTag(object, object.tag_, false);
-  if (object.transform_.parent_) std::erase(object.transform_.parent_->children_, &object.transform_);
+  if (object.transform_.parent_)
+    std::erase(object.transform_.parent_->children_, &object.transform_);
   object.transform_.parent_ = nullptr;
 }
 

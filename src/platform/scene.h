@@ -206,7 +206,10 @@ class Scene {
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updateList_;  // every attached component, in attach order
-  struct PendingDestroy { GameObject* object; double at; };
+  struct PendingDestroy {
+    GameObject* object;
+    double at;
+  };
   std::vector<PendingDestroy> pendingDestroy_;
   bool updateListDirty_ = false;
 };

@@ -20,15 +20,19 @@ float applyEase(Ease ease, float t) {
   constexpr float c2 = c1 * 1.525f;
   constexpr float c3 = c1 + 1.0f;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2.0f - t);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2.0f - t);
     case Ease::InOutQuad: {
       if (t < 0.5f) return 2.0f * t * t;
       const float u = -2.0f * t + 2.0f;
       return 1.0f - u * u * 0.5f;
     }
-    case Ease::InCubic: return t * t * t;
+    case Ease::InCubic:
+      return t * t * t;
     case Ease::OutCubic: {
       const float u = 1.0f - t;
       return 1.0f - u * u * u;
@@ -38,10 +42,14 @@ float applyEase(Ease ease, float t) {
       const float u = -2.0f * t + 2.0f;
       return 1.0f - u * u * u * 0.5f;
     }
-    case Ease::InSine: return 1.0f - std::cos(t * kPi * 0.5f);
-    case Ease::OutSine: return std::sin(t * kPi * 0.5f);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1.0f) * 0.5f;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+    case Ease::InSine:
+      return 1.0f - std::cos(t * kPi * 0.5f);
+    case Ease::OutSine:
+      return std::sin(t * kPi * 0.5f);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1.0f) * 0.5f;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
     case Ease::OutBack: {
       const float u = t - 1.0f;
       return 1.0f + c3 * u * u * u + c1 * u * u;
@@ -204,7 +212,8 @@ std::shared_ptr<detail::Tween> TweenEngine::make(float duration, const GameObjec
   auto t = std::make_shared<detail::Tween>();
   t->clock = &clock_;
   t->start = t->now();
-  t->duration = duration > 0.0f ? static_cast<double>(duration) : 0.0;  // NaN and negatives: at once
+  t->duration =
+      duration > 0.0f ? static_cast<double>(duration) : 0.0;  // NaN and negatives: at once
   if (target) {
     t->scene = &target->scene();
     t->targetId = target->id();
@@ -282,7 +291,8 @@ TweenHandle TweenEngine::shakePosition(Transform& transform, float duration, Vec
                                        int vibrato, float randomness, bool fadeOut) {
   auto t = make(duration, &transform.gameObject());
   t->ease = Ease::Linear;
-  for (int i = 0; i < 3; ++i) strength[i] = std::isfinite(strength[i]) ? std::abs(strength[i]) : 0.0f;
+  for (int i = 0; i < 3; ++i)
+    strength[i] = std::isfinite(strength[i]) ? std::abs(strength[i]) : 0.0f;
   randomness = std::isfinite(randomness) ? std::clamp(randomness, 0.0f, 180.0f) : 0.0f;
   // At least one swing out and the way back; a bound keeps an absurd vibrato from eating memory.
   const double wanted = std::max(0, vibrato) * t->duration;
@@ -334,7 +344,9 @@ TweenHandle TweenEngine::uiPosition(GameObject& object, Vec3 toLocal, float dura
   if (curve) t->curve = *curve;
   Transform* target = &object.transform();
   const Vec3 from = target->localPosition();
-  t->apply = [target, from, toLocal](float p) { target->setLocalPosition(lerpExact(from, toLocal, p)); };
+  t->apply = [target, from, toLocal](float p) {
+    target->setLocalPosition(lerpExact(from, toLocal, p));
+  };
   return add(std::move(t));
 }
 

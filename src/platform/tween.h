@@ -25,10 +25,18 @@ enum class TimeMode { Game, Real };
 
 enum class Ease {
   Linear,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InSine, OutSine, InOutSine,
-  InBack, OutBack, InOutBack,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InSine,
+  OutSine,
+  InOutSine,
+  InBack,
+  OutBack,
+  InOutBack,
 };
 // The tweening library's easing where the caller sets none; UI tweens default to linear.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
@@ -53,7 +61,8 @@ class AnimationCurve {
   // Straight from (t0, v0) to (t1, v1).
   static AnimationCurve linear(float t0 = 0.0f, float v0 = 0.0f, float t1 = 1.0f, float v1 = 1.0f);
   // Flat at both ends: slow out, slow in.
-  static AnimationCurve easeInOut(float t0 = 0.0f, float v0 = 0.0f, float t1 = 1.0f, float v1 = 1.0f);
+  static AnimationCurve easeInOut(float t0 = 0.0f, float v0 = 0.0f, float t1 = 1.0f,
+                                  float v1 = 1.0f);
 
   // Keys are kept sorted by time; a key with a time that is not a finite number is ignored.
   void addKey(Keyframe key);

@@ -209,7 +209,8 @@ void wrapParagraph(const Paragraph& p, float maxWidth, const MeasureText& measur
     }
     // A whole word that fits ends the line right there; otherwise back to the last space.
     const bool atWordEnd = text[fit] == ' ';
-    const size_t end = (!atWordEnd && lastSpace != std::string_view::npos && lastSpace > start) ? lastSpace : fit;
+    const size_t end =
+        (!atWordEnd && lastSpace != std::string_view::npos && lastSpace > start) ? lastSpace : fit;
     emit(start, end);
     start = end;
   }
@@ -242,9 +243,12 @@ std::vector<TextLine> layoutText(const std::vector<ColoredRun>& runs, float maxW
 
 float alignLine(TextAlignment alignment, float left, float boxWidth, float lineWidth) {
   switch (alignment) {
-    case TextAlignment::Left: return left;
-    case TextAlignment::Right: return left + boxWidth - lineWidth;
-    default: return left + (boxWidth - lineWidth) * 0.5f;
+    case TextAlignment::Left:
+      return left;
+    case TextAlignment::Right:
+      return left + boxWidth - lineWidth;
+    default:
+      return left + (boxWidth - lineWidth) * 0.5f;
   }
 }
 
@@ -338,7 +342,8 @@ namespace {
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 size_t codePoints(std::string_view s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return !isContinuationByte(c); }));
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return !isContinuationByte(c); }));
 }
 
 // The longest prefix of s with at most n code points, never cutting a character in two.
@@ -414,8 +419,9 @@ void collectWidgets(const GameObject& o, std::vector<Widget*>& out) {
     const Widget* w = g->getComponent<Widget>();
     return w ? w->depth : 0;
   };
-  std::stable_sort(kids.begin(), kids.end(),
-                   [&](const GameObject* a, const GameObject* b) { return depthOf(a) < depthOf(b); });
+  std::stable_sort(kids.begin(), kids.end(), [&](const GameObject* a, const GameObject* b) {
+    return depthOf(a) < depthOf(b);
+  });
   for (const GameObject* k : kids) collectWidgets(*k, out);
 }
 
@@ -423,7 +429,8 @@ bool takesTouches(const Widget& w) {
   if (w.finalAlpha() <= 0.001f) return false;  // a faded-out layout is not there for the fingers
   if (const auto* b = dynamic_cast<const Button*>(&w)) return b->canPress();
   if (const auto* t = dynamic_cast<const Toggle*>(&w)) return t->canPress();
-  if (dynamic_cast<const TextInput*>(&w)) return w.isActiveAndEnabled() && insideInteractablePanels(w);
+  if (dynamic_cast<const TextInput*>(&w))
+    return w.isActiveAndEnabled() && insideInteractablePanels(w);
   return false;
 }
 
@@ -436,8 +443,9 @@ std::vector<Widget*> widgetsInDrawOrder(const Scene& scene) {
     const Widget* w = g->getComponent<Widget>();
     return w ? w->depth : 0;
   };
-  std::stable_sort(roots.begin(), roots.end(),
-                   [&](const GameObject* a, const GameObject* b) { return depthOf(a) < depthOf(b); });
+  std::stable_sort(roots.begin(), roots.end(), [&](const GameObject* a, const GameObject* b) {
+    return depthOf(a) < depthOf(b);
+  });
   for (const GameObject* r : roots) collectWidgets(*r, out);
   return out;
 }
@@ -510,8 +518,8 @@ void PointerRouter::finish(int64_t source, bool click) {
 void PointerRouter::up(int64_t source, Vec2 canvasPoint) {
   auto it = held_.find(source);
   if (it == held_.end()) return;
-  const bool over = !it->second.alive.expired() &&
-                    canvasRect(*it->second.widget).contains(canvasPoint);
+  const bool over =
+      !it->second.alive.expired() && canvasRect(*it->second.widget).contains(canvasPoint);
   finish(source, over);
 }
 

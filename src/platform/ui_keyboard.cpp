@@ -40,8 +40,8 @@ GameObject* OnScreenKeyboard::panel() const {
   return t ? &t->gameObject() : nullptr;
 }
 
-void OnScreenKeyboard::makeKey(GameObject& parent, std::string name, std::string caption, std::string operation,
-                               float x, float y, float units) {
+void OnScreenKeyboard::makeKey(GameObject& parent, std::string name, std::string caption,
+                               std::string operation, float x, float y, float units) {
   GameObject& key = scene().create(std::move(name), &parent);
   key.transform().setLocalPosition(Vec3(x, y, 0.0f));
   Button& b = key.addComponent<Button>();
@@ -94,7 +94,8 @@ void OnScreenKeyboard::build() {
   rows[3].push_back({0, kSpaceKey, "SPACE", "space", 5.0f});
 
   for (int r = 0; r < kRows; ++r) {
-    const float y = kPanelHeight * 0.5f - kPadding - kKeyHeight * 0.5f - static_cast<float>(r) * kRowPitch;
+    const float y =
+        kPanelHeight * 0.5f - kPadding - kKeyHeight * 0.5f - static_cast<float>(r) * kRowPitch;
     float units = 0.0f;
     for (const Key& k : rows[static_cast<size_t>(r)]) units += k.units;
     float left = -keyWidth(units) * 0.5f;
@@ -103,7 +104,8 @@ void OnScreenKeyboard::build() {
       if (k.c) {
         makeKey(p, keyName(k.c), std::string(1, k.c), std::string("type:") + k.c, x, y, k.units);
       } else {
-        makeKey(p, std::string(k.name), std::string(k.caption), std::string(k.operation), x, y, k.units);
+        makeKey(p, std::string(k.name), std::string(k.caption), std::string(k.operation), x, y,
+                k.units);
       }
       left += k.units * kPitch;
     }

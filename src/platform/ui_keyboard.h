@@ -48,8 +48,8 @@ class OnScreenKeyboard : public ComponentT<OnScreenKeyboard> {
 
  private:
   void build();
-  void makeKey(GameObject& parent, std::string name, std::string caption, std::string operation, float x, float y,
-               float units);
+  void makeKey(GameObject& parent, std::string name, std::string caption, std::string operation,
+               float x, float y, float units);
 
   TextInput* target_ = nullptr;
   std::weak_ptr<const void> targetAlive_;

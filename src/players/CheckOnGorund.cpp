@@ -35,9 +35,11 @@ void CheckOnGorund::start() { link(); }
 void CheckOnGorund::link() {
   Scene& s = scene();
   if (!m)
-    if (GameObject* mainObj = s.findIncludingInactive("MainObj")) m = mainObj->getComponent<MainScript>();
+    if (GameObject* mainObj = s.findIncludingInactive("MainObj"))
+      m = mainObj->getComponent<MainScript>();
   if (!thisParent)
-    if (const char* body = bodyOfTag(gameObject().tag())) thisParent = s.findIncludingInactive(body);
+    if (const char* body = bodyOfTag(gameObject().tag()))
+      thisParent = s.findIncludingInactive(body);
   if (thisParent) {
     if (!pc) pc = thisParent->getComponent<PlayerController2>();
     if (!r) r = thisParent->getComponent<Rigidbody>();
@@ -50,8 +52,10 @@ void CheckOnGorund::link() {
 }
 
 void CheckOnGorund::setFoot(bool onGround) {
-  if (thisLegName == "Left") pc->leftLegOnGround = onGround;
-  else if (thisLegName == "Right") pc->rightLegOnGround = onGround;
+  if (thisLegName == "Left")
+    pc->leftLegOnGround = onGround;
+  else if (thisLegName == "Right")
+    pc->rightLegOnGround = onGround;
 }
 
 void CheckOnGorund::onCollisionEnter(const Collision& c) {
@@ -88,18 +92,27 @@ bool CheckOnGorund::opponentKick(const GameObject& other) const {
   const bool blue = tag == "player1_1" || tag == "player1_2";
   GameObject* kicker = nullptr;
   if (red) {
-    if (other.name() == "BluePlayer2LowerLeg_Right_jnt") kicker = blue2;
-    else if (other.name() == "BluePlayer1LowerLeg_Right_jnt") kicker = blue1;
+    if (other.name() == "BluePlayer2LowerLeg_Right_jnt")
+      kicker = blue2;
+    else if (other.name() == "BluePlayer1LowerLeg_Right_jnt")
+      kicker = blue1;
   } else if (blue) {
-    if (other.name() == "RedPlayer2LowerLeg_Left_jnt") kicker = red2;
-    else if (other.name() == "RedPlayer1LowerLeg_Left_jnt") kicker = red1;
+    if (other.name() == "RedPlayer2LowerLeg_Left_jnt")
+      kicker = red2;
+    else if (other.name() == "RedPlayer1LowerLeg_Left_jnt")
+      kicker = red1;
   }
   const PlayerController2* k = controllerOf(kicker);
   return k && k->isShootingNow && pc->kickSoundEnableFlag && m->kickFlagEnable;
 }
 
 bool CheckOnGorund::friendKick(const GameObject& other) const {
-  struct Row { const char* tag; const char* leg; GameObject* kicker; bool ahead; };
+  struct Row {
+    const char* tag;
+    const char* leg;
+    GameObject* kicker;
+    bool ahead;
+  };
   auto z = [](GameObject* o) { return o ? o->transform().position().z : 0.0f; };
   const Row rows[4] = {
       {"player1_1", "BluePlayer2LowerLeg_Right_jnt", blue2, z(blue1) > z(blue2)},
@@ -110,7 +123,8 @@ bool CheckOnGorund::friendKick(const GameObject& other) const {
   for (const Row& row : rows) {
     if (gameObject().tag() != row.tag || other.name() != row.leg) continue;
     const PlayerController2* k = controllerOf(row.kicker);
-    return k && k->isShootingNow && row.ahead && pc->kickFriendSoundEnableFlag && m->kickFriendFlagEnable;
+    return k && k->isShootingNow && row.ahead && pc->kickFriendSoundEnableFlag &&
+           m->kickFriendFlagEnable;
   }
   return false;
 }

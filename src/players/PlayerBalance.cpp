@@ -22,7 +22,8 @@ void PlayerController2::balanceTorques(float scale) {
 
 void PlayerController2::balance_to_balance() {
   if (!r || r->isKinematic()) return;
-  if ((leftLegOnGround || rightLegOnGround) && balanceToBalance && balanceToBalance2 && balanceToBalance3)
+  if ((leftLegOnGround || rightLegOnGround) && balanceToBalance && balanceToBalance2 &&
+      balanceToBalance3)
     balanceTorques(1.0f);
 
   if (isSpamming && Top_) {
@@ -32,11 +33,15 @@ void PlayerController2::balance_to_balance() {
 
   if (isStunnedKafaPunch) return;
   const Vec3 w = r->angularVelocity();
-  if (w.x > maxAngular) r->setAngularVelocity(Vec3(maxAngular, 0, 0));
-  else if (w.x < -maxAngular) r->setAngularVelocity(Vec3(-maxAngular, 0, 0));
+  if (w.x > maxAngular)
+    r->setAngularVelocity(Vec3(maxAngular, 0, 0));
+  else if (w.x < -maxAngular)
+    r->setAngularVelocity(Vec3(-maxAngular, 0, 0));
   const Vec3 v = r->velocity();
-  if (v.z > maxVelocity) r->setVelocity(Vec3(v.x, v.y, maxVelocity));
-  else if (v.z < -maxVelocity) r->setVelocity(Vec3(v.x, v.y, -maxVelocity));
+  if (v.z > maxVelocity)
+    r->setVelocity(Vec3(v.x, v.y, maxVelocity));
+  else if (v.z < -maxVelocity)
+    r->setVelocity(Vec3(v.x, v.y, -maxVelocity));
 }
 
 void PlayerController2::update() {
@@ -45,7 +50,8 @@ void PlayerController2::update() {
   const size_t n = std::min(partsMassValue.size(), physicsParts_.size());
   if (partsMassChange2)
     for (size_t i = 0; i < n; ++i)
-      if (auto* rb = physicsParts_[i]->getComponent<Rigidbody>()) rb->setMass(massMultiplier * partsMassValue[i]);
+      if (auto* rb = physicsParts_[i]->getComponent<Rigidbody>())
+        rb->setMass(massMultiplier * partsMassValue[i]);
   if (partsMassChange3)
     for (size_t i = 0; i < n; ++i)
       if (auto* rb = physicsParts_[i]->getComponent<Rigidbody>()) rb->maxAngularVelocity = maxAng;

@@ -56,46 +56,93 @@ void PlayerButtonControls::oneplayer_onebuttonmodeKickHold() {
   }
 }
 // Always the blue pair, even when the hold drove red.
-void PlayerButtonControls::oneplayer_onebuttonmodeKickRelease() { release(kBlue1); release(kBlue2); }
+void PlayerButtonControls::oneplayer_onebuttonmodeKickRelease() {
+  release(kBlue1);
+  release(kBlue2);
+}
 
-void PlayerButtonControls::oneplayerRed_twobuttonsmode1KickHold() { if (onlineGuard()) hold(kBlue2); }
+void PlayerButtonControls::oneplayerRed_twobuttonsmode1KickHold() {
+  if (onlineGuard()) hold(kBlue2);
+}
 void PlayerButtonControls::oneplayerRed_twobuttonsmode1KickRelease() { release(kBlue2); }
-void PlayerButtonControls::oneplayerRed_twobuttonsmode2KickHold() { if (onlineGuard()) hold(kBlue1); }
+void PlayerButtonControls::oneplayerRed_twobuttonsmode2KickHold() {
+  if (onlineGuard()) hold(kBlue1);
+}
 void PlayerButtonControls::oneplayerRed_twobuttonsmode2KickRelease() { release(kBlue1); }
 
 void PlayerButtonControls::twoplayersBlue_onebuttonmodeKickHold() {
-  if (onlineGuard()) { hold(kBlue1); hold(kBlue2); }
+  if (onlineGuard()) {
+    hold(kBlue1);
+    hold(kBlue2);
+  }
 }
-void PlayerButtonControls::twoplayersBlue_onebuttonmodeKickRelease() { release(kBlue1); release(kBlue2); }
+void PlayerButtonControls::twoplayersBlue_onebuttonmodeKickRelease() {
+  release(kBlue1);
+  release(kBlue2);
+}
 void PlayerButtonControls::twoplayersRed_onebuttonmodeKickHold() {
-  if (onlineGuard()) { hold(kRed1); hold(kRed2); }
+  if (onlineGuard()) {
+    hold(kRed1);
+    hold(kRed2);
+  }
 }
-void PlayerButtonControls::twoplayersRed_onebuttonmodeKickRelease() { release(kRed1); release(kRed2); }
+void PlayerButtonControls::twoplayersRed_onebuttonmodeKickRelease() {
+  release(kRed1);
+  release(kRed2);
+}
 
-void PlayerButtonControls::twoplayersBlue_twobuttonsmode1KickHold() { if (onlineGuard()) hold(kBlue2); }
+void PlayerButtonControls::twoplayersBlue_twobuttonsmode1KickHold() {
+  if (onlineGuard()) hold(kBlue2);
+}
 void PlayerButtonControls::twoplayersBlue_twobuttonsmode1KickRelease() { release(kBlue2); }
-void PlayerButtonControls::twoplayersBlue_twobuttonsmode2KickHold() { if (onlineGuard()) hold(kBlue1); }
+void PlayerButtonControls::twoplayersBlue_twobuttonsmode2KickHold() {
+  if (onlineGuard()) hold(kBlue1);
+}
 void PlayerButtonControls::twoplayersBlue_twobuttonsmode2KickRelease() { release(kBlue1); }
-void PlayerButtonControls::twoplayersRed_twobuttonsmode1KickHold() { if (onlineGuard()) hold(kRed2); }
+void PlayerButtonControls::twoplayersRed_twobuttonsmode1KickHold() {
+  if (onlineGuard()) hold(kRed2);
+}
 void PlayerButtonControls::twoplayersRed_twobuttonsmode1KickRelease() { release(kRed2); }
-void PlayerButtonControls::twoplayersRed_twobuttonsmode2KickHold() { if (onlineGuard()) hold(kRed1); }
+void PlayerButtonControls::twoplayersRed_twobuttonsmode2KickHold() {
+  if (onlineGuard()) hold(kRed1);
+}
 void PlayerButtonControls::twoplayersRed_twobuttonsmode2KickRelease() { release(kRed1); }
 
 void PlayerButtonControls::multiplayer_onebuttonBluemodeKickHold() {
-  if (goalGuard()) { hold(kBlue1); hold(kBlue2); }
+  if (goalGuard()) {
+    hold(kBlue1);
+    hold(kBlue2);
+  }
 }
-void PlayerButtonControls::multiplayer_onebuttonBluemodeKickRelease() { release(kBlue1); release(kBlue2); }
-void PlayerButtonControls::multiplayerBlue_twobuttonsmode1KickHold() { if (goalGuard()) hold(kBlue2); }
+void PlayerButtonControls::multiplayer_onebuttonBluemodeKickRelease() {
+  release(kBlue1);
+  release(kBlue2);
+}
+void PlayerButtonControls::multiplayerBlue_twobuttonsmode1KickHold() {
+  if (goalGuard()) hold(kBlue2);
+}
 void PlayerButtonControls::multiplayerBlue_twobuttonsmode1KickRelease() { release(kBlue2); }
-void PlayerButtonControls::multiplayerBlue_twobuttonsmode2KickHold() { if (goalGuard()) hold(kBlue1); }
+void PlayerButtonControls::multiplayerBlue_twobuttonsmode2KickHold() {
+  if (goalGuard()) hold(kBlue1);
+}
 void PlayerButtonControls::multiplayerBlue_twobuttonsmode2KickRelease() { release(kBlue1); }
 void PlayerButtonControls::multiplayer_onebuttonRedmodeKickHold() {
-  if (goalGuard()) { hold(kRed1); hold(kRed2); }
+  if (goalGuard()) {
+    hold(kRed1);
+    hold(kRed2);
+  }
 }
-void PlayerButtonControls::multiplayer_onebuttonRedmodeKickRelease() { release(kRed1); release(kRed2); }
-void PlayerButtonControls::multiplayerRed_twobuttonsmode1KickHold() { if (goalGuard()) hold(kRed2); }
+void PlayerButtonControls::multiplayer_onebuttonRedmodeKickRelease() {
+  release(kRed1);
+  release(kRed2);
+}
+void PlayerButtonControls::multiplayerRed_twobuttonsmode1KickHold() {
+  if (goalGuard()) hold(kRed2);
+}
 void PlayerButtonControls::multiplayerRed_twobuttonsmode1KickRelease() { release(kRed2); }
-void PlayerButtonControls::multiplayerRed_twobuttonsmode2KickHold() { if (goalGuard()) hold(kRed1); }
+void PlayerButtonControls::multiplayerRed_twobuttonsmode2KickHold() {
+  if (goalGuard()) hold(kRed1);
+}
 void PlayerButtonControls::multiplayerRed_twobuttonsmode2KickRelease() { release(kRed1); }
 
 bool PlayerButtonControls::invoke(std::string_view op) {
@@ -123,15 +170,18 @@ bool PlayerButtonControls::invoke(std::string_view op) {
        {"multiplayer_onebuttonBluemodeKickHold", &P::multiplayer_onebuttonBluemodeKickHold},
        {"multiplayer_onebuttonBluemodeKickRelease", &P::multiplayer_onebuttonBluemodeKickRelease},
        {"multiplayerBlue_twobuttonsmode1KickHold", &P::multiplayerBlue_twobuttonsmode1KickHold},
-       {"multiplayerBlue_twobuttonsmode1KickRelease", &P::multiplayerBlue_twobuttonsmode1KickRelease},
+       {"multiplayerBlue_twobuttonsmode1KickRelease",
+        &P::multiplayerBlue_twobuttonsmode1KickRelease},
        {"multiplayerBlue_twobuttonsmode2KickHold", &P::multiplayerBlue_twobuttonsmode2KickHold},
-       {"multiplayerBlue_twobuttonsmode2KickRelease", &P::multiplayerBlue_twobuttonsmode2KickRelease},
+       {"multiplayerBlue_twobuttonsmode2KickRelease",
+        &P::multiplayerBlue_twobuttonsmode2KickRelease},
        {"multiplayer_onebuttonRedmodeKickHold", &P::multiplayer_onebuttonRedmodeKickHold},
        {"multiplayer_onebuttonRedmodeKickRelease", &P::multiplayer_onebuttonRedmodeKickRelease},
        {"multiplayerRed_twobuttonsmode1KickHold", &P::multiplayerRed_twobuttonsmode1KickHold},
        {"multiplayerRed_twobuttonsmode1KickRelease", &P::multiplayerRed_twobuttonsmode1KickRelease},
        {"multiplayerRed_twobuttonsmode2KickHold", &P::multiplayerRed_twobuttonsmode2KickHold},
-       {"multiplayerRed_twobuttonsmode2KickRelease", &P::multiplayerRed_twobuttonsmode2KickRelease}});
+       {"multiplayerRed_twobuttonsmode2KickRelease",
+        &P::multiplayerRed_twobuttonsmode2KickRelease}});
 }
 
 }  // namespace tv

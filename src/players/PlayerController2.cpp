@@ -116,23 +116,37 @@ void PlayerController2::jump() {
   bool push = true;
   Vec3 f(0.0f);
   if (name == "BluePlayer1") {
-    if (p.z < -kOwnGoalAreaZ) f = {0, gk * std::abs(u.y), gk * ga};
-    else if (p.z >= b.z) f = {0, zf * std::abs(u.y), -zf * std::abs(u.z * vy)};
-    else if (spamTest) push = false;
-    else f = {0, zf * std::abs(u.y), zf * u.z * vy};
+    if (p.z < -kOwnGoalAreaZ)
+      f = {0, gk * std::abs(u.y), gk * ga};
+    else if (p.z >= b.z)
+      f = {0, zf * std::abs(u.y), -zf * std::abs(u.z * vy)};
+    else if (spamTest)
+      push = false;
+    else
+      f = {0, zf * std::abs(u.y), zf * u.z * vy};
   } else if (name == "RedPlayer1") {
-    if (p.z > kOwnGoalAreaZ) f = {0, gk * std::abs(u.y), -gk * ga};
-    else if (p.z <= b.z) f = {0, zf * std::abs(u.y), zf * std::abs(u.z * vy)};
-    else if (spamTest) push = false;
-    else f = {0, zf * std::abs(u.y), zf * u.z * vy};
+    if (p.z > kOwnGoalAreaZ)
+      f = {0, gk * std::abs(u.y), -gk * ga};
+    else if (p.z <= b.z)
+      f = {0, zf * std::abs(u.y), zf * std::abs(u.z * vy)};
+    else if (spamTest)
+      push = false;
+    else
+      f = {0, zf * std::abs(u.y), zf * u.z * vy};
   } else if (name == "BluePlayer2") {
-    if (p.z < -kOwnGoalAreaZ) f = {0, zf * std::abs(u.y), zf * ga};
-    else if (spamTest) push = false;
-    else f = {0, zf * std::abs(u.y), zf * u.z * tz};
+    if (p.z < -kOwnGoalAreaZ)
+      f = {0, zf * std::abs(u.y), zf * ga};
+    else if (spamTest)
+      push = false;
+    else
+      f = {0, zf * std::abs(u.y), zf * u.z * tz};
   } else {  // RedPlayer2
-    if (p.z > kOwnGoalAreaZ) f = {0, zf * std::abs(u.y), -zf * ga};
-    else if (spamTest) push = false;
-    else f = {0, zf * std::abs(u.y), zf * u.z * tz};
+    if (p.z > kOwnGoalAreaZ)
+      f = {0, zf * std::abs(u.y), -zf * ga};
+    else if (spamTest)
+      push = false;
+    else
+      f = {0, zf * std::abs(u.y), zf * u.z * tz};
   }
   if (!push) return;
   r->addForce(f, ForceMode::Force);
@@ -191,13 +205,17 @@ void PlayerController2::tweenLeg(float lowTo, float highTo, float seconds, bool 
   const float lowFrom = j->lowTwistLimit.limit;
   const float highFrom = j->highTwistLimit.limit;
   if (shoot) {
-    legShootTween2 = tw.tweenFloat(lowFrom, lowTo, seconds, [this](float v) { LegMethodShoot2(v); });
-    legShootTween1 = tw.tweenFloat(highFrom, highTo, seconds, [this](float v) { LegMethodShoot1(v); });
+    legShootTween2 =
+        tw.tweenFloat(lowFrom, lowTo, seconds, [this](float v) { LegMethodShoot2(v); });
+    legShootTween1 =
+        tw.tweenFloat(highFrom, highTo, seconds, [this](float v) { LegMethodShoot1(v); });
     legShootTween2.setTarget(gameObject());
     legShootTween1.setTarget(gameObject());
   } else {
-    legReleaseTween2 = tw.tweenFloat(lowFrom, lowTo, seconds, [this](float v) { LegMethodRelease2(v); });
-    legReleaseTween1 = tw.tweenFloat(highFrom, highTo, seconds, [this](float v) { LegMethodRelease1(v); });
+    legReleaseTween2 =
+        tw.tweenFloat(lowFrom, lowTo, seconds, [this](float v) { LegMethodRelease2(v); });
+    legReleaseTween1 =
+        tw.tweenFloat(highFrom, highTo, seconds, [this](float v) { LegMethodRelease1(v); });
     legReleaseTween2.setTarget(gameObject());
     legReleaseTween1.setTarget(gameObject());
   }
@@ -225,7 +243,8 @@ void PlayerController2::LegMethodRelease2(float deger) { LegMethodShoot2(deger);
 // ---- Gates, freeze and reset ----------------------------------------------------------------
 
 void PlayerController2::shootForceFuncChanger() {
-  if (shootForceEnableFlag) startRoutine("shootForceNumChanger", flagLock(shootForceEnableFlag, 1.5));
+  if (shootForceEnableFlag)
+    startRoutine("shootForceNumChanger", flagLock(shootForceEnableFlag, 1.5));
 }
 
 void PlayerController2::freezePlayer() {

@@ -20,7 +20,7 @@ class PlayerController2 : public ComponentT<PlayerController2> {
  public:
   // ---- Fields, in declaration order ----
   std::vector<GameObject*> physicsParts_;  // the jointed parts: legs, arms, spine, head
-  std::vector<float> partsMassValue;       // base mass of each part, recorded before the first frame
+  std::vector<float> partsMassValue;  // base mass of each part, recorded before the first frame
   float massMultiplier = 2.0f;
   Vec2 balanceUpLimits{0.0f};    // pitch window (low, high) of the first balance torque; scene
   Vec2 balanceDownLimits{0.0f};  // pitch window of the second balance torque; scene
@@ -48,17 +48,17 @@ class PlayerController2 : public ComponentT<PlayerController2> {
   bool jumpOnCD = false;
   bool leftLegOnGround = false;
   bool rightLegOnGround = false;
-  bool balanceToBalance = true;   // cleared during a head stun
-  bool balanceToBalance2 = true;  // cleared by the kick pause
-  bool balanceToBalance3 = true;  // cleared by the landing pause
-  bool balanceToBalance4 = true;  // cleared by the reset pause; blocks only the landing pause
+  bool balanceToBalance = true;      // cleared during a head stun
+  bool balanceToBalance2 = true;     // cleared by the kick pause
+  bool balanceToBalance3 = true;     // cleared by the landing pause
+  bool balanceToBalance4 = true;     // cleared by the reset pause; blocks only the landing pause
   bool shootForceEnableFlag = true;  // this player's kick may be boosted into a power shot
   bool isShootingNow = false;        // the leg is out
   bool isStunnedKafaPunch = false;   // a head stun is running
   bool kickSoundEnableFlag = true;
   bool kickFriendSoundEnableFlag = true;
-  bool oneYatik = false;     // leaning forward, towards the side's attacking direction
-  bool arkayaYatik = false;  // leaning back
+  bool oneYatik = false;             // leaning forward, towards the side's attacking direction
+  bool arkayaYatik = false;          // leaning back
   GameObject* shooterLeg = nullptr;  // the kicking lower leg, whose joint's twist limits are driven
   GameObject* shadowProjector = nullptr;
   Vec3 shadowProjectorFollowVector{0.0f};  // scene

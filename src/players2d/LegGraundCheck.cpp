@@ -21,8 +21,10 @@ void LegGraundCheck::onCollisionExit2D(const Collision2D& c) {
 void LegGraundCheck::set(bool down) {
   for (GameObject* o = &gameObject(); o; o = o->parent()) {
     if (auto* ps = o->getComponent<PlayerScript>()) {
-      if (LeftOrLeg) ps->LeftOnGraund(down);
-      else ps->RightOnGraound(down);
+      if (LeftOrLeg)
+        ps->LeftOnGraund(down);
+      else
+        ps->RightOnGraound(down);
       return;
     }
   }

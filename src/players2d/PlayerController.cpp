@@ -63,8 +63,10 @@ void PlayerController::fixedUpdate() {
   if (!rb) return;
   if (leftOnGround || rightOnGround) {
     const float a = bodyAngle();
-    if (a > 0.0f && a < 100.0f) rb->addTorque(balance_factor * a / 10.0f);
-    else if (a > 260.0f && a < 360.0f) rb->addTorque(balance_factor * (360.0f - a) / -10.0f);
+    if (a > 0.0f && a < 100.0f)
+      rb->addTorque(balance_factor * a / 10.0f);
+    else if (a > 260.0f && a < 360.0f)
+      rb->addTorque(balance_factor * (360.0f - a) / -10.0f);
   }
   rb->setAngularVelocity(std::clamp(rb->angularVelocity(), -kMaxAngularSpeed, kMaxAngularSpeed));
 }
@@ -106,8 +108,10 @@ void PlayerController::setMotors(float s) {
     for (HingeJoint2D* j : hingeJoints) {
       if (!j->connectedBody) continue;
       const std::string& to = j->connectedBody->gameObject().name();
-      if (to == "LeftArm") j->motor = motor2del1;
-      else if (to == "RightArm") j->motor = motor2del2;
+      if (to == "LeftArm")
+        j->motor = motor2del1;
+      else if (to == "RightArm")
+        j->motor = motor2del2;
     }
   }
   if (tekmebacak)

@@ -64,7 +64,8 @@ void PlayerScript::update() {
   if (in.getKeyDown(Key::Right)) {
     lor = !lor;
     if (!mouths.empty())
-      showMouth(static_cast<size_t>(engine().random().rangeExclusive(0, static_cast<int>(mouths.size()))));
+      showMouth(static_cast<size_t>(
+          engine().random().rangeExclusive(0, static_cast<int>(mouths.size()))));
     LeftHit();
     RightHit();
     punching = true;
@@ -125,8 +126,10 @@ void PlayerScript::HaciYatmaz() {
   if (!rb) return;
   if (onGraound) {
     const float a = bodyAngle();
-    if (a > 0.0f && a < 100.0f) rb->addTorque((a / 10.0f) * -70.0f);
-    else if (a > 260.0f && a < 360.0f) rb->addTorque(((360.0f - a) / 10.0f) * 70.0f);
+    if (a > 0.0f && a < 100.0f)
+      rb->addTorque((a / 10.0f) * -70.0f);
+    else if (a > 260.0f && a < 360.0f)
+      rb->addTorque(((360.0f - a) / 10.0f) * 70.0f);
   }
   rb->setAngularVelocity(std::clamp(rb->angularVelocity(), -kMaxAngularSpeed, kMaxAngularSpeed));
 }

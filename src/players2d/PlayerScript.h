@@ -24,12 +24,12 @@ class PlayerScript : public ComponentT<PlayerScript> {
   bool leftPunch = false;               // not used
   bool lor = false;                     // flips at each punch
   bool punching = false;
-  int sign = 1;                         // mirrors all arm motors
-  std::vector<TexturePtr> mouths;       // mouth pictures; scene
-  bool leftOnGraund = false;            // set by LegGraundCheck
-  bool rightOnGraound = false;          // set by LegGraundCheck
-  bool onGraound = false;               // either leg down
-  bool sleepOnGraund = false;           // no self-righting
+  int sign = 1;                    // mirrors all arm motors
+  std::vector<TexturePtr> mouths;  // mouth pictures; scene
+  bool leftOnGraund = false;       // set by LegGraundCheck
+  bool rightOnGraound = false;     // set by LegGraundCheck
+  bool onGraound = false;          // either leg down
+  bool sleepOnGraund = false;      // no self-righting
 
   static constexpr float kMaxAngularSpeed = 20.0f;  // degrees per second
 

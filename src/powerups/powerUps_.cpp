@@ -5,10 +5,11 @@
 namespace tv {
 
 bool powerUps_::invoke(std::string_view op) {
-  return invokeFrom<powerUps_>(*this, op, {{"fullReset", &powerUps_::fullReset},
-                                            {"stoppowerUpSpawn", &powerUps_::stoppowerUpSpawn},
-                                            {"startpowerUpSpawn", &powerUps_::startpowerUpSpawn},
-                                            {"deleteCurrentPowerUps", &powerUps_::deleteCurrentPowerUps}});
+  return invokeFrom<powerUps_>(*this, op,
+                               {{"fullReset", &powerUps_::fullReset},
+                                {"stoppowerUpSpawn", &powerUps_::stoppowerUpSpawn},
+                                {"startpowerUpSpawn", &powerUps_::startpowerUpSpawn},
+                                {"deleteCurrentPowerUps", &powerUps_::deleteCurrentPowerUps}});
 }
 
 void powerUps_::fullReset() {
@@ -20,9 +21,7 @@ void powerUps_::stoppowerUpSpawn() {
   stopRoutine("powerUpSpawn");
 }
 
-void powerUps_::startpowerUpSpawn() {
-  spawning = true;
-}
+void powerUps_::startpowerUpSpawn() { spawning = true; }
 
 void powerUps_::deleteCurrentPowerUps() {
   for (GameObject* p : spawned)

@@ -10,7 +10,8 @@
 namespace tv {
 
 void FPSDisplay::awake() {
-  if (GameObject* mainObj = scene().findIncludingInactive("MainObj")) m = mainObj->getComponent<MainScript>();
+  if (GameObject* mainObj = scene().findIncludingInactive("MainObj"))
+    m = mainObj->getComponent<MainScript>();
 }
 
 bool FPSDisplay::target(Target* out) const {
@@ -20,16 +21,21 @@ bool FPSDisplay::target(Target* out) const {
   if (camId == "ChaseCam1") {
     const float ballY = soccerBall ? soccerBall->transform().position().y : 0.0f;
     const float y = ballY < 7.0f ? 12.7f : 13.5f;
-    if (!blue && red) *out = {{14.4f, y, 13.12f}, {36.0f, -128.0f, 0.0f}, rate};
-    else *out = {{14.4f, y, -13.12f}, {36.0f, -52.0f, 0.0f}, rate};
+    if (!blue && red)
+      *out = {{14.4f, y, 13.12f}, {36.0f, -128.0f, 0.0f}, rate};
+    else
+      *out = {{14.4f, y, -13.12f}, {36.0f, -52.0f, 0.0f}, rate};
     return true;
   }
   if (camId == "inGameCam1") {
     const float blueZ = blue1 ? blue1->transform().position().z : 0.0f;
     const float redZ = red1 ? red1->transform().position().z : 0.0f;
-    if (blue) *out = {{3.5f, 4.587f, blueZ - 2.0f}, {22.0f, -18.0f, 0.0f}, rate};
-    else if (red) *out = {{3.5f, 4.587f, redZ + 2.0f}, {22.0f, -168.0f, 0.0f}, rate};
-    else *out = {{2.84f, 4.587f, blueZ - 2.0f}, {22.0f, -18.0f, 0.0f}, rate};
+    if (blue)
+      *out = {{3.5f, 4.587f, blueZ - 2.0f}, {22.0f, -18.0f, 0.0f}, rate};
+    else if (red)
+      *out = {{3.5f, 4.587f, redZ + 2.0f}, {22.0f, -168.0f, 0.0f}, rate};
+    else
+      *out = {{2.84f, 4.587f, blueZ - 2.0f}, {22.0f, -18.0f, 0.0f}, rate};
     return true;
   }
   if (camId == "SideCam1") {
@@ -39,7 +45,8 @@ bool FPSDisplay::target(Target* out) const {
     const float lead = red && !blue ? 1.5f : -1.5f;
     const float z = std::clamp(ball.z + lead, -7.0f, 7.0f);
     const Vec3 pos(8.5f, 3.4f, z);
-    const Vec3 to = Vec3(0.0f, std::max(ball.y * 0.5f, 0.5f), std::clamp(ball.z, -9.0f, 9.0f)) - pos;
+    const Vec3 to =
+        Vec3(0.0f, std::max(ball.y * 0.5f, 0.5f), std::clamp(ball.z, -9.0f, 9.0f)) - pos;
     const float yaw = std::atan2(to.x, to.z) * kRad2Deg;
     const float tilt = -std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * kRad2Deg;
     *out = {pos, {tilt, yaw, 0.0f}, rate};
@@ -77,13 +84,15 @@ Routine FPSDisplay::FPS() {
     const double startReal = engine().clock().realTime();
     co_await WaitRealSeconds{fpsMeasurePeriod};
     const double spent = engine().clock().realTime() - startReal;
-    if (spent > 0.0) currentFps = static_cast<float>((engine().clock().frameCount() - startFrame) / spent);
+    if (spent > 0.0)
+      currentFps = static_cast<float>((engine().clock().frameCount() - startFrame) / spent);
   }
 }
 
 bool FPSDisplay::invoke(std::string_view operation) {
-  return invokeFrom<FPSDisplay>(*this, operation,
-                                {{"ShakeCam", &FPSDisplay::ShakeCam}, {"ShakeCamDirek", &FPSDisplay::ShakeCamDirek}});
+  return invokeFrom<FPSDisplay>(
+      *this, operation,
+      {{"ShakeCam", &FPSDisplay::ShakeCam}, {"ShakeCamDirek", &FPSDisplay::ShakeCamDirek}});
 }
 
 }  // namespace tv

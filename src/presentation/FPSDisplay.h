@@ -14,7 +14,7 @@ class MainScript;
 
 class FPSDisplay : public ComponentT<FPSDisplay> {
  public:
-  std::string camId;                  // "ChaseCam1", "inGameCam1", "SideCam1"; other values stay put
+  std::string camId;  // "ChaseCam1", "inGameCam1", "SideCam1"; other values stay put
   GameObject* soccerBall = nullptr;
   GameObject* soundSources_ = nullptr;
   GameObject* blue1 = nullptr;

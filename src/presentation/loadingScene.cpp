@@ -40,7 +40,8 @@ Routine loadingScene::aww() {
     co_await WaitSeconds{0.02};
     const float progress = async ? async->progress() : 0.0f;
     if (loadingText)
-      if (auto* label = loadingText->getComponent<Label>()) label->text = "% " + progressText(progress);
+      if (auto* label = loadingText->getComponent<Label>())
+        label->text = "% " + progressText(progress);
     if (progress == 0.9f) {
       yuklendimiamkq();
       co_return;
@@ -49,8 +50,9 @@ Routine loadingScene::aww() {
 }
 
 bool loadingScene::invoke(std::string_view operation) {
-  return invokeFrom<loadingScene>(*this, operation,
-                                  {{"yukleamkq", &loadingScene::yukleamkq}, {"yuklendimiamkq", &loadingScene::yuklendimiamkq}});
+  return invokeFrom<loadingScene>(
+      *this, operation,
+      {{"yukleamkq", &loadingScene::yukleamkq}, {"yuklendimiamkq", &loadingScene::yuklendimiamkq}});
 }
 
 }  // namespace tv

@@ -15,7 +15,8 @@ namespace tv::testing {
 
 class GameFixture : public ::testing::Test {
  protected:
-  explicit GameFixture(std::unique_ptr<Prefs> prefs = std::make_unique<MemoryPrefs>(), uint64_t seed = 1)
+  explicit GameFixture(std::unique_ptr<Prefs> prefs = std::make_unique<MemoryPrefs>(),
+                       uint64_t seed = 1)
       : engine(std::move(prefs), seed) {
     Log::instance().clear();
     built = buildGameScene(engine);

@@ -20,7 +20,8 @@ constexpr float kPi = 3.14159265f;
 constexpr float kAspect = static_cast<float>(kFlagWidth) / static_cast<float>(kFlagHeight);
 
 Color rgb(unsigned hex) {
-  return Color(static_cast<float>((hex >> 16) & 0xff) / 255.0f, static_cast<float>((hex >> 8) & 0xff) / 255.0f,
+  return Color(static_cast<float>((hex >> 16) & 0xff) / 255.0f,
+               static_cast<float>((hex >> 8) & 0xff) / 255.0f,
                static_cast<float>(hex & 0xff) / 255.0f, 1.0f);
 }
 
@@ -37,16 +38,17 @@ struct Layer {
   Shape shape = Shape::Rect;
   Color color{1.0f};
   Box frame;
-  Vec2 at{0.0f};               // Rect, Checker: top-left corner; the others: centre
-  Vec2 to{0.0f};               // Rect, Checker: bottom-right corner
-  std::vector<Vec2> points;    // Polygon: corners in fractions; Emblem: corners around `at`
-  float r = 0.0f, r2 = 0.0f;   // radii; Cross, Saltire: bar width, Cross: half span (0: edge to edge)
-  Vec2 cut{0.0f};              // Crescent, Ring: centre of the cutting / clipping disc, from `at`
-  float cutR = 0.0f;           // its radius (Ring: 0 for no clip)
-  float angle = 0.0f;          // Taegeuk: the axis between its halves
-  Color alt{1.0f};             // Checker, Taegeuk: the second colour
-  int cols = 1, rows = 1;      // Checker
-  float reach = 0.0f;          // Emblem: its farthest corner, to skip samples quickly
+  Vec2 at{0.0f};             // Rect, Checker: top-left corner; the others: centre
+  Vec2 to{0.0f};             // Rect, Checker: bottom-right corner
+  std::vector<Vec2> points;  // Polygon: corners in fractions; Emblem: corners around `at`
+  float r = 0.0f,
+        r2 = 0.0f;         // radii; Cross, Saltire: bar width, Cross: half span (0: edge to edge)
+  Vec2 cut{0.0f};          // Crescent, Ring: centre of the cutting / clipping disc, from `at`
+  float cutR = 0.0f;       // its radius (Ring: 0 for no clip)
+  float angle = 0.0f;      // Taegeuk: the axis between its halves
+  Color alt{1.0f};         // Checker, Taegeuk: the second colour
+  int cols = 1, rows = 1;  // Checker
+  float reach = 0.0f;      // Emblem: its farthest corner, to skip samples quickly
 };
 
 // A design, written as a chain of shapes from the bottom up.
@@ -75,7 +77,8 @@ struct Flag {
     return add(std::move(l));
   }
   Flag& field(Color c) { return rect(0, 0, 1, 1, c); }
-  Flag& bands(bool across, std::initializer_list<Color> colors, std::initializer_list<float> weights) {
+  Flag& bands(bool across, std::initializer_list<Color> colors,
+              std::initializer_list<float> weights) {
     std::vector<float> w(weights);
     if (w.size() != colors.size()) w.assign(colors.size(), 1.0f);
     float total = 0.0f;
@@ -84,8 +87,10 @@ struct Flag {
     size_t i = 0;
     for (const Color& c : colors) {
       const float upto = from + w[i++] / total;
-      if (across) rect(0, from, 1, upto, c);
-      else rect(from, 0, upto, 1, c);
+      if (across)
+        rect(0, from, 1, upto, c);
+      else
+        rect(from, 0, upto, 1, c);
       from = upto;
     }
     return *this;
@@ -118,7 +123,8 @@ struct Flag {
     return add(std::move(l));
   }
   // `turn` is the direction of one point (0: towards the fly, -pi/2: up).
-  Flag& star(Vec2 centre, float radius, Color c, int points = 5, float inner = 0.382f, float turn = -kPi / 2) {
+  Flag& star(Vec2 centre, float radius, Color c, int points = 5, float inner = 0.382f,
+             float turn = -kPi / 2) {
     std::vector<Vec2> corners;
     for (int i = 0; i < points * 2; ++i) {
       const float a = turn + kPi * static_cast<float>(i) / static_cast<float>(points);
@@ -141,13 +147,15 @@ struct Flag {
   // A disc with a second disc taken out of it, that one's centre `cut` away.
   Flag& crescent(Vec2 centre, float radius, Vec2 cut, float cutRadius, Color c) {
     Layer l;
-    l.shape = Shape::Crescent, l.color = c, l.at = centre, l.r = radius, l.cut = cut, l.cutR = cutRadius;
+    l.shape = Shape::Crescent, l.color = c, l.at = centre, l.r = radius, l.cut = cut,
+    l.cutR = cutRadius;
     return add(std::move(l));
   }
-  Flag& ring(Vec2 centre, float outer, float inner, Color c, Vec2 clipCentre = {}, float clipRadius = 0.0f) {
+  Flag& ring(Vec2 centre, float outer, float inner, Color c, Vec2 clipCentre = {},
+             float clipRadius = 0.0f) {
     Layer l;
-    l.shape = Shape::Ring, l.color = c, l.at = centre, l.r = outer, l.r2 = inner, l.cut = clipCentre,
-    l.cutR = clipRadius;
+    l.shape = Shape::Ring, l.color = c, l.at = centre, l.r = outer, l.r2 = inner,
+    l.cut = clipCentre, l.cutR = clipRadius;
     return add(std::move(l));
   }
   // An upright cross through `centre`, bars `width` thick; a half span of 0 runs to the edges.
@@ -164,24 +172,29 @@ struct Flag {
   }
   Flag& checker(Box b, int cols, int rows, Color first, Color second) {
     Layer l;
-    l.shape = Shape::Checker, l.color = first, l.alt = second, l.at = {b.x0, b.y0}, l.to = {b.x1, b.y1},
-    l.cols = cols, l.rows = rows;
+    l.shape = Shape::Checker, l.color = first, l.alt = second, l.at = {b.x0, b.y0},
+    l.to = {b.x1, b.y1}, l.cols = cols, l.rows = rows;
     return add(std::move(l));
   }
   // The red and blue disc of Korea, split by an S along `angle`.
   Flag& taegeuk(Vec2 centre, float radius, float angle, Color top, Color bottom) {
     Layer l;
-    l.shape = Shape::Taegeuk, l.color = top, l.alt = bottom, l.at = centre, l.r = radius, l.angle = angle;
+    l.shape = Shape::Taegeuk, l.color = top, l.alt = bottom, l.at = centre, l.r = radius,
+    l.angle = angle;
     return add(std::move(l));
   }
 };
 
-// ---- Shared pieces -------------------------------------------------------------------------------
+// ---- Shared pieces
+// -------------------------------------------------------------------------------
 
 // The Union Jack, filling the current frame.
 Flag& unionJack(Flag& f, Color blue) {
   const Color red = rgb(0xC8102E), white = rgb(0xFFFFFF);
-  return f.field(blue).saltire(0.2f, white).saltire(0.07f, red).cross({0.5f, 0.5f}, 0.34f, white)
+  return f.field(blue)
+      .saltire(0.2f, white)
+      .saltire(0.07f, red)
+      .cross({0.5f, 0.5f}, 0.34f, white)
       .cross({0.5f, 0.5f}, 0.2f, red);
 }
 
@@ -193,10 +206,13 @@ Flag& trigram(Flag& f, float direction, const char* pattern) {
   for (int i = 0; i < 3; ++i) {
     const Vec2 mid = out * (0.39f + step * static_cast<float>(i));
     if (pattern[i] == '1') {
-      f.bar({0.5f, 0.5f}, mid - side * (length * 0.5f), mid + side * (length * 0.5f), width, rgb(0x000000));
+      f.bar({0.5f, 0.5f}, mid - side * (length * 0.5f), mid + side * (length * 0.5f), width,
+            rgb(0x000000));
     } else {
-      f.bar({0.5f, 0.5f}, mid - side * (length * 0.5f), mid - side * (gap * 0.5f), width, rgb(0x000000));
-      f.bar({0.5f, 0.5f}, mid + side * (gap * 0.5f), mid + side * (length * 0.5f), width, rgb(0x000000));
+      f.bar({0.5f, 0.5f}, mid - side * (length * 0.5f), mid - side * (gap * 0.5f), width,
+            rgb(0x000000));
+      f.bar({0.5f, 0.5f}, mid + side * (gap * 0.5f), mid + side * (length * 0.5f), width,
+            rgb(0x000000));
     }
   }
   return f;
@@ -214,11 +230,13 @@ std::vector<Vec2> mapleLeaf() {
                         {0.385f, -0.010f}, {0.215f, 0.125f},  {0.240f, 0.195f},  {0.025f, 0.170f},
                         {0.025f, 0.400f}};
   std::vector<Vec2> leaf(std::begin(right), std::end(right));
-  for (int i = static_cast<int>(std::size(right)) - 1; i > 0; --i) leaf.emplace_back(-right[i].x, right[i].y);
+  for (int i = static_cast<int>(std::size(right)) - 1; i > 0; --i)
+    leaf.emplace_back(-right[i].x, right[i].y);
   return leaf;
 }
 
-// ---- The designs -------------------------------------------------------------------------------------
+// ---- The designs
+// -------------------------------------------------------------------------------------
 
 std::vector<Flag> makeDesigns() {
   const Color white = rgb(0xFFFFFF), black = rgb(0x000000);
@@ -226,10 +244,12 @@ std::vector<Flag> makeDesigns() {
   auto flag = [&](const char* code) -> Flag& { return all.emplace_back(code); };
 
   // The cup opponents.
-  flag("TUR").field(rgb(0xE30A17))
+  flag("TUR")
+      .field(rgb(0xE30A17))
       .crescent({0.34f, 0.5f}, 0.25f, {0.0625f, 0.0f}, 0.2f, white)
       .star({0.53f, 0.5f}, 0.125f, white, 5, 0.382f, kPi);
-  flag("BRA").field(rgb(0x009C3B))
+  flag("BRA")
+      .field(rgb(0x009C3B))
       .polygon({{0.085f, 0.5f}, {0.5f, 0.12f}, {0.915f, 0.5f}, {0.5f, 0.88f}}, rgb(0xFFDF00))
       .disc({0.5f, 0.5f}, 0.25f, rgb(0x002776))
       // The band across the disc: part of a ring about a centre far below, clipped to the disc.
@@ -244,7 +264,8 @@ std::vector<Flag> makeDesigns() {
     sun(f, {0.5f, 0.5f}, 0.15f, rgb(0xF6B40E));
   }
   flag("NED").hBands({rgb(0xAE1C28), white, rgb(0x21468B)});
-  flag("POR").vBands({rgb(0x006600), rgb(0xFF0000)}, {2, 3})
+  flag("POR")
+      .vBands({rgb(0x006600), rgb(0xFF0000)}, {2, 3})
       .ring({0.4f, 0.5f}, 0.24f, 0.18f, rgb(0xFFE900))
       .rect(0.355f, 0.37f, 0.445f, 0.63f, rgb(0xFF0000))
       .rect(0.37f, 0.40f, 0.43f, 0.60f, white);
@@ -254,10 +275,10 @@ std::vector<Flag> makeDesigns() {
     Flag& f = flag("KOR").field(white);
     const float diagonal = std::atan2(1.0f, kAspect);
     f.taegeuk({0.5f, 0.5f}, 0.25f, diagonal, rgb(0xCD2E3A), rgb(0x0047A0));
-    trigram(f, kPi + diagonal, "111");   // upper left
-    trigram(f, diagonal, "000");         // lower right
-    trigram(f, -diagonal, "010");        // upper right
-    trigram(f, kPi - diagonal, "101");   // lower left
+    trigram(f, kPi + diagonal, "111");  // upper left
+    trigram(f, diagonal, "000");        // lower right
+    trigram(f, -diagonal, "010");       // upper right
+    trigram(f, kPi - diagonal, "101");  // lower left
   }
   {
     Flag& f = flag("USA").stripes(13, rgb(0xB22234), white);
@@ -271,20 +292,29 @@ std::vector<Flag> makeDesigns() {
     }
     f.whole();
   }
-  flag("MEX").vBands({rgb(0x006847), white, rgb(0xCE1126)})
+  flag("MEX")
+      .vBands({rgb(0x006847), white, rgb(0xCE1126)})
       .crescent({0.5f, 0.5f}, 0.15f, {0.0f, -0.045f}, 0.14f, rgb(0x2E7D32))
       .disc({0.5f, 0.47f}, 0.085f, rgb(0x8B5A2B));
   flag("NGR").vBands({rgb(0x008751), white, rgb(0x008751)});
 
   // Europe.
-  flag("CRO").hBands({rgb(0xFF0000), white, rgb(0x171796)})
-      .checker({0.5f - 0.1875f / kAspect, 0.27f, 0.5f + 0.1875f / kAspect, 0.645f}, 5, 5, rgb(0xFF0000), white);
+  flag("CRO")
+      .hBands({rgb(0xFF0000), white, rgb(0x171796)})
+      .checker({0.5f - 0.1875f / kAspect, 0.27f, 0.5f + 0.1875f / kAspect, 0.645f}, 5, 5,
+               rgb(0xFF0000), white);
   flag("SUI").field(rgb(0xDA291C)).cross({0.5f, 0.5f}, 0.2f, white, 0.31f);
   flag("DEN").field(rgb(0xC8102E)).nordic(0.378f, 0.143f, white);
   flag("SWE").field(rgb(0x006AA7)).nordic(0.375f, 0.2f, rgb(0xFECC00));
-  flag("NOR").field(rgb(0xBA0C2F)).nordic(0.364f, 0.25f, white).nordic(0.364f, 0.125f, rgb(0x00205B));
+  flag("NOR")
+      .field(rgb(0xBA0C2F))
+      .nordic(0.364f, 0.25f, white)
+      .nordic(0.364f, 0.125f, rgb(0x00205B));
   flag("FIN").field(white).nordic(0.361f, 0.273f, rgb(0x003580));
-  flag("ISL").field(rgb(0x02529C)).nordic(0.36f, 0.222f, white).nordic(0.36f, 0.111f, rgb(0xDC1E35));
+  flag("ISL")
+      .field(rgb(0x02529C))
+      .nordic(0.36f, 0.222f, white)
+      .nordic(0.36f, 0.111f, rgb(0xDC1E35));
   flag("POL").hBands({white, rgb(0xDC143C)});
   flag("UKR").hBands({rgb(0x0057B7), rgb(0xFFD700)});
   flag("AUT").hBands({rgb(0xED2939), white, rgb(0xED2939)});
@@ -292,23 +322,34 @@ std::vector<Flag> makeDesigns() {
   flag("IRL").vBands({rgb(0x169B62), white, rgb(0xFF883E)});
   flag("ROU").vBands({rgb(0x002B7F), rgb(0xFCD116), rgb(0xCE1126)});
   flag("HUN").hBands({rgb(0xCD2A3E), white, rgb(0x436F4D)});
-  flag("GRE").stripes(9, rgb(0x0D5EAF), white)
-      .within({0.0f, 0.0f, (5.0f / 9.0f) / kAspect, 5.0f / 9.0f}).field(rgb(0x0D5EAF))
-      .cross({0.5f, 0.5f}, 0.2f, white).whole();
+  flag("GRE")
+      .stripes(9, rgb(0x0D5EAF), white)
+      .within({0.0f, 0.0f, (5.0f / 9.0f) / kAspect, 5.0f / 9.0f})
+      .field(rgb(0x0D5EAF))
+      .cross({0.5f, 0.5f}, 0.2f, white)
+      .whole();
 
   // The Americas.
   {
-    Flag& f = flag("URU").stripes(9, white, rgb(0x0038A8)).within({0.0f, 0.0f, (5.0f / 9.0f) / kAspect, 5.0f / 9.0f})
+    Flag& f = flag("URU")
+                  .stripes(9, white, rgb(0x0038A8))
+                  .within({0.0f, 0.0f, (5.0f / 9.0f) / kAspect, 5.0f / 9.0f})
                   .field(white);
     sun(f, {0.5f, 0.5f}, 0.34f, rgb(0xFCD116)).whole();
   }
   flag("COL").hBands({rgb(0xFCD116), rgb(0x003893), rgb(0xCE1126)}, {2, 1, 1});
-  flag("CHI").hBands({white, rgb(0xD52B1E)})
-      .within({0.0f, 0.0f, 0.5f / kAspect, 0.5f}).field(rgb(0x0039A6)).star({0.5f, 0.5f}, 0.3f, white).whole();
+  flag("CHI")
+      .hBands({white, rgb(0xD52B1E)})
+      .within({0.0f, 0.0f, 0.5f / kAspect, 0.5f})
+      .field(rgb(0x0039A6))
+      .star({0.5f, 0.5f}, 0.3f, white)
+      .whole();
   flag("PER").vBands({rgb(0xD91023), white, rgb(0xD91023)});
-  flag("CAN").vBands({rgb(0xD80621), white, rgb(0xD80621)}, {1, 2, 1})
+  flag("CAN")
+      .vBands({rgb(0xD80621), white, rgb(0xD80621)}, {1, 2, 1})
       .emblem({0.5f, 0.5f}, mapleLeaf(), rgb(0xD80621));
-  flag("JAM").field(rgb(0x009B3A))
+  flag("JAM")
+      .field(rgb(0x009B3A))
       .hoistTriangle(0.5f, black)
       .polygon({{1, 0}, {0.5f, 0.5f}, {1, 1}}, black)
       .saltire(0.15f, rgb(0xFED100));
@@ -325,13 +366,22 @@ std::vector<Flag> makeDesigns() {
       f.bar({0.5f, 0.5f}, corner(i), corner(i + 2), 0.05f, rgb(0x006233));
     }
   }
-  flag("SEN").vBands({rgb(0x00853F), rgb(0xFDEF42), rgb(0xE31B23)}).star({0.5f, 0.5f}, 0.17f, rgb(0x00853F));
-  flag("GHA").hBands({rgb(0xCE1126), rgb(0xFCD116), rgb(0x006B3F)}).star({0.5f, 0.5f}, 0.17f, black);
-  flag("CMR").vBands({rgb(0x007A5E), rgb(0xCE1126), rgb(0xFCD116)}).star({0.5f, 0.5f}, 0.15f, rgb(0xFCD116));
-  flag("ALG").vBands({rgb(0x006233), white})
+  flag("SEN")
+      .vBands({rgb(0x00853F), rgb(0xFDEF42), rgb(0xE31B23)})
+      .star({0.5f, 0.5f}, 0.17f, rgb(0x00853F));
+  flag("GHA")
+      .hBands({rgb(0xCE1126), rgb(0xFCD116), rgb(0x006B3F)})
+      .star({0.5f, 0.5f}, 0.17f, black);
+  flag("CMR")
+      .vBands({rgb(0x007A5E), rgb(0xCE1126), rgb(0xFCD116)})
+      .star({0.5f, 0.5f}, 0.15f, rgb(0xFCD116));
+  flag("ALG")
+      .vBands({rgb(0x006233), white})
       .crescent({0.5f, 0.5f}, 0.25f, {0.065f, 0.0f}, 0.205f, rgb(0xD21034))
       .star({0.5f + 0.1f / kAspect, 0.5f}, 0.12f, rgb(0xD21034), 5, 0.382f, kPi);
-  flag("TUN").field(rgb(0xE70013)).disc({0.5f, 0.5f}, 0.25f, white)
+  flag("TUN")
+      .field(rgb(0xE70013))
+      .disc({0.5f, 0.5f}, 0.25f, white)
       .crescent({0.5f - 0.02f / kAspect, 0.5f}, 0.19f, {0.05f, 0.0f}, 0.155f, rgb(0xE70013))
       .star({0.5f + 0.045f / kAspect, 0.5f}, 0.105f, rgb(0xE70013), 5, 0.382f, kPi);
   {
@@ -346,7 +396,8 @@ std::vector<Flag> makeDesigns() {
       return std::vector<Vec2>{{0.0f, y}, {(0.5f - y) / slope, 0.5f}, {0.0f, 1.0f - y}};
     };
     Flag& f = flag("RSA").hBands({rgb(0xE03C31), rgb(0x001489)});
-    for (const auto& [width, color] : {std::pair{1.0f / 3.0f, white}, std::pair{0.2f, rgb(0x007749)}}) {
+    for (const auto& [width, color] :
+         {std::pair{1.0f / 3.0f, white}, std::pair{0.2f, rgb(0x007749)}}) {
       f.bar(origin, join - up * 1.2f, join + up * (width * 0.5f), width, color);
       f.bar(origin, join - down * 1.2f, join + down * (width * 0.5f), width, color);
       f.rect(join.x / kAspect, 0.5f - width * 0.5f, 1.0f, 0.5f + width * 0.5f, color);
@@ -361,7 +412,8 @@ std::vector<Flag> makeDesigns() {
     Flag& f = flag("CHN").field(rgb(0xEE1C25));
     const Vec2 big(0.25f, 0.25f);
     f.star({big.x / kAspect, big.y}, 0.15f, yellow);
-    for (const Vec2 s : {Vec2(0.5f, 0.1f), Vec2(0.6f, 0.2f), Vec2(0.6f, 0.35f), Vec2(0.5f, 0.45f)}) {
+    for (const Vec2 s :
+         {Vec2(0.5f, 0.1f), Vec2(0.6f, 0.2f), Vec2(0.6f, 0.35f), Vec2(0.5f, 0.45f)}) {
       const Vec2 towards = big - s;
       f.star({s.x / kAspect, s.y}, 0.05f, yellow, 5, 0.382f, std::atan2(towards.y, towards.x));
     }
@@ -381,7 +433,8 @@ std::vector<Flag> makeDesigns() {
     Flag& f = flag("AUS").field(blue).within({0.0f, 0.0f, 0.5f, 0.5f});
     unionJack(f, blue).whole();
     f.star({0.25f, 0.75f}, 0.15f, white, 7, 0.45f);
-    for (const Vec2 s : {Vec2(0.75f, 0.83f), Vec2(0.75f, 0.17f), Vec2(0.63f, 0.42f), Vec2(0.87f, 0.36f)})
+    for (const Vec2 s :
+         {Vec2(0.75f, 0.83f), Vec2(0.75f, 0.17f), Vec2(0.63f, 0.42f), Vec2(0.87f, 0.36f)})
       f.star(s, 0.075f, white, 7, 0.45f);
     f.star({0.81f, 0.56f}, 0.045f, white);
   }
@@ -389,7 +442,8 @@ std::vector<Flag> makeDesigns() {
     const Color blue = rgb(0x012169), red = rgb(0xC8102E);
     Flag& f = flag("NZL").field(blue).within({0.0f, 0.0f, 0.5f, 0.5f});
     unionJack(f, blue).whole();
-    for (const Vec2 s : {Vec2(0.75f, 0.8f), Vec2(0.75f, 0.22f), Vec2(0.65f, 0.46f), Vec2(0.85f, 0.40f)})
+    for (const Vec2 s :
+         {Vec2(0.75f, 0.8f), Vec2(0.75f, 0.22f), Vec2(0.65f, 0.46f), Vec2(0.85f, 0.40f)})
       f.star(s, 0.08f, white).star(s, 0.055f, red);
   }
   return all;
@@ -406,7 +460,8 @@ const Flag* findDesign(std::string_view code) {
   return nullptr;
 }
 
-// ---- Painting ------------------------------------------------------------------------------------------
+// ---- Painting
+// ------------------------------------------------------------------------------------------
 
 bool insidePolygon(const std::vector<Vec2>& v, Vec2 p) {
   bool in = false;
@@ -428,7 +483,7 @@ std::optional<Color> sample(const Layer& l, Vec2 px, float w, float h) {
   const float fx0 = l.frame.x0 * w, fy0 = l.frame.y0 * h;
   const float fw = (l.frame.x1 - l.frame.x0) * w, fh = (l.frame.y1 - l.frame.y0) * h;
   if (px.x < fx0 || px.y < fy0 || px.x >= fx0 + fw || px.y >= fy0 + fh) return std::nullopt;
-  const Vec2 f((px.x - fx0) / fw, (px.y - fy0) / fh);               // fractions of the frame
+  const Vec2 f((px.x - fx0) / fw, (px.y - fy0) / fh);                     // fractions of the frame
   const Vec2 q = (px - Vec2(fx0 + l.at.x * fw, fy0 + l.at.y * fh)) / fh;  // frame heights from `at`
   const auto hit = [&](bool in) { return in ? std::optional<Color>(l.color) : std::nullopt; };
   switch (l.shape) {
@@ -461,8 +516,10 @@ std::optional<Color> sample(const Layer& l, Vec2 px, float w, float h) {
     }
     case Shape::Checker: {
       if (f.x < l.at.x || f.x >= l.to.x || f.y < l.at.y || f.y >= l.to.y) return std::nullopt;
-      const int i = static_cast<int>((f.x - l.at.x) / (l.to.x - l.at.x) * static_cast<float>(l.cols));
-      const int j = static_cast<int>((f.y - l.at.y) / (l.to.y - l.at.y) * static_cast<float>(l.rows));
+      const int i =
+          static_cast<int>((f.x - l.at.x) / (l.to.x - l.at.x) * static_cast<float>(l.cols));
+      const int j =
+          static_cast<int>((f.y - l.at.y) / (l.to.y - l.at.y) * static_cast<float>(l.rows));
       return (i + j) % 2 ? l.alt : l.color;
     }
     case Shape::Taegeuk: {

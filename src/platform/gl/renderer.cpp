@@ -136,7 +136,8 @@ GameObject* findSettingsObject(Scene& scene, RenderSettings** out) {
 
 // ---- Render target ----
 
-RenderTarget::RenderTarget(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+RenderTarget::RenderTarget(int width, int height)
+    : width_(std::max(1, width)), height_(std::max(1, height)) {
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glGenRenderbuffers(1, &color_);
@@ -149,7 +150,8 @@ RenderTarget::RenderTarget(int width, int height) : width_(std::max(1, width)), 
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("offscreen render target is not complete");
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error("offscreen render target is not complete");
 }
 
 RenderTarget::~RenderTarget() {
@@ -175,7 +177,8 @@ Image readPixels(int width, int height) {
   }
   const size_t stride = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
-    std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * stride], stride, &img.rgba[static_cast<size_t>(y) * stride]);
+    std::copy_n(&rows[static_cast<size_t>(height - 1 - y) * stride], stride,
+                &img.rgba[static_cast<size_t>(y) * stride]);
   for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the screen is opaque
   return img;
 }
@@ -192,13 +195,13 @@ Renderer::Renderer(bool gles) : gles_(gles) {
   lit_ = buildShaderProgram(gles, kLitVertex, kLitFragment, "lit");
   sky_ = buildShaderProgram(gles, kSkyVertex, kSkyFragment, "sky");
   particle_ = buildShaderProgram(gles, kParticleVertex, kParticleFragment, "particle");
-  litU_ = {glGetUniformLocation(lit_, "uModel"),    glGetUniformLocation(lit_, "uViewProj"),
-          glGetUniformLocation(lit_, "uNormalMatrix"), glGetUniformLocation(lit_, "uUvScale"),
-          glGetUniformLocation(lit_, "uTex"),      glGetUniformLocation(lit_, "uColor"),
-          glGetUniformLocation(lit_, "uSunDir"),   glGetUniformLocation(lit_, "uSunColor"),
-          glGetUniformLocation(lit_, "uSky"),      glGetUniformLocation(lit_, "uGround"),
-          glGetUniformLocation(lit_, "uFogColor"), glGetUniformLocation(lit_, "uCamPos"),
-          glGetUniformLocation(lit_, "uFog"),      glGetUniformLocation(lit_, "uUnlit")};
+  litU_ = {glGetUniformLocation(lit_, "uModel"),        glGetUniformLocation(lit_, "uViewProj"),
+           glGetUniformLocation(lit_, "uNormalMatrix"), glGetUniformLocation(lit_, "uUvScale"),
+           glGetUniformLocation(lit_, "uTex"),          glGetUniformLocation(lit_, "uColor"),
+           glGetUniformLocation(lit_, "uSunDir"),       glGetUniformLocation(lit_, "uSunColor"),
+           glGetUniformLocation(lit_, "uSky"),          glGetUniformLocation(lit_, "uGround"),
+           glGetUniformLocation(lit_, "uFogColor"),     glGetUniformLocation(lit_, "uCamPos"),
+           glGetUniformLocation(lit_, "uFog"),          glGetUniformLocation(lit_, "uUnlit")};
 
   const MeshKind kinds[4] = {MeshKind::Box, MeshKind::Sphere, MeshKind::Plane, MeshKind::Cylinder};
   for (int i = 0; i < 4; ++i) builtin_[i] = upload(makeUnitMesh(kinds[i]));
@@ -222,9 +225,11 @@ Renderer::Renderer(bool gles) : gles_(gles) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(5 * sizeof(float)));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -256,21 +261,26 @@ Renderer::GpuMesh Renderer::upload(const MeshData& mesh) {
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)), mesh.vertices.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(Vertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
   glGenBuffers(1, &g.ibo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-               mesh.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+               GL_STATIC_DRAW);
   const GLsizei stride = sizeof(Vertex);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
   g.count = static_cast<int>(mesh.indices.size());
   return g;
@@ -283,10 +293,14 @@ const Renderer::GpuMesh& Renderer::meshFor(const MeshRenderer& r) {
     return it->second;
   }
   switch (r.mesh) {
-    case MeshKind::Sphere: return builtin_[1];
-    case MeshKind::Plane: return builtin_[2];
-    case MeshKind::Cylinder: return builtin_[3];
-    default: return builtin_[0];
+    case MeshKind::Sphere:
+      return builtin_[1];
+    case MeshKind::Plane:
+      return builtin_[2];
+    case MeshKind::Cylinder:
+      return builtin_[3];
+    default:
+      return builtin_[0];
   }
 }
 
@@ -298,7 +312,8 @@ void Renderer::upload(Texture& texture) {
   glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img.rgba.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -412,7 +427,8 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   for (const Item& it : opaque) drawItem(it);
 
   std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
-    if (a.renderer->sortOrder != b.renderer->sortOrder) return a.renderer->sortOrder < b.renderer->sortOrder;
+    if (a.renderer->sortOrder != b.renderer->sortOrder)
+      return a.renderer->sortOrder < b.renderer->sortOrder;
     return a.distance > b.distance;
   });
   glEnable(GL_BLEND);
@@ -429,8 +445,10 @@ void Renderer::drawItem(const Item& item) {
   const MeshRenderer& r = *item.renderer;
   const Material& m = r.material;
   const GpuMesh& mesh = meshFor(r);
-  if (m.doubleSided) glDisable(GL_CULL_FACE);
-  else glEnable(GL_CULL_FACE);
+  if (m.doubleSided)
+    glDisable(GL_CULL_FACE);
+  else
+    glEnable(GL_CULL_FACE);
   glDepthMask(m.transparent() && !m.depthWrite ? GL_FALSE : GL_TRUE);
   glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(item.model));
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
@@ -455,7 +473,8 @@ void Renderer::drawSky(const Mat4& viewProj, const RenderSettings& rs) {
   const Mat4 inv = glm::inverse(viewProj);
   glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
   glUniform3f(glGetUniformLocation(sky_, "uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
-  glUniform3f(glGetUniformLocation(sky_, "uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b);
+  glUniform3f(glGetUniformLocation(sky_, "uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g,
+              rs.skyHorizon.b);
   glBindVertexArray(skyVao_);
   {
     DriverCall driver;
@@ -485,11 +504,12 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewPro
         ay = glm::normalize(p.velocity) * s * 8.0f;
         ax = glm::normalize(glm::cross(ay, centre - Vec3(glm::inverse(view)[3]))) * s * 0.5f;
       }
-      const Vec3 corners[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay, centre - ax + ay};
+      const Vec3 corners[4] = {centre - ax - ay, centre + ax - ay, centre + ax + ay,
+                               centre - ax + ay};
       const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
       for (int i : {0, 1, 2, 0, 2, 3}) {
-        particleScratch_.insert(particleScratch_.end(), {corners[i].x, corners[i].y, corners[i].z, uvs[i][0],
-                                                         uvs[i][1], c.r, c.g, c.b, c.a});
+        particleScratch_.insert(particleScratch_.end(), {corners[i].x, corners[i].y, corners[i].z,
+                                                         uvs[i][0], uvs[i][1], c.r, c.g, c.b, c.a});
       }
       ++stats_.particles;
     }
@@ -501,7 +521,8 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewPro
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(particle_);
-  glUniformMatrix4fv(glGetUniformLocation(particle_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniformMatrix4fv(glGetUniformLocation(particle_, "uViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(viewProj));
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleScratch_.size() * sizeof(float)),

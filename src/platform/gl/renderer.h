@@ -1,7 +1,7 @@
 #pragma once
 // Draws a scene through its active camera: sky, lit meshes (opaque, then blended ones back to
-// front) and particles; the UI is drawn over it by UiRenderer. Needs a current GL context (3.3 core or
-// ES 3.0); the shaders are the same for both but for their first line.
+// front) and particles; the UI is drawn over it by UiRenderer. Needs a current GL context (3.3 core
+// or ES 3.0); the shaders are the same for both but for their first line.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -86,7 +86,8 @@ class Renderer {
   void drawParticles(Scene& scene, const Mat4& view, const Mat4& viewProj);
 
   struct LitUniforms {
-    int model, viewProj, normalMatrix, uvScale, tex, color, sunDir, sunColor, sky, ground, fogColor, camPos, fog, unlit;
+    int model, viewProj, normalMatrix, uvScale, tex, color, sunDir, sunColor, sky, ground, fogColor,
+        camPos, fog, unlit;
   };
 
   bool gles_;

@@ -7,7 +7,8 @@
 namespace tv {
 
 std::string shaderHeader(bool gles) {
-  return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+              : "#version 330 core\n";
 }
 
 namespace {
@@ -23,7 +24,8 @@ unsigned compile(GLenum stage, const std::string& source, const std::string& nam
     char log[2048] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
     glDeleteShader(s);
-    throw std::runtime_error("shader " + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+    throw std::runtime_error("shader " + name +
+                             (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                              " does not compile: " + log);
   }
   return s;
@@ -31,7 +33,8 @@ unsigned compile(GLenum stage, const std::string& source, const std::string& nam
 
 }  // namespace
 
-unsigned buildShaderProgram(bool gles, const char* vertexBody, const char* fragmentBody, const std::string& name) {
+unsigned buildShaderProgram(bool gles, const char* vertexBody, const char* fragmentBody,
+                            const std::string& name) {
   const std::string header = shaderHeader(gles);
   const GLuint vs = compile(GL_VERTEX_SHADER, header + vertexBody, name);
   GLuint fs = 0;

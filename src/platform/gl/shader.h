@@ -10,7 +10,8 @@
 namespace tv {
 
 // Throws std::runtime_error with the compiler's log when a stage or the link fails.
-unsigned buildShaderProgram(bool gles, const char* vertexBody, const char* fragmentBody, const std::string& name);
+unsigned buildShaderProgram(bool gles, const char* vertexBody, const char* fragmentBody,
+                            const std::string& name);
 std::string shaderHeader(bool gles);
 
 // Wraps calls into the GL driver: Mesa's software rasteriser keeps a few blocks from its first

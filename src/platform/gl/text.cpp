@@ -51,7 +51,8 @@ std::vector<unsigned char> readUiFont() {
   for (const std::string& p : paths) {
     std::ifstream in(p, std::ios::binary);
     if (!in) continue;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     if (!data.empty()) return data;
   }
   return {};
@@ -65,8 +66,8 @@ TextRenderer::TextRenderer(bool gles) {
   }
   std::vector<unsigned char> pixels(static_cast<size_t>(kAtlasSize) * kAtlasSize);
   std::vector<stbtt_bakedchar> baked(kCharCount);
-  const int rows = stbtt_BakeFontBitmap(font.data(), 0, kBakePixels, pixels.data(), kAtlasSize, kAtlasSize,
-                                        kFirstChar, kCharCount, baked.data());
+  const int rows = stbtt_BakeFontBitmap(font.data(), 0, kBakePixels, pixels.data(), kAtlasSize,
+                                        kAtlasSize, kFirstChar, kCharCount, baked.data());
   if (rows == 0) {
     logLine("text: the font file cannot be read; labels are not drawn");
     return;
@@ -79,7 +80,8 @@ TextRenderer::TextRenderer(bool gles) {
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   // A one-channel atlas read through .r works the same on GL 3.3 and ES 3.0.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+               pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -93,9 +95,11 @@ TextRenderer::TextRenderer(bool gles) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(2 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(4 * sizeof(float)));
   glBindVertexArray(0);
 }
 
@@ -123,7 +127,9 @@ void TextRenderer::draw(const std::vector<ColoredRun>& runs, glm::vec2 anchor, f
   for (const ColoredRun& r : runs) all += r.text;
   const float width = measure(all, pixelHeight);
   const float scale = pixelHeight / kBakePixels;
-  float x = anchor.x - (align == TextAlignment::Center ? width * 0.5f : align == TextAlignment::Right ? width : 0.0f);
+  float x = anchor.x - (align == TextAlignment::Center  ? width * 0.5f
+                        : align == TextAlignment::Right ? width
+                                                        : 0.0f);
   // The anchor is the middle of the line: shift the baseline down by a third of the height.
   const float baseline = anchor.y + pixelHeight * 0.35f;
   scratch_.clear();
@@ -134,7 +140,8 @@ void TextRenderer::draw(const std::vector<ColoredRun>& runs, glm::vec2 anchor, f
       const Glyph& g = glyphs_[ch - kFirstChar];
       const float x0 = x + g.xoff * scale, y0 = baseline + g.yoff * scale;
       const float x1 = x0 + (g.x1 - g.x0) * scale, y1 = y0 + (g.y1 - g.y0) * scale;
-      const float u0 = g.x0 / kAtlasSize, v0 = g.y0 / kAtlasSize, u1 = g.x1 / kAtlasSize, v1 = g.y1 / kAtlasSize;
+      const float u0 = g.x0 / kAtlasSize, v0 = g.y0 / kAtlasSize, u1 = g.x1 / kAtlasSize,
+                  v1 = g.y1 / kAtlasSize;
       const float quad[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1},
                                 {x0, y0, u0, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
       for (const auto& q : quad) {
@@ -145,13 +152,15 @@ void TextRenderer::draw(const std::vector<ColoredRun>& runs, glm::vec2 anchor, f
   }
   if (scratch_.empty()) return;
   glUseProgram(program_);
-  glUniform2f(glGetUniformLocation(program_, "uViewport"), static_cast<float>(viewport.x), static_cast<float>(viewport.y));
+  glUniform2f(glGetUniformLocation(program_, "uViewport"), static_cast<float>(viewport.x),
+              static_cast<float>(viewport.y));
   glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
+               scratch_.data(), GL_STREAM_DRAW);
   {
     DriverCall driver;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size() / 8));

@@ -26,14 +26,16 @@ class TextRenderer {
   float measure(const std::string& text, float pixelHeight) const;
   // Draws the coloured runs with their baseline centre (or left or right end) at the pixel
   // position (origin top left) in a viewport of that size.
-  void draw(const std::vector<ColoredRun>& runs, glm::vec2 anchor, float pixelHeight, TextAlignment align,
-            float alpha, glm::ivec2 viewport);
+  void draw(const std::vector<ColoredRun>& runs, glm::vec2 anchor, float pixelHeight,
+            TextAlignment align, float alpha, glm::ivec2 viewport);
 
  private:
   static constexpr int kAtlasSize = 1024;
   static constexpr float kBakePixels = 72.0f;
   static constexpr int kFirstChar = 32, kCharCount = 95;
-  struct Glyph { float x0, y0, x1, y1, xoff, yoff, xadvance; };
+  struct Glyph {
+    float x0, y0, x1, y1, xoff, yoff, xadvance;
+  };
   std::vector<Glyph> glyphs_;
   unsigned atlas_ = 0, program_ = 0, vao_ = 0, vbo_ = 0;
   std::vector<float> scratch_;

@@ -37,7 +37,9 @@ float sdSegment(P p, P a, P b, float r) {
   const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-6f), 0.0f, 1.0f);
   return glm::length(pa - ba * h) - r;
 }
-float sdRing(P p, P c, float radius, float width) { return std::abs(glm::length(p - c) - radius) - width; }
+float sdRing(P p, P c, float radius, float width) {
+  return std::abs(glm::length(p - c) - radius) - width;
+}
 // A convex polygon, corners in either turning order; exact inside, close enough outside.
 float sdConvex(P p, std::initializer_list<P> corners) {
   std::vector<P> v(corners);
@@ -105,13 +107,17 @@ struct Painter {
 struct Mask {
   int w = 0, h = 0;
   std::vector<float> v;
-  float at(int x, int y) const { return (x < 0 || y < 0 || x >= w || y >= h) ? 0.0f : v[static_cast<size_t>(y * w + x)]; }
+  float at(int x, int y) const {
+    return (x < 0 || y < 0 || x >= w || y >= h) ? 0.0f : v[static_cast<size_t>(y * w + x)];
+  }
 };
 
 Mask textMask(const std::vector<unsigned char>& font, const std::string& text, int maxW, int maxH) {
   Mask m;
   stbtt_fontinfo info;
-  if (font.empty() || !stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0))) return m;
+  if (font.empty() ||
+      !stbtt_InitFont(&info, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0)))
+    return m;
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
   auto widthAt = [&](float scale) {
@@ -120,7 +126,8 @@ Mask textMask(const std::vector<unsigned char>& font, const std::string& text, i
       int adv = 0, lsb = 0;
       stbtt_GetCodepointHMetrics(&info, text[i], &adv, &lsb);
       x += adv * scale;
-      if (i + 1 < text.size()) x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
+      if (i + 1 < text.size())
+        x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
     }
     return x;
   };
@@ -150,13 +157,15 @@ Mask textMask(const std::vector<unsigned char>& font, const std::string& text, i
     int adv = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(&info, text[i], &adv, &lsb);
     x += adv * scale;
-    if (i + 1 < text.size()) x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
+    if (i + 1 < text.size())
+      x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
   }
   return m;
 }
 
 // Words with a dark outline, centred in the painter's cell.
-void paintWords(Painter& pt, const Mask& m, Color fill, Color outline, int outlinePx, float centerY) {
+void paintWords(Painter& pt, const Mask& m, Color fill, Color outline, int outlinePx,
+                float centerY) {
   if (m.w == 0) return;
   const int ox = (pt.w - m.w) / 2;
   const int oy = static_cast<int>(centerY * pt.h) - m.h / 2;
@@ -177,7 +186,9 @@ void paintWords(Painter& pt, const Mask& m, Color fill, Color outline, int outli
     }
 }
 
-Color shade(Color c, float k) { return Color(glm::clamp(Vec3(c) * k, Vec3(0.0f), Vec3(1.0f)), c.a); }
+Color shade(Color c, float k) {
+  return Color(glm::clamp(Vec3(c) * k, Vec3(0.0f), Vec3(1.0f)), c.a);
+}
 Color lighten(Color c, float k) { return Color(glm::mix(Vec3(c), Vec3(1.0f), k), c.a); }
 
 void paintBanner(Painter& pt, Color team, const Mask& words) {
@@ -193,8 +204,11 @@ void paintBanner(Painter& pt, Color team, const Mask& words) {
   const float border = h * 0.05f;
   pt.fillPx([&](P p) { return sdBox(p, c, half - P(border), radius - border); },
             [&](P p) { return glm::mix(lighten(team, 0.25f), shade(team, 0.75f), p.y / h); });
-  pt.fillPx([&](P p) { return std::max(sdBox(p, c, half - P(border * 2), radius - border * 2), p.y - h * 0.45f); },
-            [](P) { return Color(1, 1, 1, 0.16f); });
+  pt.fillPx(
+      [&](P p) {
+        return std::max(sdBox(p, c, half - P(border * 2), radius - border * 2), p.y - h * 0.45f);
+      },
+      [](P) { return Color(1, 1, 1, 0.16f); });
   paintWords(pt, words, Color(1.0f), shade(team, 0.3f), std::max(3, pt.h / 28), 0.52f);
 }
 
@@ -208,8 +222,11 @@ void paintCoin(Painter& pt, int frame) {
   pt.fill([&](P p) { return ellipse(p, 0.38f); }, Color(1.0f, 0.78f, 0.18f, 1));
   pt.fill([&](P p) { return ellipse(p, 0.27f); }, Color(1.0f, 0.86f, 0.35f, 1));
   if (k > 0.3f)
-    pt.fill([&](P p) { return sdBox((p - P(0.5f)) / P(k, 1.0f) + P(0.5f), P(0.5f), P(0.05f, 0.16f), 0.03f) * k; },
-            Color(0.8f, 0.55f, 0.08f, 1));
+    pt.fill(
+        [&](P p) {
+          return sdBox((p - P(0.5f)) / P(k, 1.0f) + P(0.5f), P(0.5f), P(0.05f, 0.16f), 0.03f) * k;
+        },
+        Color(0.8f, 0.55f, 0.08f, 1));
 }
 
 using IconPainter = void (*)(Painter&);
@@ -240,11 +257,13 @@ const std::pair<const char*, IconPainter> kIcons[] = {
        for (int i = 0; i < 8; ++i) {
          const float a = i * 3.14159265f / 4.0f;
          const float ca = std::cos(a), sa = std::sin(a);
-         p.fill([&](P q) {
-           const P d = q - P(0.5f);
-           const P r(d.x * ca + d.y * sa, -d.x * sa + d.y * ca);
-           return sdBox(r, P(0.3f, 0.0f), P(0.09f, 0.065f), 0.02f);
-         }, Color(1.0f));
+         p.fill(
+             [&](P q) {
+               const P d = q - P(0.5f);
+               const P r(d.x * ca + d.y * sa, -d.x * sa + d.y * ca);
+               return sdBox(r, P(0.3f, 0.0f), P(0.09f, 0.065f), 0.02f);
+             },
+             Color(1.0f));
        }
        p.erase([](P q) { return sdCircle(q, P(0.5f), 0.11f); });
      }},
@@ -261,12 +280,24 @@ const std::pair<const char*, IconPainter> kIcons[] = {
      [](Painter& p) {
        const Color c(1.0f);
        p.fill([](P q) { return sdBox(q, P(0.28f, 0.5f), P(0.09f, 0.12f), 0.02f); }, c);
-       p.fill([](P q) { return sdConvex(q, {P(0.3f, 0.5f), P(0.54f, 0.24f), P(0.54f, 0.76f)}); }, c);
-       p.fill([](P q) { return std::max(sdRing(q, P(0.52f, 0.5f), 0.16f, 0.035f), 0.6f - q.x); }, c);
-       p.fill([](P q) { return std::max(sdRing(q, P(0.52f, 0.5f), 0.29f, 0.035f), 0.62f - q.x); }, c);
+       p.fill(
+           [](P q) {
+             return sdConvex(q, {P(0.3f, 0.5f), P(0.54f, 0.24f), P(0.54f, 0.76f)});
+           },
+           c);
+       p.fill([](P q) { return std::max(sdRing(q, P(0.52f, 0.5f), 0.16f, 0.035f), 0.6f - q.x); },
+              c);
+       p.fill([](P q) { return std::max(sdRing(q, P(0.52f, 0.5f), 0.29f, 0.035f), 0.62f - q.x); },
+              c);
      }},
     {"iconReplay",
-     [](Painter& p) { p.fill([](P q) { return sdConvex(q, {P(0.36f, 0.24f), P(0.36f, 0.76f), P(0.77f, 0.5f)}) - 0.02f; }, Color(1.0f)); }},
+     [](Painter& p) {
+       p.fill(
+           [](P q) {
+             return sdConvex(q, {P(0.36f, 0.24f), P(0.36f, 0.76f), P(0.77f, 0.5f)}) - 0.02f;
+           },
+           Color(1.0f));
+     }},
     {"iconButtons",
      [](Painter& p) {
        p.fill([](P q) { return sdCircle(q, P(0.3f, 0.5f), 0.17f); }, Color(1.0f));
@@ -279,13 +310,17 @@ const std::pair<const char*, IconPainter> kIcons[] = {
      }},
     {"iconOn",
      [](Painter& p) {
-       p.fill([](P q) { return sdSegment(q, P(0.24f, 0.52f), P(0.43f, 0.71f), 0.075f); }, Color(1.0f));
-       p.fill([](P q) { return sdSegment(q, P(0.43f, 0.71f), P(0.77f, 0.3f), 0.075f); }, Color(1.0f));
+       p.fill([](P q) { return sdSegment(q, P(0.24f, 0.52f), P(0.43f, 0.71f), 0.075f); },
+              Color(1.0f));
+       p.fill([](P q) { return sdSegment(q, P(0.43f, 0.71f), P(0.77f, 0.3f), 0.075f); },
+              Color(1.0f));
      }},
     {"iconOff",
      [](Painter& p) {
-       p.fill([](P q) { return sdSegment(q, P(0.28f, 0.28f), P(0.72f, 0.72f), 0.075f); }, Color(1.0f));
-       p.fill([](P q) { return sdSegment(q, P(0.72f, 0.28f), P(0.28f, 0.72f), 0.075f); }, Color(1.0f));
+       p.fill([](P q) { return sdSegment(q, P(0.28f, 0.28f), P(0.72f, 0.72f), 0.075f); },
+              Color(1.0f));
+       p.fill([](P q) { return sdSegment(q, P(0.72f, 0.28f), P(0.28f, 0.72f), 0.075f); },
+              Color(1.0f));
      }},
 };
 
@@ -298,13 +333,15 @@ class Skyline {
   std::optional<glm::ivec2> place(int w, int h) {
     std::optional<glm::ivec2> best;
     for (int x = 0; x + w <= size_; ++x) {
-      if (x > 0 && top_[static_cast<size_t>(x)] == top_[static_cast<size_t>(x - 1)]) continue;  // same ledge
+      if (x > 0 && top_[static_cast<size_t>(x)] == top_[static_cast<size_t>(x - 1)])
+        continue;  // same ledge
       int y = 0;
       for (int i = x; i < x + w; ++i) y = std::max(y, top_[static_cast<size_t>(i)]);
       if (y + h <= size_ && (!best || y < best->y)) best = glm::ivec2(x, y);
     }
     if (best)
-      for (int i = best->x; i < std::min(best->x + w + 2, size_); ++i) top_[static_cast<size_t>(i)] = best->y + h + 2;
+      for (int i = best->x; i < std::min(best->x + w + 2, size_); ++i)
+        top_[static_cast<size_t>(i)] = best->y + h + 2;
     return best;
   }
 
@@ -390,7 +427,8 @@ SpriteAtlas buildSpriteAtlas() {
   // The smallest power-of-two square that holds every cell.
   std::vector<size_t> order(cells.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cells[a].h > cells[b].h; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return cells[a].h > cells[b].h; });
   std::vector<glm::ivec2> places(cells.size());
   const auto layOut = [&](int size) {
     Skyline sky(size);
@@ -418,7 +456,8 @@ SpriteAtlas buildSpriteAtlas() {
 }
 
 glm::vec2 CanvasFit::toPixel(Vec2 canvas) const {
-  return origin + glm::vec2(canvas.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - canvas.y) * scale;
+  return origin +
+         glm::vec2(canvas.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - canvas.y) * scale;
 }
 
 CanvasFit fitCanvas(glm::ivec2 windowPixels) {
@@ -451,8 +490,8 @@ UiRenderer::UiRenderer(bool gles) {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.image.width, atlas_.image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               atlas_.image.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.image.width, atlas_.image.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, atlas_.image.rgba.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -471,7 +510,8 @@ UiRenderer::~UiRenderer() {
   if (program_) glDeleteProgram(program_);
 }
 
-void UiRenderer::rect(glm::vec2 center, glm::vec2 size, float radius, Color top, Color bottom, float softness) {
+void UiRenderer::rect(glm::vec2 center, glm::vec2 size, float radius, Color top, Color bottom,
+                      float softness) {
   if (top.a <= 0.0f && bottom.a <= 0.0f) return;
   // Grow the quad by the soft edge so the fade has room.
   const glm::vec2 half = size * 0.5f, pad(softness * 2.0f + 1.0f);
@@ -479,8 +519,8 @@ void UiRenderer::rect(glm::vec2 center, glm::vec2 size, float radius, Color top,
   auto vertex = [&](float x, float y) {
     const float t = std::clamp((y - (center.y - half.y)) / std::max(size.y, 1e-3f), 0.0f, 1.0f);
     const Color c = glm::mix(top, bottom, t);
-    batch_.insert(batch_.end(), {x, y, 0.0f, 0.0f, c.r, c.g, c.b, c.a, x - center.x, y - center.y, half.x, half.y,
-                                 radius, softness});
+    batch_.insert(batch_.end(), {x, y, 0.0f, 0.0f, c.r, c.g, c.b, c.a, x - center.x, y - center.y,
+                                 half.x, half.y, radius, softness});
   };
   vertex(lo.x, lo.y), vertex(hi.x, lo.y), vertex(hi.x, hi.y);
   vertex(lo.x, lo.y), vertex(hi.x, hi.y), vertex(lo.x, hi.y);
@@ -498,7 +538,8 @@ void UiRenderer::sprite(std::string_view name, glm::vec2 center, glm::vec2 size,
   const glm::vec4 uv = it->second;
   const glm::vec2 lo = center - size * 0.5f, hi = center + size * 0.5f;
   auto vertex = [&](float x, float y, float u, float v) {
-    batch_.insert(batch_.end(), {x, y, u, v, tint.r, tint.g, tint.b, tint.a, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f});
+    batch_.insert(batch_.end(), {x, y, u, v, tint.r, tint.g, tint.b, tint.a, 0.0f, 0.0f, -1.0f,
+                                 0.0f, 0.0f, 0.0f});
   };
   vertex(lo.x, lo.y, uv.x, uv.y), vertex(hi.x, lo.y, uv.z, uv.y), vertex(hi.x, hi.y, uv.z, uv.w);
   vertex(lo.x, lo.y, uv.x, uv.y), vertex(hi.x, hi.y, uv.z, uv.w), vertex(lo.x, hi.y, uv.x, uv.w);
@@ -513,7 +554,8 @@ void UiRenderer::flush() {
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(float)), batch_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.size() * sizeof(float)),
+               batch_.data(), GL_STREAM_DRAW);
   {
     DriverCall driver;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch_.size() / kFloatsPerVertex));
@@ -523,8 +565,9 @@ void UiRenderer::flush() {
   ++stats_.drawCalls;
 }
 
-void UiRenderer::drawText(const std::vector<ColoredRun>& runs, Vec2 center, float boxWidth, int fontSize,
-                          TextAlignment align, float alpha, bool shadow, const CanvasFit& fit) {
+void UiRenderer::drawText(const std::vector<ColoredRun>& runs, Vec2 center, float boxWidth,
+                          int fontSize, TextAlignment align, float alpha, bool shadow,
+                          const CanvasFit& fit) {
   if (!text_->ready() || fontSize <= 0 || alpha <= 0.001f) return;
   const float size = static_cast<float>(fontSize);
   const auto measure = [&](std::string_view s) { return text_->measure(std::string(s), size); };
@@ -543,7 +586,8 @@ void UiRenderer::drawText(const std::vector<ColoredRun>& runs, Vec2 center, floa
     if (shadow) {
       std::vector<ColoredRun> dark = line.runs;
       for (ColoredRun& r : dark) r.color = Color(0.0f, 0.0f, 0.0f, r.color.a * 0.6f);
-      text_->draw(dark, fit.toPixel(at + Vec2(drop * 0.6f, -drop)), px, TextAlignment::Left, alpha, viewport_);
+      text_->draw(dark, fit.toPixel(at + Vec2(drop * 0.6f, -drop)), px, TextAlignment::Left, alpha,
+                  viewport_);
       ++stats_.drawCalls;
     }
     text_->draw(line.runs, fit.toPixel(at), px, TextAlignment::Left, alpha, viewport_);
@@ -559,7 +603,8 @@ void UiRenderer::drawLabel(const Label& l, const CanvasFit& fit) {
   const Vec3 p = t.position();
   // Scale grows the letters: the text is laid out at its own size and drawn that much larger.
   const int size = static_cast<int>(std::lround(static_cast<float>(l.fontSize) * std::abs(s.y)));
-  drawText(l.runs(), Vec2(p.x, p.y), l.size.x * std::abs(s.x), size, l.alignment, l.finalAlpha(), l.shadow, fit);
+  drawText(l.runs(), Vec2(p.x, p.y), l.size.x * std::abs(s.x), size, l.alignment, l.finalAlpha(),
+           l.shadow, fit);
 }
 
 void UiRenderer::drawWidget(const Widget& w, const CanvasFit& fit, const TextInput* focused) {
@@ -585,30 +630,38 @@ void UiRenderer::drawWidget(const Widget& w, const CanvasFit& fit, const TextInp
     const float radius = b->cornerRadius * k;
     const glm::vec2 off(0.0f, down ? 3.0f * k : 0.0f);
     const float lift = down ? 2.0f : 6.0f;
-    rect(c + glm::vec2(0, lift * k), size, radius, Color(0, 0, 0, 0.32f * col.a), Color(0, 0, 0, 0.32f * col.a), 5.0f * k);
+    rect(c + glm::vec2(0, lift * k), size, radius, Color(0, 0, 0, 0.32f * col.a),
+         Color(0, 0, 0, 0.32f * col.a), 5.0f * k);
     const Color body = down ? shade(col, 0.78f) : col;
     rect(c + off, size, radius, shade(body, 0.62f), shade(body, 0.5f));
     const glm::vec2 inset(5.0f * k);
-    rect(c + off - glm::vec2(0, 1.5f * k), size - inset, std::max(radius - 2.5f * k, 0.0f), lighten(body, 0.22f), body);
+    rect(c + off - glm::vec2(0, 1.5f * k), size - inset, std::max(radius - 2.5f * k, 0.0f),
+         lighten(body, 0.22f), body);
   } else if (const auto* t = dynamic_cast<const Toggle*>(&w)) {
     const float radius = size.y * 0.5f;
-    const Color track = t->value ? Color(0.2f, 0.75f, 0.35f, col.a) : Color(0.45f, 0.47f, 0.5f, col.a);
+    const Color track =
+        t->value ? Color(0.2f, 0.75f, 0.35f, col.a) : Color(0.45f, 0.47f, 0.5f, col.a);
     rect(c, size, radius, shade(track, 0.8f), track);
     const float knob = size.y * 0.8f;
-    const float x = t->value ? c.x + size.x * 0.5f - size.y * 0.5f : c.x - size.x * 0.5f + size.y * 0.5f;
+    const float x =
+        t->value ? c.x + size.x * 0.5f - size.y * 0.5f : c.x - size.x * 0.5f + size.y * 0.5f;
     rect(glm::vec2(x, c.y + 2.0f * k), glm::vec2(knob), knob * 0.5f, Color(0, 0, 0, 0.3f * col.a),
          Color(0, 0, 0, 0.3f * col.a), 2.0f * k);
-    rect(glm::vec2(x, c.y), glm::vec2(knob), knob * 0.5f, Color(1, 1, 1, col.a), Color(0.9f, 0.9f, 0.92f, col.a));
+    rect(glm::vec2(x, c.y), glm::vec2(knob), knob * 0.5f, Color(1, 1, 1, col.a),
+         Color(0.9f, 0.9f, 0.92f, col.a));
   } else if (const auto* in = dynamic_cast<const TextInput*>(&w)) {
     const bool hasFocus = in == focused;
-    rect(c, size, 10.0f * k, hasFocus ? Color(1.0f, 0.8f, 0.2f, col.a) : Color(0.2f, 0.22f, 0.26f, col.a),
+    rect(c, size, 10.0f * k,
+         hasFocus ? Color(1.0f, 0.8f, 0.2f, col.a) : Color(0.2f, 0.22f, 0.26f, col.a),
          hasFocus ? Color(1.0f, 0.8f, 0.2f, col.a) : Color(0.2f, 0.22f, 0.26f, col.a));
-    rect(c, size - glm::vec2(6.0f * k), 8.0f * k, Color(1, 1, 1, col.a), Color(0.92f, 0.93f, 0.95f, col.a));
+    rect(c, size - glm::vec2(6.0f * k), 8.0f * k, Color(1, 1, 1, col.a),
+         Color(0.92f, 0.93f, 0.95f, col.a));
     const int fontSize = static_cast<int>(r.size.y * 0.5f);
     std::string shown = in->text;
     if (hasFocus) shown += "|";
-    drawText({{shown, Color(0.1f, 0.1f, 0.12f, 1.0f)}}, Vec2(r.center.x - r.size.x * 0.5f + 14.0f, r.center.y), 0.0f,
-             fontSize, TextAlignment::Left, a, false, fit);
+    drawText({{shown, Color(0.1f, 0.1f, 0.12f, 1.0f)}},
+             Vec2(r.center.x - r.size.x * 0.5f + 14.0f, r.center.y), 0.0f, fontSize,
+             TextAlignment::Left, a, false, fit);
   } else if (const auto* p = dynamic_cast<const Panel*>(&w)) {
     const float radius = p->cornerRadius * k;
     rect(c, size, radius, col, col);

@@ -15,29 +15,67 @@ namespace {
 
 bool mapKey(SDL_Keycode code, Key* out) {
   switch (code) {
-    case SDLK_ESCAPE: case SDLK_AC_BACK: *out = Key::Escape; return true;
-    case SDLK_SPACE: *out = Key::Space; return true;
-    case SDLK_RETURN: case SDLK_KP_ENTER: *out = Key::Return; return true;
-    case SDLK_y: *out = Key::Y; return true;
-    case SDLK_q: *out = Key::Q; return true;
-    case SDLK_w: *out = Key::W; return true;
-    case SDLK_a: *out = Key::A; return true;
-    case SDLK_d: *out = Key::D; return true;
-    case SDLK_j: *out = Key::J; return true;
-    case SDLK_l: *out = Key::L; return true;
-    case SDLK_s: *out = Key::S; return true;
-    case SDLK_k: *out = Key::K; return true;
-    case SDLK_UP: *out = Key::Up; return true;
-    case SDLK_DOWN: *out = Key::Down; return true;
-    case SDLK_LEFT: *out = Key::Left; return true;
-    case SDLK_RIGHT: *out = Key::Right; return true;
-    default: return false;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      *out = Key::Escape;
+      return true;
+    case SDLK_SPACE:
+      *out = Key::Space;
+      return true;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      *out = Key::Return;
+      return true;
+    case SDLK_y:
+      *out = Key::Y;
+      return true;
+    case SDLK_q:
+      *out = Key::Q;
+      return true;
+    case SDLK_w:
+      *out = Key::W;
+      return true;
+    case SDLK_a:
+      *out = Key::A;
+      return true;
+    case SDLK_d:
+      *out = Key::D;
+      return true;
+    case SDLK_j:
+      *out = Key::J;
+      return true;
+    case SDLK_l:
+      *out = Key::L;
+      return true;
+    case SDLK_s:
+      *out = Key::S;
+      return true;
+    case SDLK_k:
+      *out = Key::K;
+      return true;
+    case SDLK_UP:
+      *out = Key::Up;
+      return true;
+    case SDLK_DOWN:
+      *out = Key::Down;
+      return true;
+    case SDLK_LEFT:
+      *out = Key::Left;
+      return true;
+    case SDLK_RIGHT:
+      *out = Key::Right;
+      return true;
+    default:
+      return false;
   }
 }
 
 // Desktop GL first; a device without it gets the ES 3.0 context the same shaders are written for.
 SDL_GLContext makeContext(SDL_Window* w, bool* gles) {
-  struct Attempt { int profile, major, minor; bool es; };
+  struct Attempt {
+    int profile, major, minor;
+    bool es;
+  };
   const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false},
                               {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}};
   for (const Attempt& a : attempts) {
@@ -60,7 +98,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
     return nullptr;
   };
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail("cannot start SDL video");
   // Controllers are welcome but not needed.
   if (!options.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     logLine(std::string("window: no game controllers: ") + SDL_GetError());
@@ -73,8 +112,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (options.offscreen) flags |= SDL_WINDOW_HIDDEN;
-  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+  SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
   if (!w) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return fail("cannot open a window");
@@ -121,7 +160,8 @@ void Window::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
 void Window::toggleFullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_),
+                          fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 WindowEvents Window::takeEvents() {
@@ -139,7 +179,8 @@ bool Window::pollEvents(Input& input) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(win, &ww, &wh);
     const glm::ivec2 d = drawableSize();
-    return glm::vec2(static_cast<float>(x) * d.x / std::max(ww, 1), static_cast<float>(y) * d.y / std::max(wh, 1));
+    return glm::vec2(static_cast<float>(x) * d.x / std::max(ww, 1),
+                     static_cast<float>(y) * d.y / std::max(wh, 1));
   };
   auto padSlot = [&](SDL_JoystickID id) {
     auto it = std::find(pads_.begin(), pads_.end(), static_cast<int>(id));
@@ -154,16 +195,19 @@ bool Window::pollEvents(Input& input) {
       case SDL_MOUSEBUTTONUP:
         // Touches also arrive as mouse clicks; they are taken as fingers below.
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        events_.pointers.push_back({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
-                                    1, toPixels(e.button.x, e.button.y)});
+        events_.pointers.push_back(
+            {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, 1,
+             toPixels(e.button.x, e.button.y)});
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERUP: {
         const glm::vec2 d(drawableSize());
         const int64_t source = 0x100000 + ((static_cast<int64_t>(e.tfinger.touchId) * 1000003 +
-                                            static_cast<int64_t>(e.tfinger.fingerId)) & 0x7fffffff);
-        events_.pointers.push_back({e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
-                                    source, glm::vec2(e.tfinger.x * d.x, e.tfinger.y * d.y)});
+                                            static_cast<int64_t>(e.tfinger.fingerId)) &
+                                           0x7fffffff);
+        events_.pointers.push_back(
+            {e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, source,
+             glm::vec2(e.tfinger.x * d.x, e.tfinger.y * d.y)});
         break;
       }
       case SDL_TEXTINPUT:
@@ -177,12 +221,15 @@ bool Window::pollEvents(Input& input) {
           const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
           if (padSlot(id) < 0) pads_.push_back(static_cast<int>(id));
           logLine(std::string("window: controller ") + SDL_GameControllerName(pad) + " plays " +
-                  (padSlot(id) == 0 ? "blue" : padSlot(id) == 1 ? "red" : "no side"));
+                  (padSlot(id) == 0   ? "blue"
+                   : padSlot(id) == 1 ? "red"
+                                      : "no side"));
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED: {
         const int slot = padSlot(e.cdevice.which);
-        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+        if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+          SDL_GameControllerClose(pad);
         if (slot >= 0) pads_.erase(pads_.begin() + slot);
         break;
       }
@@ -201,8 +248,10 @@ bool Window::pollEvents(Input& input) {
             break;
           case SDL_CONTROLLER_BUTTON_START:
           case SDL_CONTROLLER_BUTTON_BACK:
-            if (down) input.press(Key::Escape);
-            else input.release(Key::Escape);
+            if (down)
+              input.press(Key::Escape);
+            else
+              input.release(Key::Escape);
             break;
           default:
             break;

@@ -31,7 +31,7 @@ struct PadEvent {
 struct WindowEvents {
   std::vector<PointerEvent> pointers;
   std::vector<PadEvent> pads;
-  std::string typed;   // text typed, UTF-8
+  std::string typed;  // text typed, UTF-8
   int backspaces = 0;
   bool focusLost = false;
 };
