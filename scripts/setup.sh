@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
   libgl1-mesa-dri mesa-utils sox
+  clang-format clang-tidy
 )
 
 missing=()

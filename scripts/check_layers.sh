@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The layering rule over the includes: the engine (src/platform) includes no game code; a
+# component folder includes the engine and other component folders, never the scene that
+# assembles them (src/content) nor the programs (src/app); content never includes the programs.
+# Prints every include that breaks the rule and exits 1 when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=${1:-src}
+
+components="match players players2d olderbodies ball cpu powerups menu tournament economy customization online worldcup ads presentation"
+
+allowed_for() {
+  case "$1" in
+    platform) echo "platform" ;;
+    content) echo "platform $components content" ;;
+    app) echo "platform $components content app" ;;
+    server) echo "platform server" ;;
+    *) echo "platform $components" ;;
+  esac
+}
+
+bad=0
+while IFS= read -r file; do
+  rel=${file#"$root"/}
+  folder=${rel%%/*}
+  allowed=" $(allowed_for "$folder") "
+  while IFS= read -r line; do
+    num=${line%%:*}
+    target=$(sed -E 's/^[0-9]+:[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$line")
+    top=${target%%/*}
+    # A bare name is a file beside the includer.
+    [ "$top" = "$target" ] && continue
+    [ -d "$root/$top" ] || continue
+    if [[ "$allowed" != *" $top "* ]]; then
+      echo "$file:$num: $folder/ may not include $target"
+      bad=1
+    fi
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+done < <(find "$root" -name '*.cpp' -o -name '*.h' | sort)
+
+if [ "$bad" -ne 0 ]; then
+  echo "layering: includes above point upwards (see the rule at the top of scripts/check_layers.sh)"
+  exit 1
+fi
+echo "layering: every include points down"
