@@ -26,6 +26,7 @@ TEST(RandomTest, SameSeedGivesSameSequence) {
 TEST(RandomTest, ReseedingRestartsTheSequence) {
   Random r(7);
   std::vector<uint64_t> first;
+  first.reserve(16);
   for (int i = 0; i < 16; ++i) first.push_back(r.nextU64());
   r.seed(8);
   const uint64_t otherSeed = r.nextU64();
@@ -108,11 +109,12 @@ TEST(RandomTest, FullIntRangeCoversBothSigns) {
 TEST(RandomTest, EveryFaceComesUpAboutEquallyOften) {
   Random r(12345);
   const int faces = 6, draws = 60000;
+  const int expected = draws / faces, tolerance = expected / 10;
   std::map<int, int> counts;
   for (int i = 0; i < draws; ++i) ++counts[r.rangeExclusive(1, faces + 1)];
   ASSERT_EQ(counts.size(), static_cast<std::size_t>(faces));
   for (const auto& [face, n] : counts) {
-    EXPECT_NEAR(n, draws / faces, draws / faces / 10) << "face " << face;
+    EXPECT_NEAR(n, expected, tolerance) << "face " << face;
   }
 }
 

@@ -11,8 +11,8 @@ namespace tv {
 
 float AudioClip::lengthSeconds() const {
   if (sampleRate <= 0 || channels <= 0) return 0.0f;
-  const double frames = static_cast<double>(samples.size() / static_cast<size_t>(channels));
-  return static_cast<float>(frames / sampleRate);
+  const size_t frames = samples.size() / static_cast<size_t>(channels);  // whole frames only
+  return static_cast<float>(static_cast<double>(frames) / sampleRate);
 }
 
 AudioBackend::~AudioBackend() = default;

@@ -19,7 +19,7 @@ std::atomic<uint64_t> nextResourceId{1};
 uint8_t toByte(float v) {
   if (!(v > 0.0f)) return 0;
   if (v >= 1.0f) return 255;
-  return static_cast<uint8_t>(v * 255.0f + 0.5f);
+  return static_cast<uint8_t>(std::lround(v * 255.0f));
 }
 
 Image::Image(int w, int h, Color fill) : width(std::max(0, w)), height(std::max(0, h)) {

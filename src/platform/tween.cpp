@@ -72,7 +72,7 @@ AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys) {
   for (const Keyframe& k : keys) addKey(k);
 }
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+AnimationCurve::AnimationCurve(const std::vector<Keyframe>& keys) {
   for (const Keyframe& k : keys) addKey(k);
 }
 
@@ -225,8 +225,9 @@ std::shared_ptr<detail::Tween> TweenEngine::make(float duration, const GameObjec
 TweenHandle TweenEngine::add(std::shared_ptr<detail::Tween> tween) {
   // An instant tween shows its end value right away; it completes at the next update.
   if (tween->duration <= 0.0 && tween->apply) tween->apply(tween->progress(1.0f));
-  tweens_.push_back(tween);
-  return TweenHandle(tween);
+  TweenHandle handle(tween);
+  tweens_.push_back(std::move(tween));
+  return handle;
 }
 
 void TweenEngine::replaceUiTween(const GameObject& object, int kind) {

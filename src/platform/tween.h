@@ -56,7 +56,7 @@ class AnimationCurve {
  public:
   AnimationCurve() = default;
   AnimationCurve(std::initializer_list<Keyframe> keys);
-  explicit AnimationCurve(std::vector<Keyframe> keys);
+  explicit AnimationCurve(const std::vector<Keyframe>& keys);
 
   // Straight from (t0, v0) to (t1, v1).
   static AnimationCurve linear(float t0 = 0.0f, float v0 = 0.0f, float t1 = 1.0f, float v1 = 1.0f);
