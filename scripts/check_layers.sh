@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-src}
 
-components="match players players2d olderbodies ball cpu powerups menu tournament economy customization online worldcup ads presentation"
+# Every other folder of src/ is a component folder.
+components=$(find "$root" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | grep -vxE 'platform|content|app|server' | tr '\n' ' ')
 
 allowed_for() {
   case "$1" in
