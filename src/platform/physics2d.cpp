@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/contacts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -122,54 +123,44 @@ bool isDynamic(const BodyState* b) { return b && b->dynamic(); }
 
 }  // namespace
 
-struct PairEntry {
-  uint64_t key = 0;
-  uint32_t idA = 0, idB = 0;  // idA is the lower
-  bool trigger = false;
-  bool toldA = false, toldB = false;  // each side has heard the enter
-  uint32_t first = 0, count = 0;
-  Vec2 relVel{0.0f};  // b's velocity minus a's
+// Box2D's own begin and end of a touch: the contacts touching now, in the order they began.
+struct TouchListener : b2ContactListener {
+  std::vector<b2Contact*> touching;
+  void BeginContact(b2Contact* c) override { touching.push_back(c); }
+  void EndContact(b2Contact* c) override { std::erase(touching, c); }
 };
 
-enum class EventKind { Enter, Stay, Exit };
-
-struct PairEvent {
-  EventKind kind;
-  PairEntry pair;
-};
-
-// An exit owed to the collider still there when the other one left the world.
-struct LeaveNotice {
-  uint32_t receiverId;
-  bool trigger;
-  GameObject* leavingObject;
-  Collider2D* leaving;
-  Rigidbody2D* leavingBody;
+struct ContactKinds {
+  using State = ColliderState;
+  using Point = ContactPoint2D;
+  using Velocity = Vec2;
+  using Collision = Collision2D;
+  using ColliderT = Collider2D;
+  using BodyT = Rigidbody2D;
+  static constexpr void (Component::*onCollision[3])(const Collision2D&) = {
+      &Component::onCollisionEnter2D, &Component::onCollisionStay2D, &Component::onCollisionExit2D};
+  static constexpr void (Component::*onTrigger[3])(Collider2D&) = {
+      &Component::onTriggerEnter2D, &Component::onTriggerStay2D, &Component::onTriggerExit2D};
 };
 
 struct WorldImpl {
   WorldImpl();
   ~WorldImpl();
 
-  b2World world{b2Vec2(0.0f, -9.81f)};  // first: destroyed last, with every body and fixture
+  TouchListener listener;               // outlives the world, which tells it nothing on the way out
+  b2World world{b2Vec2(0.0f, -9.81f)};  // destroyed after the rest, with every body and fixture
   b2Body* anchorBody = nullptr;         // what joints without a connected body hold on to
   Vec2 gravity{0.0f, -9.81f};
 
   std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
   std::vector<BodyState*> writeOrder;              // parents before children
   std::vector<std::unique_ptr<ColliderState>> colliders;
-  std::unordered_map<uint32_t, ColliderState*> colliderById;
   std::vector<std::unique_ptr<JointState>> joints;
   uint32_t nextColliderId = 1;
   uint32_t nextBodyOrder = 1;
 
-  std::vector<ContactPoint2D> points;
-  std::vector<PairEntry> touching;  // sorted by key
-  std::vector<PairEntry> current;
-  std::vector<PairEvent> events;
-  std::vector<LeaveNotice> notices;
-  Collision2D scratch;
-  bool delivering = false;  // callbacks are running; exits of leaving colliders wait their turn
+  // Box2D reports every pair it already does as touching; a dropped contact exits at once.
+  ContactTracker<ContactKinds> contacts{0};
 
   // Bodies.
   BodyState* addBody(Rigidbody2D& rb);
@@ -192,12 +183,6 @@ struct WorldImpl {
   void detach(ColliderState& cs, bool updateBodyMass = true);
   void createFixture(ColliderState& cs, b2Body& target);
   void updateColliderPose(ColliderState& cs);
-  ColliderState* alive(uint32_t id) const {
-    if (id == 0) return nullptr;
-    auto it = colliderById.find(id);
-    return it == colliderById.end() ? nullptr : it->second;
-  }
-
   // Joints.
   JointState* addJoint(HingeJoint2D& j);
   void removeJoint(JointState* js);
@@ -212,19 +197,13 @@ struct WorldImpl {
   void step(float dt);
   void dispatchContacts();
   void collectContacts();
-  void markTold(uint64_t key, bool sideA);
-  template <class Fn>
-  void callReceivers(const ColliderState& self, Fn&& fn);
-  void deliver(const PairEvent& e);
-  void deliverNotices();
-  void fillCollision(Collision2D& c, const ColliderState& self, const ColliderState& other,
-                     Vec2 relVel, const PairEntry* pts, bool flip);
 };
 
 // ---- world ------------------------------------------------------------------------------------
 
 WorldImpl::WorldImpl() {
   world.SetAllowSleeping(false);  // no sleeping: the same inputs give the same run
+  world.SetContactListener(&listener);
   b2BodyDef def;
   def.type = b2_staticBody;
   anchorBody = world.CreateBody(&def);
@@ -411,7 +390,7 @@ ColliderState* WorldImpl::addCollider(Collider2D& c) {
   cs.scale = scale2(c.transform());
   cs.trigger = c.isTrigger;
   colliders.push_back(std::move(owned));
-  colliderById[cs.id] = &cs;
+  contacts.track(cs);
   c.state_.set(&cs);
   attach(cs, findBodyFor(c.gameObject()));
   return &cs;
@@ -496,23 +475,11 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
 }
 
 void WorldImpl::removeCollider(ColliderState* cs, bool notify) {
-  // Its pairs end now; the other side hears the exit if it heard the enter.
-  Rigidbody2D* leavingBody = cs->body ? cs->body->owner : nullptr;
-  Collider2D* leaving = cs->owner;
-  GameObject* leavingObject = nullptr;
-  if (notify) leavingObject = leavingBody ? &leavingBody->gameObject() : &leaving->gameObject();
-  std::erase_if(touching, [&](const PairEntry& p) {
-    const bool isA = p.idA == cs->id;
-    if (!isA && p.idB != cs->id) return false;
-    if (notify && (isA ? p.toldB : p.toldA))
-      notices.push_back({isA ? p.idB : p.idA, p.trigger, leavingObject, leaving, leavingBody});
-    return true;
-  });
+  contacts.forget(*cs, notify);
   detach(*cs);
-  leaving->state_.set(nullptr);
-  colliderById.erase(cs->id);
+  cs->owner->state_.set(nullptr);
   std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
-  if (!delivering) deliverNotices();
+  if (!contacts.delivering()) contacts.deliverNotices();
 }
 
 // ---- joints -----------------------------------------------------------------------------------
@@ -655,10 +622,8 @@ void WorldImpl::step(float dt) {
 }
 
 void WorldImpl::collectContacts() {
-  points.clear();
-  current.clear();
-  for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-    if (!c->IsTouching()) continue;
+  contacts.clear();
+  for (b2Contact* c : listener.touching) {
     auto* c0 = reinterpret_cast<ColliderState*>(c->GetFixtureA()->GetUserData().pointer);
     auto* c1 = reinterpret_cast<ColliderState*>(c->GetFixtureB()->GetUserData().pointer);
     if (!c0 || !c1 || c0 == c1 || c0->body == c1->body) continue;
@@ -667,174 +632,23 @@ void WorldImpl::collectContacts() {
     const bool swap = c1->id < c0->id;
     const ColliderState* a = swap ? c1 : c0;
     const ColliderState* b = swap ? c0 : c1;
-    PairEntry e;
-    e.key = (uint64_t(a->id) << 32) | b->id;
-    e.idA = a->id;
-    e.idB = b->id;
-    e.trigger = trigger;
-    e.first = static_cast<uint32_t>(points.size());
     const Vec2 va = a->body ? a->body->preStepVelocity : Vec2(0.0f);
     const Vec2 vb = b->body ? b->body->preStepVelocity : Vec2(0.0f);
-    e.relVel = vb - va;
-    if (!trigger) {
-      b2WorldManifold wm;
-      c->GetWorldManifold(&wm);
-      // Box2D's normal points from fixture A to fixture B; ours from b towards a.
-      const Vec2 normal = swap ? toVec(wm.normal) : -toVec(wm.normal);
-      const int n = c->GetManifold()->pointCount;
-      for (int k = 0; k < n; ++k)
-        points.push_back({toVec(wm.points[k]), normal, wm.separations[k]});
-      e.count = static_cast<uint32_t>(n);
-    }
-    current.push_back(e);
+    contacts.addPair(*a, *b, trigger, vb - va);
+    if (trigger) continue;
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    // Box2D's normal points from fixture A to fixture B; ours from b towards a.
+    const Vec2 normal = swap ? toVec(wm.normal) : -toVec(wm.normal);
+    const int n = c->GetManifold()->pointCount;
+    for (int k = 0; k < n; ++k) contacts.addPoint({toVec(wm.points[k]), normal, wm.separations[k]});
   }
-  std::sort(current.begin(), current.end(),
-            [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
 }
 
 void WorldImpl::dispatchContacts() {
-  if (delivering) return;  // not from inside a callback
+  if (contacts.delivering()) return;  // not from inside a callback
   collectContacts();
-  events.clear();
-  size_t i = 0, j = 0;
-  while (i < touching.size() || j < current.size()) {
-    if (j == current.size() || (i < touching.size() && touching[i].key < current[j].key)) {
-      events.push_back({EventKind::Exit, touching[i++]});
-    } else if (i == touching.size() || current[j].key < touching[i].key) {
-      events.push_back({EventKind::Enter, current[j++]});
-    } else {
-      PairEntry& now = current[j];
-      const PairEntry& before = touching[i];
-      const bool told = before.toldA || before.toldB;
-      if (now.trigger != before.trigger || !told) {
-        if (told) events.push_back({EventKind::Exit, before});
-        events.push_back({EventKind::Enter, now});
-      } else {
-        now.toldA = before.toldA;
-        now.toldB = before.toldB;
-        events.push_back({EventKind::Stay, now});
-      }
-      ++i;
-      ++j;
-    }
-  }
-  touching.swap(current);
-  delivering = true;
-  for (const PairEvent& e : events) {
-    deliver(e);
-    deliverNotices();
-  }
-  delivering = false;
-}
-
-void WorldImpl::markTold(uint64_t key, bool sideA) {
-  auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                             [](const PairEntry& p, uint64_t k) { return p.key < k; });
-  if (it == touching.end() || it->key != key) return;
-  (sideA ? it->toldA : it->toldB) = true;
-}
-
-template <class Fn>
-void WorldImpl::callReceivers(const ColliderState& self, Fn&& fn) {
-  // Fixed before the first call: a callback may move colliders between bodies.
-  GameObject* objects[2] = {&self.owner->gameObject(),
-                            self.body ? &self.body->owner->gameObject() : nullptr};
-  if (objects[1] == objects[0]) objects[1] = nullptr;
-  for (GameObject* go : objects) {
-    if (!go) continue;
-    // By index: a callback may add components.
-    for (size_t i = 0; i < go->components().size(); ++i) {
-      Component& c = *go->components()[i];
-      if (c.isActiveAndEnabled()) fn(c);
-    }
-  }
-}
-
-void WorldImpl::fillCollision(Collision2D& c, const ColliderState& self, const ColliderState& other,
-                              Vec2 relVel, const PairEntry* pts, bool flip) {
-  c.gameObject = other.body ? &other.body->owner->gameObject() : &other.owner->gameObject();
-  c.collider = other.owner;
-  c.otherCollider = self.owner;
-  c.rigidbody = other.body ? other.body->owner : nullptr;
-  c.otherRigidbody = self.body ? self.body->owner : nullptr;
-  c.relativeVelocity = relVel;
-  c.contacts.clear();
-  if (!pts) return;
-  for (uint32_t k = 0; k < pts->count; ++k) {
-    ContactPoint2D p = points[pts->first + k];
-    if (flip) p.normal = -p.normal;
-    c.contacts.push_back(p);
-  }
-}
-
-void WorldImpl::deliver(const PairEvent& e) {
-  // Each side is told only while both colliders are in the world; one that leaves half-way
-  // owes the side already told an exit, which follows this event.
-  const PairEntry& p = e.pair;
-  const bool enter = e.kind == EventKind::Enter;
-  ColliderState* a = alive(p.idA);
-  ColliderState* b = alive(p.idB);
-  if (!a || !b) return;
-  if (p.trigger) {
-    auto send = [kind = e.kind](Collider2D& other) {
-      return [&other, kind](Component& c) {
-        if (kind == EventKind::Enter)
-          c.onTriggerEnter2D(other);
-        else if (kind == EventKind::Stay)
-          c.onTriggerStay2D(other);
-        else
-          c.onTriggerExit2D(other);
-      };
-    };
-    Collider2D& ca = *a->owner;
-    Collider2D& cb = *b->owner;
-    if (enter) markTold(p.key, true);
-    callReceivers(*a, send(cb));
-    if (!alive(p.idA) || !(b = alive(p.idB))) return;
-    if (enter) markTold(p.key, false);
-    callReceivers(*b, send(ca));
-    return;
-  }
-  const PairEntry* pts = e.kind == EventKind::Exit ? nullptr : &p;
-  auto send = [this, kind = e.kind](Component& c) {
-    if (kind == EventKind::Enter)
-      c.onCollisionEnter2D(scratch);
-    else if (kind == EventKind::Stay)
-      c.onCollisionStay2D(scratch);
-    else
-      c.onCollisionExit2D(scratch);
-  };
-  fillCollision(scratch, *a, *b, p.relVel, pts, false);
-  if (enter) markTold(p.key, true);
-  callReceivers(*a, send);
-  if (!(a = alive(p.idA)) || !(b = alive(p.idB))) return;
-  fillCollision(scratch, *b, *a, -p.relVel, pts, true);
-  if (enter) markTold(p.key, false);
-  callReceivers(*b, send);
-}
-
-void WorldImpl::deliverNotices() {
-  const bool outer = !delivering;
-  delivering = true;
-  // By index: an exit callback may make more colliders leave.
-  for (size_t i = 0; i < notices.size(); ++i) {
-    const LeaveNotice n = notices[i];
-    ColliderState* receiver = alive(n.receiverId);
-    if (!receiver) continue;
-    if (n.trigger) {
-      callReceivers(*receiver, [&](Component& c) { c.onTriggerExit2D(*n.leaving); });
-    } else {
-      Collision2D col;
-      col.gameObject = n.leavingObject;
-      col.collider = n.leaving;
-      col.rigidbody = n.leavingBody;
-      col.otherCollider = receiver->owner;
-      col.otherRigidbody = receiver->body ? receiver->body->owner : nullptr;
-      callReceivers(*receiver, [&](Component& c) { c.onCollisionExit2D(col); });
-    }
-  }
-  notices.clear();
-  if (outer) delivering = false;
+  contacts.dispatch();
 }
 
 }  // namespace physics2d_detail

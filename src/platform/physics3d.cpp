@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/contacts.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -220,32 +221,17 @@ struct RawPoint {
 
 }  // namespace
 
-struct PairEntry {
-  uint64_t key = 0;
-  uint32_t idA = 0, idB = 0;
-  ColliderState* a = nullptr;  // the lower id
-  ColliderState* b = nullptr;
-  bool trigger = false;
-  bool toldA = false, toldB = false;  // each side has heard the enter
-  uint32_t first = 0, count = 0;
-  Vec3 relVel{0.0f};     // b's velocity minus a's
-  int missingSteps = 0;  // steps in a row the pair has not touched while still counted as touching
-};
-
-enum class EventKind { Enter, Stay, Exit };
-
-struct PairEvent {
-  EventKind kind;
-  PairEntry pair;
-};
-
-// An exit owed to the collider still there when the other one left the world.
-struct LeaveNotice {
-  uint32_t receiverId;
-  bool trigger;
-  GameObject* leavingObject;
-  Collider* leaving;
-  Rigidbody* leavingBody;
+struct ContactKinds {
+  using State = ColliderState;
+  using Point = ContactPoint;
+  using Velocity = Vec3;
+  using Collision = tv::Collision;
+  using ColliderT = Collider;
+  using BodyT = Rigidbody;
+  static constexpr void (Component::*onCollision[3])(const Collision&) = {
+      &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
+  static constexpr void (Component::*onTrigger[3])(Collider&) = {
+      &Component::onTriggerEnter, &Component::onTriggerStay, &Component::onTriggerExit};
 };
 
 struct WorldImpl {
@@ -263,21 +249,12 @@ struct WorldImpl {
   std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
   std::vector<BodyState*> writeOrder;              // parents before children
   std::vector<std::unique_ptr<ColliderState>> colliders;
-  std::unordered_map<uint32_t, ColliderState*> colliderById;
   std::vector<std::unique_ptr<JointState>> joints;
   uint32_t nextColliderId = 1;
   uint32_t nextBodyOrder = 1;
 
-  // Contact bookkeeping, reused from step to step.
-  std::vector<RawPoint> raw;
-  std::vector<ContactPoint> points;
-  std::vector<PairEntry> touching;  // sorted by key
-  std::vector<PairEntry> current;
-  std::vector<PairEntry> carried;  // pairs kept touching through a short drop-out
-  std::vector<PairEvent> events;
-  std::vector<LeaveNotice> notices;
-  Collision scratch;
-  bool delivering = false;  // callbacks are running; exits of leaving colliders wait their turn
+  std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
+  ContactTracker<ContactKinds> contacts{kExitGraceSteps};
 
   // Bodies.
   BodyState* addBody(Rigidbody& rb);
@@ -306,11 +283,6 @@ struct WorldImpl {
   void detach(ColliderState& cs, bool updateBodyMass = true);
   void updateColliderPose(ColliderState& cs);
   Pose colliderWorldPose(const ColliderState& cs) const;
-  ColliderState* alive(uint32_t id) const {
-    if (id == 0) return nullptr;
-    auto it = colliderById.find(id);
-    return it == colliderById.end() ? nullptr : it->second;
-  }
   ColliderState* resolve(const btCollisionObject* o, int childIndex) const;
 
   // Joints.
@@ -327,13 +299,6 @@ struct WorldImpl {
   void step(float dt);
   void dispatchContacts();
   void collectContacts();
-  void markTold(uint64_t key, bool sideA);
-  template <class Fn>
-  void callReceivers(const ColliderState& self, Fn&& fn);
-  void deliver(const PairEvent& e);
-  void deliverNotices();
-  void fillCollision(Collision& c, const ColliderState& other, Vec3 relVel, const PairEntry* pts,
-                     bool flip);
 };
 
 // ---- world ------------------------------------------------------------------------------------
@@ -363,7 +328,7 @@ WorldImpl::~WorldImpl() {
     cs->owner->state_.set(nullptr);
   }
   colliders.clear();
-  colliderById.clear();
+  contacts.forgetAll();
   for (auto& bs : bodies) {
     world->removeRigidBody(bs->body.get());
     bs->owner->state_.set(nullptr);
@@ -673,7 +638,7 @@ ColliderState* WorldImpl::addCollider(Collider& c) {
   cs.trigger = c.isTrigger;
   buildShape(cs);
   colliders.push_back(std::move(owned));
-  colliderById[cs.id] = &cs;
+  contacts.track(cs);
   c.state_.set(&cs);
   attach(cs, findBodyFor(c.gameObject()));
   return &cs;
@@ -799,45 +764,11 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
 }
 
 void WorldImpl::removeCollider(ColliderState* cs, bool notify) {
-  // Its pairs end now; the other side hears the exit if it heard the enter.
-  Rigidbody* leavingBody = cs->body ? cs->body->owner : nullptr;
-  Collider* leaving = cs->owner;
-  GameObject* leavingObject = nullptr;
-  if (notify) leavingObject = leavingBody ? &leavingBody->gameObject() : &leaving->gameObject();
-  std::erase_if(touching, [&](const PairEntry& p) {
-    if (p.a != cs && p.b != cs) return false;
-    const bool isA = p.a == cs;
-    if (notify && (isA ? p.toldB : p.toldA))
-      notices.push_back({isA ? p.idB : p.idA, p.trigger, leavingObject, leaving, leavingBody});
-    return true;
-  });
+  contacts.forget(*cs, notify);
   detach(*cs);
-  leaving->state_.set(nullptr);
-  colliderById.erase(cs->id);
+  cs->owner->state_.set(nullptr);
   std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
-  if (!delivering) deliverNotices();
-}
-
-void WorldImpl::deliverNotices() {
-  const bool outer = !delivering;
-  delivering = true;
-  // By index: an exit callback may make more colliders leave.
-  for (size_t i = 0; i < notices.size(); ++i) {
-    const LeaveNotice n = notices[i];
-    ColliderState* other = alive(n.receiverId);
-    if (!other) continue;
-    if (n.trigger) {
-      callReceivers(*other, [&](Component& c) { c.onTriggerExit(*n.leaving); });
-    } else {
-      Collision col;
-      col.gameObject = n.leavingObject;
-      col.collider = n.leaving;
-      col.rigidbody = n.leavingBody;
-      callReceivers(*other, [&](Component& c) { c.onCollisionExit(col); });
-    }
-  }
-  notices.clear();
-  if (outer) delivering = false;
+  if (!contacts.delivering()) contacts.deliverNotices();
 }
 
 ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) const {
@@ -1041,8 +972,7 @@ void WorldImpl::step(float dt) {
 
 void WorldImpl::collectContacts() {
   raw.clear();
-  points.clear();
-  current.clear();
+  contacts.clear();
   uint32_t seq = 0;
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
@@ -1079,157 +1009,19 @@ void WorldImpl::collectContacts() {
     return l.key != r.key ? l.key < r.key : l.seq < r.seq;
   });
   for (const RawPoint& r : raw) {
-    if (current.empty() || current.back().key != r.key) {
-      PairEntry e;
-      e.key = r.key;
-      e.idA = r.a->id;
-      e.idB = r.b->id;
-      e.a = r.a;
-      e.b = r.b;
-      e.trigger = r.trigger;
-      e.first = static_cast<uint32_t>(points.size());
+    if (!contacts.lastPairIs(*r.a, *r.b)) {
       const Vec3 va = r.a->body ? r.a->body->preStepVelocity : Vec3(0.0f);
       const Vec3 vb = r.b->body ? r.b->body->preStepVelocity : Vec3(0.0f);
-      e.relVel = vb - va;
-      current.push_back(e);
+      contacts.addPair(*r.a, *r.b, r.trigger, vb - va);
     }
-    points.push_back(r.cp);
-    ++current.back().count;
+    contacts.addPoint(r.cp);
   }
 }
 
 void WorldImpl::dispatchContacts() {
-  if (delivering) return;  // not from inside a callback
+  if (contacts.delivering()) return;  // not from inside a callback
   collectContacts();
-  events.clear();
-  carried.clear();
-  size_t i = 0, j = 0;
-  while (i < touching.size() || j < current.size()) {
-    if (j == current.size() || (i < touching.size() && touching[i].key < current[j].key)) {
-      PairEntry gone = touching[i++];
-      // A resting box chatters: its contact can drop out for a step while it still sits on the
-      // surface. Such a pair stays touching, silently, for a couple of steps before it exits.
-      if (!gone.trigger && gone.missingSteps < kExitGraceSteps) {
-        ++gone.missingSteps;
-        gone.count = 0;
-        carried.push_back(gone);
-      } else {
-        events.push_back({EventKind::Exit, gone});
-      }
-    } else if (i == touching.size() || current[j].key < touching[i].key) {
-      events.push_back({EventKind::Enter, current[j++]});
-    } else {
-      PairEntry& now = current[j];
-      const PairEntry& before = touching[i];
-      const bool told = before.toldA || before.toldB;
-      if (now.trigger != before.trigger || !told) {
-        if (told) events.push_back({EventKind::Exit, before});
-        events.push_back({EventKind::Enter, now});
-      } else {
-        now.toldA = before.toldA;
-        now.toldB = before.toldB;
-        events.push_back({EventKind::Stay, now});
-      }
-      ++i;
-      ++j;
-    }
-  }
-  if (!carried.empty()) {
-    current.insert(current.end(), carried.begin(), carried.end());
-    std::sort(current.begin(), current.end(),
-              [](const PairEntry& l, const PairEntry& r) { return l.key < r.key; });
-  }
-  touching.swap(current);
-  delivering = true;
-  for (const PairEvent& e : events) {
-    deliver(e);
-    deliverNotices();
-  }
-  delivering = false;
-}
-
-void WorldImpl::markTold(uint64_t key, bool sideA) {
-  auto it = std::lower_bound(touching.begin(), touching.end(), key,
-                             [](const PairEntry& p, uint64_t k) { return p.key < k; });
-  if (it == touching.end() || it->key != key) return;
-  (sideA ? it->toldA : it->toldB) = true;
-}
-
-template <class Fn>
-void WorldImpl::callReceivers(const ColliderState& self, Fn&& fn) {
-  // Fixed before the first call: a callback may move colliders between bodies.
-  GameObject* objects[2] = {&self.owner->gameObject(),
-                            self.body ? &self.body->owner->gameObject() : nullptr};
-  if (objects[1] == objects[0]) objects[1] = nullptr;
-  for (GameObject* go : objects) {
-    if (!go) continue;
-    // By index: a callback may add components.
-    for (size_t i = 0; i < go->components().size(); ++i) {
-      Component& c = *go->components()[i];
-      if (c.isActiveAndEnabled()) fn(c);
-    }
-  }
-}
-
-void WorldImpl::fillCollision(Collision& c, const ColliderState& other, Vec3 relVel,
-                              const PairEntry* pts, bool flip) {
-  c.gameObject = other.body ? &other.body->owner->gameObject() : &other.owner->gameObject();
-  c.collider = other.owner;
-  c.rigidbody = other.body ? other.body->owner : nullptr;
-  c.relativeVelocity = relVel;
-  c.contacts.clear();
-  if (!pts) return;
-  for (uint32_t k = 0; k < pts->count; ++k) {
-    ContactPoint p = points[pts->first + k];
-    if (flip) p.normal = -p.normal;
-    c.contacts.push_back(p);
-  }
-}
-
-void WorldImpl::deliver(const PairEvent& e) {
-  // Each side is told only while both colliders are in the world; one that leaves half-way
-  // owes the side already told an exit, which follows this event.
-  const PairEntry& p = e.pair;
-  const bool enter = e.kind == EventKind::Enter;
-  ColliderState* a = alive(p.idA);
-  ColliderState* b = alive(p.idB);
-  if (!a || !b) return;
-  if (p.trigger) {
-    auto send = [kind = e.kind](Collider& other) {
-      return [&other, kind](Component& c) {
-        if (kind == EventKind::Enter)
-          c.onTriggerEnter(other);
-        else if (kind == EventKind::Stay)
-          c.onTriggerStay(other);
-        else
-          c.onTriggerExit(other);
-      };
-    };
-    Collider& ca = *a->owner;
-    Collider& cb = *b->owner;
-    if (enter) markTold(p.key, true);
-    callReceivers(*a, send(cb));
-    if (!alive(p.idA) || !(b = alive(p.idB))) return;
-    if (enter) markTold(p.key, false);
-    callReceivers(*b, send(ca));
-    return;
-  }
-  const PairEntry* pts = e.kind == EventKind::Exit ? nullptr : &p;
-  auto send = [this, kind = e.kind](Component& c) {
-    if (kind == EventKind::Enter)
-      c.onCollisionEnter(scratch);
-    else if (kind == EventKind::Stay)
-      c.onCollisionStay(scratch);
-    else
-      c.onCollisionExit(scratch);
-  };
-  fillCollision(scratch, *b, p.relVel, pts, false);
-  if (enter) markTold(p.key, true);
-  callReceivers(*a, send);
-  if (!(a = alive(p.idA)) || !(b = alive(p.idB))) return;
-  fillCollision(scratch, *a, -p.relVel, pts, true);
-  if (enter) markTold(p.key, false);
-  callReceivers(*b, send);
+  contacts.dispatch();
 }
 
 }  // namespace physics_detail
