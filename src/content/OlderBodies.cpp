@@ -11,11 +11,11 @@
 #include "platform/physics2d.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "players2d/GroundCheck.h"
-#include "players2d/HeadCollider.h"
-#include "players2d/LegGraundCheck.h"
-#include "players2d/PlayerController.h"
-#include "players2d/PlayerScript.h"
+#include "olderbodies/GroundCheck.h"
+#include "olderbodies/HeadCollider.h"
+#include "olderbodies/LegGraundCheck.h"
+#include "olderbodies/PlayerController.h"
+#include "olderbodies/PlayerScript.h"
 
 namespace tv {
 
@@ -179,7 +179,7 @@ OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
 
 namespace {
 
-constexpr float kDepth = 0.4f;  // how thick the flat blocks are drawn
+constexpr float kDepth = 0.4f;  // how thick the older bodies' blocks are drawn
 
 void look(GameObject& o, Vec2 size, Color color) {
   auto& r = o.addComponent<MeshRenderer>();

@@ -1,5 +1,5 @@
 #pragma once
-// The two older flat bodies, a kicker (PlayerController) and a puncher (PlayerScript), and the
+// The two older bodies, a kicker (PlayerController) and a puncher (PlayerScript), and the
 // two-piece floor they stand on, built from assets/older_bodies.json. No match places them; tests
 // and demos do.
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
-// Flat rigid bodies, box and circle colliders, triggers and motorised hinge joints on Box2D, for
-// the older flat player bodies. A 2D body moves its object in the x-y plane and turns it about z;
+// 2D rigid bodies, box and circle colliders, triggers and motorised hinge joints on Box2D, for
+// the older player bodies. A 2D body moves its object in the x-y plane and turns it about z;
 // angles are in degrees, angular speeds in degrees per second (counter-clockwise positive),
 // forces in newtons and torques in newton-metres. A continuous force acts for one step, an
 // impulse at once; switching a body kinematic and back discards its motion. Contacts and
