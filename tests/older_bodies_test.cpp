@@ -14,14 +14,14 @@
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
 #include "content/SceneData.h"
+#include "olderbodies/PlayerController.h"
+#include "olderbodies/PlayerScript.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
-#include "olderbodies/PlayerController.h"
-#include "olderbodies/PlayerScript.h"
 #include "presentation/effectController.h"
 
 namespace tv {
@@ -608,7 +608,7 @@ TEST(OlderBodies, TheirDataFileNamesItsFaults) {
   EXPECT_THROW(loadOlderBodiesTuning(dir), std::runtime_error);
 }
 
-TEST(OlderBodies, TheMatchSceneHoldsNoFlatBodies) {
+TEST(OlderBodies, TheMatchSceneHoldsNoOlderBodies) {
   Engine engine{std::make_unique<MemoryPrefs>()};
   buildGameScene(engine);
   engine.runFrames(2);

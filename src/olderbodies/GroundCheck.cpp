@@ -1,8 +1,8 @@
 #include "olderbodies/GroundCheck.h"
 
+#include "olderbodies/PlayerController.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
-#include "olderbodies/PlayerController.h"
 
 namespace tv {
 

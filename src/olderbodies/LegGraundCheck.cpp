@@ -1,8 +1,8 @@
 #include "olderbodies/LegGraundCheck.h"
 
+#include "olderbodies/PlayerScript.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
-#include "olderbodies/PlayerScript.h"
 
 namespace tv {
 
