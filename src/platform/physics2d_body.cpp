@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics_guard.h"
 
 // 2D bodies: mass, centre of mass, drag and gravity, poses and forces.
 namespace tv {
@@ -143,7 +144,10 @@ void WorldImpl::prepareBody(BodyState& bs) {
 void WorldImpl::finishBody(BodyState& bs) {
   if (!bs.dynamic()) return;  // a kinematic body stays where code put it
   const Pose2 pose = bs.pose();
-  if (!finite(pose.p) || !finite(pose.a)) return;  // never hand a broken pose to the scene
+  // Never hand a broken pose to the scene.
+  if (!guardFinite(finite(pose.p) && finite(pose.a), "the pose after a step",
+                   bs.owner->gameObject()))
+    return;
   bs.owner->transform().setWorldPoseFromPhysics(Vec3(pose.p, bs.z),
                                                 glm::angleAxis(pose.a, Vec3(0, 0, 1)));
 }
@@ -198,7 +202,7 @@ void Rigidbody2D::onDestroy() {
 }
 
 void Rigidbody2D::setMass(float mass) {
-  if (!std::isfinite(mass)) return;
+  if (!guardFinite(std::isfinite(mass), "Rigidbody2D.setMass", gameObject())) return;
   mass = std::clamp(mass, physics2d_detail::kMinMass, physics2d_detail::kMaxMass);
   if (mass == mass_) return;
   mass_ = mass;
@@ -224,7 +228,9 @@ Vec2 Rigidbody2D::velocity() const {
 
 void Rigidbody2D::setVelocity(Vec2 v) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics2d_detail::finite(v)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(physics2d_detail::finite(v), "Rigidbody2D.setVelocity", gameObject()))
+    return;
   bs->body->SetLinearVelocity(physics2d_detail::toB2(v));
 }
 
@@ -235,7 +241,9 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !std::isfinite(degreesPerSecond)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(std::isfinite(degreesPerSecond), "Rigidbody2D.setAngularVelocity", gameObject()))
+    return;
   bs->body->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
 }
 
@@ -245,7 +253,8 @@ Vec2 Rigidbody2D::centerOfMass() const {
 }
 
 void Rigidbody2D::setCenterOfMass(Vec2 local) {
-  if (!physics2d_detail::finite(local)) return;
+  if (!guardFinite(physics2d_detail::finite(local), "Rigidbody2D.setCenterOfMass", gameObject()))
+    return;
   if (!autoCenterOfMass_ && local == centerOfMass_) return;
   autoCenterOfMass_ = false;
   centerOfMass_ = local;
@@ -277,7 +286,7 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::setPosition(Vec2 p) {
-  if (!physics2d_detail::finite(p)) return;
+  if (!guardFinite(physics2d_detail::finite(p), "Rigidbody2D.setPosition", gameObject())) return;
   BodyState* bs = state_.get();
   if (!bs) {
     transform().setPosition(Vec3(p, transform().position().z));
@@ -289,7 +298,7 @@ void Rigidbody2D::setPosition(Vec2 p) {
 }
 
 void Rigidbody2D::setRotation(float degrees) {
-  if (!std::isfinite(degrees)) return;
+  if (!guardFinite(std::isfinite(degrees), "Rigidbody2D.setRotation", gameObject())) return;
   BodyState* bs = state_.get();
   const float a = degrees * kDeg2Rad;
   if (!bs) {
@@ -303,7 +312,9 @@ void Rigidbody2D::setRotation(float degrees) {
 
 void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics2d_detail::finite(force)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(physics2d_detail::finite(force), "Rigidbody2D.addForce", gameObject()))
+    return;
   if (mode == ForceMode2D::Force)
     bs->body->ApplyForceToCenter(physics2d_detail::toB2(force), true);
   else
@@ -312,7 +323,9 @@ void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
 
 void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics2d_detail::finite(force) ||
+  if (!bs || kinematic_ ||
+      !guardFinite(physics2d_detail::finite(force), "Rigidbody2D.addForceAtPosition",
+                   gameObject()) ||
       !physics2d_detail::finite(worldPoint))
     return;
   if (mode == ForceMode2D::Force)
@@ -324,7 +337,9 @@ void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mo
 
 void Rigidbody2D::addTorque(float torque, ForceMode2D mode) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !std::isfinite(torque)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(std::isfinite(torque), "Rigidbody2D.addTorque", gameObject()))
+    return;
   if (mode == ForceMode2D::Force)
     bs->body->ApplyTorque(torque, true);
   else

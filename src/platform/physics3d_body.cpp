@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics_guard.h"
 
 // Rigidbodies: mass, centre of mass, drag and gravity, poses and forces.
 namespace tv {
@@ -263,7 +264,9 @@ void WorldImpl::finishBody(BodyState& bs) {
   Rigidbody& rb = *bs.owner;
   btRigidBody& b = *bs.body;
   const Pose pose = bs.objPose();
-  if (!finite(pose.p) || !finite(pose.q)) return;  // never hand a broken pose to the scene
+  // Never hand a broken pose to the scene.
+  if (!guardFinite(finite(pose.p) && finite(pose.q), "the pose after a step", rb.gameObject()))
+    return;
   bs.curPose = pose;
   if (!rb.kinematic_) {
     const float maxW = finite(rb.maxAngularVelocity) ? std::max(0.0f, rb.maxAngularVelocity) : 0.0f;
@@ -329,7 +332,7 @@ void Rigidbody::onDestroy() {
 }
 
 void Rigidbody::setMass(float mass) {
-  if (!std::isfinite(mass)) return;
+  if (!guardFinite(std::isfinite(mass), "Rigidbody.setMass", gameObject())) return;
   mass = std::clamp(mass, physics_detail::kMinMass, physics_detail::kMaxMass);
   if (mass == mass_) return;
   mass_ = mass;
@@ -355,7 +358,9 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::setVelocity(Vec3 v) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics_detail::finite(v)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(physics_detail::finite(v), "Rigidbody.setVelocity", gameObject()))
+    return;
   bs->body->setLinearVelocity(physics_detail::toBt(v));
 }
 
@@ -366,7 +371,9 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::setAngularVelocity(Vec3 w) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics_detail::finite(w)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(physics_detail::finite(w), "Rigidbody.setAngularVelocity", gameObject()))
+    return;
   bs->body->setAngularVelocity(physics_detail::toBt(w));
 }
 
@@ -383,7 +390,8 @@ Vec3 Rigidbody::centerOfMass() const {
 }
 
 void Rigidbody::setCenterOfMass(Vec3 local) {
-  if (!physics_detail::finite(local)) return;
+  if (!guardFinite(physics_detail::finite(local), "Rigidbody.setCenterOfMass", gameObject()))
+    return;
   if (!autoCenterOfMass_ && local == centerOfMass_) return;
   autoCenterOfMass_ = false;
   centerOfMass_ = local;
@@ -413,7 +421,7 @@ Quat Rigidbody::rotation() const {
 }
 
 void Rigidbody::setPosition(Vec3 p) {
-  if (!physics_detail::finite(p)) return;
+  if (!guardFinite(physics_detail::finite(p), "Rigidbody.setPosition", gameObject())) return;
   BodyState* bs = state_.get();
   if (!bs) {
     transform().setPosition(p);
@@ -426,7 +434,9 @@ void Rigidbody::setPosition(Vec3 p) {
 }
 
 void Rigidbody::setRotation(Quat q) {
-  if (!physics_detail::finite(q) || glm::length(q) < 1e-6f) return;
+  if (!guardFinite(physics_detail::finite(q), "Rigidbody.setRotation", gameObject()) ||
+      glm::length(q) < 1e-6f)
+    return;
   q = glm::normalize(q);
   BodyState* bs = state_.get();
   if (!bs) {
@@ -445,7 +455,7 @@ void Rigidbody::movePosition(Vec3 p) {
     setPosition(p);
     return;
   }
-  if (!physics_detail::finite(p)) return;
+  if (!guardFinite(physics_detail::finite(p), "Rigidbody.movePosition", gameObject())) return;
   Pose pose = bs->objPose();
   pose.p = p;
   bs->world->moveKinematic(*bs, pose);
@@ -458,7 +468,9 @@ void Rigidbody::moveRotation(Quat q) {
     setRotation(q);
     return;
   }
-  if (!physics_detail::finite(q) || glm::length(q) < 1e-6f) return;
+  if (!guardFinite(physics_detail::finite(q), "Rigidbody.moveRotation", gameObject()) ||
+      glm::length(q) < 1e-6f)
+    return;
   Pose pose = bs->objPose();
   pose.q = glm::normalize(q);
   bs->world->moveKinematic(*bs, pose);
@@ -481,7 +493,9 @@ Quat Rigidbody::renderRotation(float alpha) const {
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics_detail::finite(force)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(physics_detail::finite(force), "Rigidbody.addForce", gameObject()))
+    return;
   btRigidBody& b = *bs->body;
   const btVector3 f = physics_detail::toBt(force);
   switch (mode) {
@@ -504,7 +518,9 @@ void Rigidbody::addRelativeForce(Vec3 force, ForceMode mode) { addForce(rotation
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics_detail::finite(torque)) return;
+  if (!bs || kinematic_ ||
+      !guardFinite(physics_detail::finite(torque), "Rigidbody.addTorque", gameObject()))
+    return;
   btRigidBody& b = *bs->body;
   const btVector3 t = physics_detail::toBt(torque);
   switch (mode) {
@@ -529,7 +545,10 @@ void Rigidbody::addRelativeTorque(Vec3 torque, ForceMode mode) {
 
 void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode) {
   BodyState* bs = state_.get();
-  if (!bs || kinematic_ || !physics_detail::finite(force) || !physics_detail::finite(worldPosition))
+  if (!bs || kinematic_ ||
+      !guardFinite(physics_detail::finite(force), "Rigidbody.addForceAtPosition", gameObject()) ||
+      !guardFinite(physics_detail::finite(worldPosition), "Rigidbody.addForceAtPosition",
+                   gameObject()))
     return;
   btRigidBody& b = *bs->body;
   const btVector3 rel = physics_detail::toBt(worldPosition) - b.getCenterOfMassPosition();
