@@ -21,11 +21,12 @@ void forgetFiniteGuards() {
   told.clear();
 }
 
-bool guardFinite(bool ok, std::string_view what, const GameObject& on, std::source_location where) {
+bool guardFinite(bool ok, std::string_view what, const GameObject& on, const char* file,
+                 unsigned line) {
   if (ok) return true;
   {
     const std::lock_guard<std::mutex> lock(mutex);
-    if (!told.emplace(where.file_name(), where.line()).second) return false;
+    if (!told.emplace(file, line).second) return false;
   }
   logLine("physics: " + std::string(what) + " on '" + on.name() +
           "' is not a finite number and was ignored (said once for this place)");

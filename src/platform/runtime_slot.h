@@ -9,6 +9,7 @@ class RuntimeSlot {
  public:
   RuntimeSlot() = default;
   RuntimeSlot(const RuntimeSlot&) {}
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): assignment keeps this slot, by design
   RuntimeSlot& operator=(const RuntimeSlot&) { return *this; }
   T* get() const { return ptr_; }
   void set(T* p) { ptr_ = p; }
