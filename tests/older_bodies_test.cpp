@@ -1,4 +1,4 @@
-// The flat physics layer and the two older flat bodies on it, through the real engine and Box2D.
+// The 2D physics layer and the two older bodies on it, through the real engine and Box2D.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,14 +14,14 @@
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
 #include "content/SceneData.h"
+#include "olderbodies/PlayerController.h"
+#include "olderbodies/PlayerScript.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics2d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
-#include "players2d/PlayerController.h"
-#include "players2d/PlayerScript.h"
 #include "presentation/effectController.h"
 
 namespace tv {
@@ -30,7 +30,7 @@ namespace {
 // Signed lean in degrees, -180..180, of a z angle in 0..360.
 float signedAngle(float a) { return a > 180.0f ? a - 360.0f : a; }
 
-// ---- The flat physics layer ---------------------------------------------------------------------
+// ---- The 2D physics layer ---------------------------------------------------------------------
 
 class ContactLog2D : public ComponentT<ContactLog2D> {
  public:
@@ -608,7 +608,7 @@ TEST(OlderBodies, TheirDataFileNamesItsFaults) {
   EXPECT_THROW(loadOlderBodiesTuning(dir), std::runtime_error);
 }
 
-TEST(OlderBodies, TheMatchSceneHoldsNoFlatBodies) {
+TEST(OlderBodies, TheMatchSceneHoldsNoOlderBodies) {
   Engine engine{std::make_unique<MemoryPrefs>()};
   buildGameScene(engine);
   engine.runFrames(2);

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics_guard.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 
@@ -496,6 +500,34 @@ TEST_F(Physics3dTest, RaycastSkipsTriggers) {
   EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
   EXPECT_FALSE(physics.raycast({0, 5, 0}, {0, 1, 0}, 10, &hit));
   EXPECT_FALSE(physics.raycast({0, 5, 0}, {0, 0, 0}, 10, &hit));
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+TEST_F(Physics3dTest, ANonFiniteValueIsIgnoredAndLoggedOncePerPlace) {
+  Log::instance().clear();
+  forgetFiniteGuards();
+  GameObject& ball = makeBall("Ball", {0, 1, 0});
+  auto& rb = *ball.getComponent<Rigidbody>();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto lines = [](const std::string& part) {
+    int n = 0;
+    for (const std::string& l : Log::instance().lines()) n += l.find(part) != std::string::npos;
+    return n;
+  };
+  for (int i = 0; i < 50; ++i) {
+    rb.addForce({nan, 0, 0});
+    rb.setVelocity({0, std::numeric_limits<float>::infinity(), 0});
+    steps(1);
+  }
+  EXPECT_EQ(lines("Rigidbody.addForce on 'Ball'"), 1);
+  EXPECT_EQ(lines("Rigidbody.setVelocity on 'Ball'"), 1);
+  EXPECT_TRUE(std::isfinite(rb.position().y));
+  EXPECT_TRUE(std::isfinite(rb.velocity().y));
 }
 
 }  // namespace

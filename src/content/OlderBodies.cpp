@@ -8,14 +8,16 @@
 
 #include "content/DataFile.h"
 #include "content/Paint.h"
+#include "olderbodies/GroundCheck.h"
+#include "olderbodies/HeadCollider.h"
+#include "olderbodies/LegGraundCheck.h"
+#include "olderbodies/PlayerController.h"
+#include "olderbodies/PlayerScript.h"
+#include "olderbodies/areaEffector.h"
+#include "olderbodies/shooterShoot.h"
 #include "platform/physics2d.h"
 #include "platform/render.h"
 #include "platform/scene.h"
-#include "players2d/GroundCheck.h"
-#include "players2d/HeadCollider.h"
-#include "players2d/LegGraundCheck.h"
-#include "players2d/PlayerController.h"
-#include "players2d/PlayerScript.h"
 
 namespace tv {
 
@@ -97,6 +99,24 @@ OlderPartData readPart(const json& p, const std::string& where) {
   return d;
 }
 
+OlderPitchBox readBox(const json& b, const std::string& where) {
+  OlderPitchBox d;
+  d.name = text(entry(b, where, "name"), where + ".name");
+  if (d.name.empty()) fail("\"" + where + ".name\" is empty");
+  d.center = vec2(entry(b, where, "center"), where + ".center");
+  d.size = positiveSize(entry(b, where, "size"), where + ".size");
+  return d;
+}
+
+std::vector<OlderPitchBox> readBoxes(const json& pitch, const std::string& key) {
+  const json& list = entry(pitch, "pitch", key);
+  if (!list.is_array()) fail("\"pitch." + key + "\" is not a list");
+  std::vector<OlderPitchBox> out;
+  for (size_t i = 0; i < list.size(); ++i)
+    out.push_back(readBox(list[i], "pitch." + key + "[" + std::to_string(i) + "]"));
+  return out;
+}
+
 OlderFigureData readFigure(const json& f, const std::string& where) {
   OlderFigureData d;
   d.name = text(valueOf(f, where, "name"), where + ".name");
@@ -155,6 +175,16 @@ OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
       t.ground.push_back(std::move(g));
     }
 
+    const json& pitch = entry(j, "", "pitch");
+    const json& ball = entry(pitch, "pitch", "ball");
+    t.ball.name = text(entry(ball, "pitch.ball", "name"), "pitch.ball.name");
+    if (t.ball.name.empty()) fail("\"pitch.ball.name\" is empty");
+    t.ball.spot = vec2(entry(ball, "pitch.ball", "spot"), "pitch.ball.spot");
+    t.ball.radius = positive(entry(ball, "pitch.ball", "radius"), "pitch.ball.radius");
+    t.ball.mass = positive(entry(ball, "pitch.ball", "mass"), "pitch.ball.mass");
+    t.sideZones = readBoxes(pitch, "sideZones");
+    t.bumpers = readBoxes(pitch, "bumpers");
+
     const json& k = entry(j, "", "kicker");
     t.kicker = readFigure(k, "kicker");
     t.ziplamaFactor = finiteNumber(valueOf(k, "kicker", "ziplama_factor"), "kicker.ziplama_factor");
@@ -179,7 +209,7 @@ OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
 
 namespace {
 
-constexpr float kDepth = 0.4f;  // how thick the flat blocks are drawn
+constexpr float kDepth = 0.4f;  // how thick the older bodies' blocks are drawn
 
 void look(GameObject& o, Vec2 size, Color color) {
   auto& r = o.addComponent<MeshRenderer>();
@@ -325,9 +355,54 @@ GameObject& buildPuncher(Scene& scene, const OlderBodiesTuning& t, const std::st
   return *f.root;
 }
 
+GameObject& buildOlderBall(Scene& scene, const OlderBodiesTuning& t) {
+  GameObject& o = scene.create(t.ball.name);
+  o.transform().setPosition(Vec3(t.ball.spot, 0.0f));
+  o.addComponent<Rigidbody2D>().setMass(t.ball.mass);
+  o.addComponent<CircleCollider2D>().radius = t.ball.radius;
+  auto& r = o.addComponent<MeshRenderer>();
+  r.mesh = MeshKind::Sphere;
+  r.size = Vec3(2.0f * t.ball.radius);
+  r.material.color = Color(0.95f, 0.95f, 0.95f, 1.0f);
+  return o;
+}
+
+std::vector<GameObject*> buildSideZones(Scene& scene, const OlderBodiesTuning& t) {
+  std::vector<GameObject*> out;
+  for (const OlderPitchBox& z : t.sideZones) {
+    GameObject& o = scene.create(z.name);
+    o.transform().setPosition(Vec3(z.center, 0.0f));
+    auto& trigger = o.addComponent<BoxCollider2D>();
+    trigger.size = z.size;
+    trigger.isTrigger = true;
+    o.addComponent<areaEffector>();
+    out.push_back(&o);
+  }
+  return out;
+}
+
+std::vector<GameObject*> buildBumpers(Scene& scene, const OlderBodiesTuning& t) {
+  std::vector<GameObject*> out;
+  for (const OlderPitchBox& b : t.bumpers) {
+    GameObject& o = scene.create(b.name);
+    o.transform().setPosition(Vec3(b.center, 0.0f));
+    o.addComponent<BoxCollider2D>().size = b.size;
+    GameObject& sprite = scene.create("New Sprite", &o);
+    auto& r = sprite.addComponent<MeshRenderer>();
+    r.size = Vec3(b.size, kDepth);
+    r.material.unlit = true;  // the bumper's state reads at a glance: green ready, red resting
+    o.addComponent<shooterShoot>();
+    out.push_back(&o);
+  }
+  return out;
+}
+
 OlderBodies buildOlderBodies(Scene& scene, const OlderBodiesTuning& t) {
   OlderBodies out;
   out.ground = buildOlderGround(scene, t);
+  out.ball = &buildOlderBall(scene, t);
+  out.sideZones = buildSideZones(scene, t);
+  out.bumpers = buildBumpers(scene, t);
   out.kicker = &buildKicker(scene, t, t.kicker.name, t.kicker.spot);
   out.puncher = &buildPuncher(scene, t, t.puncher.name, t.puncher.spot);
   return out;

@@ -1,7 +1,7 @@
 #pragma once
-// The two older flat bodies, a kicker (PlayerController) and a puncher (PlayerScript), and the
-// two-piece floor they stand on, built from assets/older_bodies.json. No match places them; tests
-// and demos do.
+// The two older bodies, a kicker (PlayerController) and a puncher (PlayerScript), the two-piece
+// floor they stand on and the 2D ball with its side zones and bumpers, built from
+// assets/older_bodies.json. No match places them; tests and demos do.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,8 +52,25 @@ struct OlderGroundPiece {
   Vec2 size{1.0f};
 };
 
+// A box in the plane: a side zone (a 2D trigger) or a bumper (a 2D collider).
+struct OlderPitchBox {
+  std::string name;
+  Vec2 center{0.0f};
+  Vec2 size{1.0f};
+};
+
+struct OlderBallData {
+  std::string name;
+  Vec2 spot{0.0f};
+  float radius = 0.5f;
+  float mass = 1.0f;
+};
+
 struct OlderBodiesTuning {
   std::vector<OlderGroundPiece> ground;
+  OlderBallData ball;
+  std::vector<OlderPitchBox> sideZones;  // with areaEffector
+  std::vector<OlderPitchBox> bumpers;    // with shooterShoot and a child sprite "New Sprite"
   OlderFigureData kicker;
   float ziplamaFactor = 0.0f;
   std::string kickingLeg;
@@ -70,6 +87,9 @@ struct OlderBodies {
   GameObject* kicker = nullptr;   // with PlayerController
   GameObject* puncher = nullptr;  // with PlayerScript
   std::vector<GameObject*> ground;
+  GameObject* ball = nullptr;  // the 2D ball "Top"
+  std::vector<GameObject*> sideZones;
+  std::vector<GameObject*> bumpers;
 };
 
 // The floor pieces: static boxes with their tags.
@@ -80,7 +100,12 @@ GameObject& buildKicker(Scene& scene, const OlderBodiesTuning& t, const std::str
 // A puncher of that name at that spot; a negative sign mirrors the rig in x.
 GameObject& buildPuncher(Scene& scene, const OlderBodiesTuning& t, const std::string& name,
                          Vec2 spot);
-// The floor and one body of each kind at the data's names and spots.
+// The ball, the side zones and the bumpers beside the floor.
+GameObject& buildOlderBall(Scene& scene, const OlderBodiesTuning& t);
+std::vector<GameObject*> buildSideZones(Scene& scene, const OlderBodiesTuning& t);
+std::vector<GameObject*> buildBumpers(Scene& scene, const OlderBodiesTuning& t);
+// The floor, the ball, the side zones, the bumpers and one body of each kind at the data's
+// names and spots.
 OlderBodies buildOlderBodies(Scene& scene, const OlderBodiesTuning& t);
 
 }  // namespace tv

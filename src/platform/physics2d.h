@@ -1,6 +1,6 @@
 #pragma once
-// Flat rigid bodies, box and circle colliders, triggers and motorised hinge joints on Box2D, for
-// the older flat player bodies. A 2D body moves its object in the x-y plane and turns it about z;
+// 2D rigid bodies, box and circle colliders, triggers and motorised hinge joints on Box2D, for
+// the older player bodies. A 2D body moves its object in the x-y plane and turns it about z;
 // angles are in degrees, angular speeds in degrees per second (counter-clockwise positive),
 // forces in newtons and torques in newton-metres. A continuous force acts for one step, an
 // impulse at once; switching a body kinematic and back discards its motion. Contacts and
@@ -12,6 +12,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/runtime_slot.h"
 
 namespace tv {
 
@@ -26,20 +27,6 @@ struct ColliderState;
 struct JointState;
 struct WorldImpl;
 
-// The world's run-time state of a component. A copy of the component starts with none and
-// builds its own when it is enabled.
-template <class T>
-class RuntimeSlot {
- public:
-  RuntimeSlot() = default;
-  RuntimeSlot(const RuntimeSlot&) {}
-  RuntimeSlot& operator=(const RuntimeSlot&) { return *this; }
-  T* get() const { return ptr_; }
-  void set(T* p) { ptr_ = p; }
-
- private:
-  T* ptr_ = nullptr;
-};
 }  // namespace physics2d_detail
 
 // Force: acts for one physics step (velocity changes by F * step / mass). Impulse: at once.
@@ -119,7 +106,7 @@ class Rigidbody2D : public ComponentT<Rigidbody2D> {
   int collisionGroup_ = 0;
   bool autoCenterOfMass_ = true;
   Vec2 centerOfMass_{0.0f};
-  physics2d_detail::RuntimeSlot<physics2d_detail::BodyState> state_;
+  RuntimeSlot<physics2d_detail::BodyState> state_;
 };
 
 // A collider on an object with a 2D body, or below one, moves with that body; one without is
@@ -153,7 +140,7 @@ class Collider2D : public Component {
 
  private:
   friend struct physics2d_detail::WorldImpl;
-  physics2d_detail::RuntimeSlot<physics2d_detail::ColliderState> state_;
+  RuntimeSlot<physics2d_detail::ColliderState> state_;
 };
 
 class BoxCollider2D : public ComponentT<BoxCollider2D, Collider2D> {
@@ -207,7 +194,7 @@ class HingeJoint2D : public ComponentT<HingeJoint2D> {
 
  private:
   friend struct physics2d_detail::WorldImpl;
-  physics2d_detail::RuntimeSlot<physics2d_detail::JointState> state_;
+  RuntimeSlot<physics2d_detail::JointState> state_;
 };
 
 class PhysicsWorld2D {

@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/runtime_slot.h"
 
 namespace tv {
 
@@ -22,20 +23,6 @@ struct ColliderState;
 struct JointState;
 struct WorldImpl;
 
-// The world's run-time state of a component. A copy of the component starts with none and
-// builds its own when it is enabled.
-template <class T>
-class RuntimeSlot {
- public:
-  RuntimeSlot() = default;
-  RuntimeSlot(const RuntimeSlot&) {}
-  RuntimeSlot& operator=(const RuntimeSlot&) { return *this; }
-  T* get() const { return ptr_; }
-  void set(T* p) { ptr_ = p; }
-
- private:
-  T* ptr_ = nullptr;
-};
 }  // namespace physics_detail
 
 // Force: acts for one physics step (velocity changes by F * step / mass). Impulse: at once
@@ -149,7 +136,7 @@ class Rigidbody : public ComponentT<Rigidbody> {
   int collisionGroup_ = 0;
   bool autoCenterOfMass_ = true;
   Vec3 centerOfMass_{0.0f};
-  physics_detail::RuntimeSlot<physics_detail::BodyState> state_;
+  RuntimeSlot<physics_detail::BodyState> state_;
 };
 
 // A collider on an object with a rigidbody, or below one, moves with that body; one without is
@@ -184,7 +171,7 @@ class Collider : public Component {
 
  private:
   friend struct physics_detail::WorldImpl;
-  physics_detail::RuntimeSlot<physics_detail::ColliderState> state_;
+  RuntimeSlot<physics_detail::ColliderState> state_;
 };
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
@@ -249,7 +236,7 @@ class CharacterJoint : public ComponentT<CharacterJoint> {
 
  private:
   friend struct physics_detail::WorldImpl;
-  physics_detail::RuntimeSlot<physics_detail::JointState> state_;
+  RuntimeSlot<physics_detail::JointState> state_;
 };
 
 class PhysicsWorld {

@@ -1,8 +1,8 @@
-#include "players2d/GroundCheck.h"
+#include "olderbodies/GroundCheck.h"
 
+#include "olderbodies/PlayerController.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
-#include "players2d/PlayerController.h"
 
 namespace tv {
 

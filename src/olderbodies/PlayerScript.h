@@ -1,5 +1,5 @@
 #pragma once
-// The older flat puncher: Right Arrow throws both arms by their hinge motors and hops it forward
+// The older-body puncher: Right Arrow throws both arms by their hinge motors and hops it forward
 // off the ground, and like a roly-poly toy it pulls itself upright while a leg is down.
 #include <vector>
 

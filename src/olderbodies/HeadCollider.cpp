@@ -1,4 +1,4 @@
-#include "players2d/HeadCollider.h"
+#include "olderbodies/HeadCollider.h"
 
 #include "platform/physics2d.h"
 

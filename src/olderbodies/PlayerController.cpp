@@ -1,4 +1,4 @@
-#include "players2d/PlayerController.h"
+#include "olderbodies/PlayerController.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "players2d/PlayerScript.h"
+#include "olderbodies/PlayerScript.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// The older flat kicker: a body of boxes on hinge joints that jumps and swings its kicking leg
+// The older-body kicker: a body of boxes on hinge joints that jumps and swings its kicking leg
 // and arms by joint motors while Space is held, and leans back upright while a foot is down.
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "players2d/LegGraundCheck.h"
+#include "olderbodies/LegGraundCheck.h"
 
+#include "olderbodies/PlayerScript.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
-#include "players2d/PlayerScript.h"
 
 namespace tv {
 

@@ -1,0 +1,196 @@
+#pragma once
+// The 2D world's own types, shared by its source files: the run-time state of bodies, colliders
+// and joints and the world that owns them. Not for use outside the physics layer.
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/contacts.h"
+#include "platform/physics2d.h"
+#include "platform/scene.h"
+
+namespace tv {
+namespace physics2d_detail {
+
+constexpr float kMinExtent = 0.005f;  // Box2D needs a polygon of some area
+constexpr float kMinMass = 1e-6f;
+constexpr float kMaxMass = 1e9f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+// The default material of 2D engines: some grip, no bounce.
+constexpr float kFriction = 0.4f;
+
+inline bool finite(float f) { return std::isfinite(f); }
+inline bool finite(Vec2 v) { return finite(v.x) && finite(v.y); }
+
+inline b2Vec2 toB2(Vec2 v) { return b2Vec2(v.x, v.y); }
+inline Vec2 toVec(const b2Vec2& v) { return Vec2(v.x, v.y); }
+
+// A pose in the plane; the angle in radians.
+struct Pose2 {
+  Vec2 p{0.0f};
+  float a = 0.0f;
+};
+
+inline Vec2 rotate(float a, Vec2 v) {
+  const float c = std::cos(a), s = std::sin(a);
+  return {c * v.x - s * v.y, s * v.x + c * v.y};
+}
+inline Pose2 compose(const Pose2& a, const Pose2& b) { return {a.p + rotate(a.a, b.p), a.a + b.a}; }
+inline Pose2 inverse(const Pose2& a) { return {rotate(-a.a, -a.p), -a.a}; }
+
+// The turn about z of a rotation: where it takes the x axis.
+inline float angleOf(Quat q) {
+  const Vec3 x = q * Vec3(1, 0, 0);
+  return std::atan2(x.y, x.x);
+}
+
+inline Pose2 objectPose(const Transform& t) {
+  const Vec3 p = t.position();
+  return {{p.x, p.y}, angleOf(t.rotation())};
+}
+
+inline float wrapPi(float a) { return std::remainder(a, 2.0f * kPi); }
+
+inline bool samePose(const Pose2& a, const Pose2& b) {
+  return glm::length(a.p - b.p) < 1e-5f && std::abs(wrapPi(a.a - b.a)) < 1e-6f;
+}
+
+inline Vec2 scale2(const Transform& t) {
+  const Vec3 s = t.lossyScale();
+  return {s.x, s.y};
+}
+
+inline float sane(float v, float fallback) { return finite(v) ? std::max(0.0f, v) : fallback; }
+
+inline int16 groupIndex(int group) {
+  // A shared negative group index keeps fixtures apart in Box2D.
+  if (group == 0) return 0;
+  return static_cast<int16>(-std::clamp(std::abs(group), 1, 32767));
+}
+
+struct BodyState;
+
+struct ColliderState {
+  Collider2D* owner = nullptr;
+  WorldImpl* world = nullptr;
+  uint32_t id = 0;
+  BodyState* body = nullptr;
+  b2Body* staticBody = nullptr;  // its own static body when no 2D body carries it
+  b2Fixture* fixture = nullptr;
+  Pose2 inBody;  // the collider object's frame in the body object's frame
+  // Settings the fixture was built from.
+  Collider2D::ShapeParams params;
+  Vec2 offset{0.0f};
+  Vec2 scale{1.0f};
+  bool trigger = false;
+};
+
+struct BodyState {
+  Rigidbody2D* owner = nullptr;
+  WorldImpl* world = nullptr;
+  uint32_t order = 0;
+  int depth = 0;
+  b2Body* body = nullptr;
+  std::vector<ColliderState*> colliders;
+  Vec2 com{0.0f};
+  float z = 0.0f;  // the object's depth, which the plane leaves alone
+  Vec2 preStepVelocity{0.0f};
+
+  Pose2 pose() const { return {toVec(body->GetPosition()), body->GetAngle()}; }
+  bool dynamic() const { return !owner->isKinematic(); }
+};
+
+struct JointState {
+  HingeJoint2D* owner = nullptr;
+  WorldImpl* world = nullptr;
+  b2RevoluteJoint* joint = nullptr;
+  BodyState* own = nullptr;
+  BodyState* connected = nullptr;  // null: the world
+  Rigidbody2D* builtFor = nullptr;
+  bool builtCollide = false;
+};
+
+inline bool isDynamic(const BodyState* b) { return b && b->dynamic(); }
+
+// Box2D's own begin and end of a touch: the contacts touching now, in the order they began.
+struct TouchListener : b2ContactListener {
+  std::vector<b2Contact*> touching;
+  void BeginContact(b2Contact* c) override { touching.push_back(c); }
+  void EndContact(b2Contact* c) override { std::erase(touching, c); }
+};
+
+struct ContactKinds {
+  using State = ColliderState;
+  using Point = ContactPoint2D;
+  using Velocity = Vec2;
+  using Collision = Collision2D;
+  using ColliderT = Collider2D;
+  using BodyT = Rigidbody2D;
+  static constexpr void (Component::*onCollision[3])(const Collision2D&) = {
+      &Component::onCollisionEnter2D, &Component::onCollisionStay2D, &Component::onCollisionExit2D};
+  static constexpr void (Component::*onTrigger[3])(Collider2D&) = {
+      &Component::onTriggerEnter2D, &Component::onTriggerStay2D, &Component::onTriggerExit2D};
+};
+
+struct WorldImpl {
+  WorldImpl();
+  ~WorldImpl();
+
+  TouchListener listener;               // outlives the world, which tells it nothing on the way out
+  b2World world{b2Vec2(0.0f, -9.81f)};  // destroyed after the rest, with every body and fixture
+  b2Body* anchorBody = nullptr;         // what joints without a connected body hold on to
+  Vec2 gravity{0.0f, -9.81f};
+
+  std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
+  std::vector<BodyState*> writeOrder;              // parents before children
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<std::unique_ptr<JointState>> joints;
+  uint32_t nextColliderId = 1;
+  uint32_t nextBodyOrder = 1;
+
+  // Box2D reports every pair it already does as touching; a dropped contact exits at once.
+  ContactTracker<ContactKinds> contacts{0};
+
+  // Bodies.
+  BodyState* addBody(Rigidbody2D& rb);
+  void removeBody(BodyState* bs, bool rehome);
+  BodyState* bodyOn(const GameObject& go) const;
+  BodyState* findBodyFor(const GameObject& go) const;
+  void gatherColliders(GameObject& go, BodyState* bs, bool root);
+  void applyMass(BodyState& bs);
+  void switchKinematic(BodyState& bs);
+  void refilter(BodyState& bs);
+  void teleport(BodyState& bs, const Pose2& pose);
+  void prepareBody(BodyState& bs);
+  void finishBody(BodyState& bs);
+  void sortWriteOrder();
+
+  // Colliders.
+  ColliderState* addCollider(Collider2D& c);
+  void removeCollider(ColliderState* cs, bool notify);
+  void attach(ColliderState& cs, BodyState* bs);
+  void detach(ColliderState& cs, bool updateBodyMass = true);
+  void createFixture(ColliderState& cs, b2Body& target);
+  void updateColliderPose(ColliderState& cs);
+  // Joints.
+  JointState* addJoint(HingeJoint2D& j);
+  void removeJoint(JointState* js);
+  void buildPendingJoints();
+  void buildJoint(JointState& js, BodyState* own, BodyState* connected);
+  void tearDownJoint(JointState& js);
+  void tearDownJointsOf(const BodyState* bs);
+  void applyJoint(JointState& js);
+
+  // Steps and contacts.
+  void syncTransforms();
+  void step(float dt);
+  void dispatchContacts();
+  void collectContacts();
+};
+
+}  // namespace physics2d_detail
+}  // namespace tv

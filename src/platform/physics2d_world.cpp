@@ -1,0 +1,143 @@
+#include "platform/physics2d_detail.h"
+
+// The 2D world: its set-up, the steps and the contacts.
+namespace tv {
+namespace physics2d_detail {
+
+// ---- world ------------------------------------------------------------------------------------
+
+WorldImpl::WorldImpl() {
+  world.SetAllowSleeping(false);  // no sleeping: the same inputs give the same run
+  world.SetContactListener(&listener);
+  b2BodyDef def;
+  def.type = b2_staticBody;
+  anchorBody = world.CreateBody(&def);
+}
+
+WorldImpl::~WorldImpl() {
+  // The Box2D world frees its bodies, fixtures and joints itself; the components only forget.
+  for (auto& js : joints) js->owner->state_.set(nullptr);
+  for (auto& cs : colliders) cs->owner->state_.set(nullptr);
+  for (auto& bs : bodies) bs->owner->state_.set(nullptr);
+}
+
+// ---- stepping ---------------------------------------------------------------------------------
+
+void WorldImpl::syncTransforms() {
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    ColliderState& cs = *colliders[i];
+    Collider2D& c = *cs.owner;
+    const Transform& t = c.transform();
+    const bool moved = t.movedByCode();
+    const Vec2 scale = moved ? scale2(t) : cs.scale;
+    const Collider2D::ShapeParams params = c.shapeParams();
+    if (!(params == cs.params) || c.offset != cs.offset || c.isTrigger != cs.trigger ||
+        scale != cs.scale) {
+      detach(cs);
+      cs.params = params;
+      cs.offset = c.offset;
+      cs.trigger = c.isTrigger;
+      cs.scale = scale;
+      attach(cs, findBodyFor(c.gameObject()));
+      continue;
+    }
+    if (!moved) continue;
+    BodyState* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
+    if (want != cs.body) {
+      detach(cs);
+      attach(cs, want);
+      continue;
+    }
+    updateColliderPose(cs);
+  }
+  for (auto& owned : bodies) {
+    BodyState& bs = *owned;
+    Transform& t = bs.owner->transform();
+    if (t.movedByCode()) {
+      teleport(bs, objectPose(t));
+      bs.z = t.position().z;
+      t.clearMovedByCode();
+    } else if (!bs.dynamic()) {
+      // A kinematic body below a moving parent goes where its transform went.
+      const Pose2 want = objectPose(t);
+      if (!samePose(want, bs.pose())) teleport(bs, want);
+    }
+  }
+  for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
+  buildPendingJoints();
+}
+
+void WorldImpl::step(float dt) {
+  if (!(dt > 0.0f) || !finite(dt)) return;
+  buildPendingJoints();
+  for (auto& js : joints)
+    if (js->joint) applyJoint(*js);
+  for (auto& bs : bodies) prepareBody(*bs);
+  world.Step(dt, kVelocityIterations, kPositionIterations);
+  sortWriteOrder();
+  for (BodyState* bs : writeOrder) finishBody(*bs);
+}
+
+void WorldImpl::collectContacts() {
+  contacts.clear();
+  for (b2Contact* c : listener.touching) {
+    auto* c0 = reinterpret_cast<ColliderState*>(c->GetFixtureA()->GetUserData().pointer);
+    auto* c1 = reinterpret_cast<ColliderState*>(c->GetFixtureB()->GetUserData().pointer);
+    if (!c0 || !c1 || c0 == c1 || c0->body == c1->body) continue;
+    const bool trigger = c0->trigger || c1->trigger;
+    if (!trigger && !isDynamic(c0->body) && !isDynamic(c1->body)) continue;
+    const bool swap = c1->id < c0->id;
+    const ColliderState* a = swap ? c1 : c0;
+    const ColliderState* b = swap ? c0 : c1;
+    const Vec2 va = a->body ? a->body->preStepVelocity : Vec2(0.0f);
+    const Vec2 vb = b->body ? b->body->preStepVelocity : Vec2(0.0f);
+    contacts.addPair(*a, *b, trigger, vb - va);
+    if (trigger) continue;
+    b2WorldManifold wm;
+    c->GetWorldManifold(&wm);
+    // Box2D's normal points from fixture A to fixture B; ours from b towards a.
+    const Vec2 normal = swap ? toVec(wm.normal) : -toVec(wm.normal);
+    const int n = c->GetManifold()->pointCount;
+    for (int k = 0; k < n; ++k) contacts.addPoint({toVec(wm.points[k]), normal, wm.separations[k]});
+  }
+}
+
+void WorldImpl::dispatchContacts() {
+  if (contacts.delivering()) return;  // not from inside a callback
+  collectContacts();
+  contacts.dispatch();
+}
+
+}  // namespace physics2d_detail
+
+using physics2d_detail::BodyState;
+using physics2d_detail::ColliderState;
+using physics2d_detail::JointState;
+using physics2d_detail::WorldImpl;
+
+// ---- PhysicsWorld2D ---------------------------------------------------------------------------
+
+PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<WorldImpl>()) {}
+PhysicsWorld2D::~PhysicsWorld2D() = default;
+
+Vec2 PhysicsWorld2D::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld2D::setGravity(Vec2 g) {
+  if (!physics2d_detail::finite(g)) return;
+  impl_->gravity = g;
+  impl_->world.SetGravity(physics2d_detail::toB2(g));
+}
+
+void PhysicsWorld2D::syncTransforms() { impl_->syncTransforms(); }
+void PhysicsWorld2D::step(float dt) { impl_->step(dt); }
+void PhysicsWorld2D::dispatchContacts() { impl_->dispatchContacts(); }
+int PhysicsWorld2D::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld2D::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+
+int PhysicsWorld2D::jointCount() const {
+  int n = 0;
+  for (const auto& js : impl_->joints) n += js->joint ? 1 : 0;
+  return n;
+}
+
+}  // namespace tv

@@ -1,0 +1,259 @@
+#pragma once
+// The 3D world's own types, shared by its source files: the run-time state of bodies, colliders
+// and joints and the world that owns them. Not for use outside the physics layer.
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/contacts.h"
+#include "platform/physics3d.h"
+#include "platform/scene.h"
+
+namespace tv {
+namespace physics_detail {
+
+// Shapes closer than this count as touching (a contact offset, as game engines keep one).
+constexpr float kTouchDistance = 0.01f;
+constexpr int kExitGraceSteps = 2;
+constexpr float kMinExtent = 1e-4f;
+constexpr float kMinMass = 1e-7f;
+constexpr float kMaxMass = 1e9f;
+// What a Bullet object's user index says its user pointer is.
+constexpr int kBodyObject = 1;
+constexpr int kColliderObject = 2;
+
+inline btVector3 toBt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 toVec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+inline bool finite(float f) { return std::isfinite(f); }
+inline bool finite(Vec3 v) { return finite(v.x) && finite(v.y) && finite(v.z); }
+inline bool finite(Quat q) { return finite(q.x) && finite(q.y) && finite(q.z) && finite(q.w); }
+
+struct Pose {
+  Vec3 p{0.0f};
+  Quat q = identityQuat();
+};
+
+inline Pose compose(const Pose& a, const Pose& b) {
+  return {a.p + a.q * b.p, glm::normalize(a.q * b.q)};
+}
+inline Pose inverse(const Pose& a) {
+  const Quat qi = glm::conjugate(a.q);
+  return {qi * (-a.p), qi};
+}
+inline Pose translation(Vec3 v) { return {v, identityQuat()}; }
+inline btTransform toBt(const Pose& p) { return btTransform(toBt(p.q), toBt(p.p)); }
+inline Pose toPose(const btTransform& t) {
+  return {toVec(t.getOrigin()), glm::normalize(toQuat(t.getRotation()))};
+}
+inline Pose objectPose(const Transform& t) { return {t.position(), t.rotation()}; }
+
+inline bool samePose(const Pose& a, const Pose& b) {
+  const float d = glm::length(a.p - b.p);
+  const float dq = std::abs(glm::dot(a.q, b.q));
+  return d < 1e-5f && dq > 1.0f - 1e-7f;
+}
+
+struct BodyState;
+
+struct ColliderState {
+  Collider* owner = nullptr;
+  WorldImpl* world = nullptr;
+  uint32_t id = 0;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // a static collider, or a trigger riding on a body
+  BodyState* body = nullptr;
+  Pose inBody;  // the collider's frame relative to the body object's frame
+  // Settings the shape was built from.
+  Collider::ShapeParams params;
+  Vec3 center{0.0f};
+  Vec3 scale{1.0f};
+  bool trigger = false;
+  float volume = 0.0f;
+};
+
+struct BodyState {
+  Rigidbody* owner = nullptr;
+  WorldImpl* world = nullptr;
+  uint32_t order = 0;
+  int depth = 0;
+  std::unique_ptr<btCompoundShape> shape;
+  std::unique_ptr<btRigidBody> body;
+  std::vector<ColliderState*> solids;    // children of the compound shape
+  std::vector<ColliderState*> triggers;  // own collision objects that follow the body
+  Vec3 com{0.0f};                        // applied centre of mass, object frame
+  Vec3 autoCom{0.0f};
+  uint32_t comRevision = 0;
+  Pose prevPose, curPose;
+  Vec3 preStepVelocity{0.0f};
+  Vec3 pendingLinearAccel{0.0f}, pendingAngularAccel{0.0f};
+  bool movedKinematic = false;  // movePosition since the last step: the step writes the pose back
+  Vec3 gravityApplied{0.0f};
+  Vec3 linearFactor{1.0f};
+  Vec3 angularFactor{1.0f};
+  bool ccd = false;
+
+  Pose comPose() const { return toPose(body->getWorldTransform()); }
+  Pose objPose() const {
+    const Pose c = comPose();
+    return {c.p - c.q * com, c.q};
+  }
+  bool dynamic() const { return !owner->isKinematic(); }
+};
+
+struct JointSettings {
+  float lo = 0, hi = 0, swing1 = 0, swing2 = 0, twistBounce = 0, swing1Bounce = 0, swing2Bounce = 0;
+  float erp = 0, cfm = 0;
+  bool operator==(const JointSettings&) const = default;
+};
+
+struct JointState {
+  CharacterJoint* owner = nullptr;
+  WorldImpl* world = nullptr;
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  BodyState* part = nullptr;
+  BodyState* connected = nullptr;  // null: the world
+  Rigidbody* builtFor = nullptr;   // the connected body the joint was built for
+  Pose frameInPart;                // joint frame in the part object's frame
+  Pose frameInConnected;           // ... in the connected object's frame, or in the world
+  uint32_t partComRevision = 0, connectedComRevision = 0;
+  JointSettings applied;
+  bool hasApplied = false;
+};
+
+struct Side {
+  BodyState* body = nullptr;
+  bool trigger = false;
+  bool valid = false;
+};
+
+inline Side sideOf(const btCollisionObject* o) {
+  if (!o) return {};
+  if (o->getUserIndex() == kBodyObject)
+    return {static_cast<BodyState*>(o->getUserPointer()), false, true};
+  if (o->getUserIndex() == kColliderObject) {
+    const auto* cs = static_cast<const ColliderState*>(o->getUserPointer());
+    return {cs->body, cs->trigger, true};
+  }
+  return {};
+}
+
+inline bool isDynamic(const BodyState* b) { return b && b->dynamic(); }
+
+// The pairs a game engine reports: at least one body; never two parts of one body; solid pairs
+// need a dynamic body (kinematic and static do not touch), triggers take any body.
+inline bool pairAllowed(const Side& a, const Side& b) {
+  if (!a.valid || !b.valid) return false;
+  if (!a.body && !b.body) return false;
+  if (a.body == b.body) return false;
+  if (a.body && b.body && a.body->owner->collisionGroup() != 0 &&
+      a.body->owner->collisionGroup() == b.body->owner->collisionGroup())
+    return false;
+  if (a.trigger || b.trigger) return true;
+  return isDynamic(a.body) || isDynamic(b.body);
+}
+
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    return pairAllowed(sideOf(static_cast<const btCollisionObject*>(p0->m_clientObject)),
+                       sideOf(static_cast<const btCollisionObject*>(p1->m_clientObject)));
+  }
+};
+
+struct RawPoint {
+  uint64_t key;
+  uint32_t seq;
+  ColliderState* a;
+  ColliderState* b;
+  bool trigger;
+  ContactPoint cp;
+};
+
+struct ContactKinds {
+  using State = ColliderState;
+  using Point = ContactPoint;
+  using Velocity = Vec3;
+  using Collision = tv::Collision;
+  using ColliderT = Collider;
+  using BodyT = Rigidbody;
+  static constexpr void (Component::*onCollision[3])(const Collision&) = {
+      &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
+  static constexpr void (Component::*onTrigger[3])(Collider&) = {
+      &Component::onTriggerEnter, &Component::onTriggerStay, &Component::onTriggerExit};
+};
+
+struct WorldImpl {
+  WorldImpl();
+  ~WorldImpl();
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  PairFilter filter;
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
+  std::vector<BodyState*> writeOrder;              // parents before children
+  std::vector<std::unique_ptr<ColliderState>> colliders;
+  std::vector<std::unique_ptr<JointState>> joints;
+  uint32_t nextColliderId = 1;
+  uint32_t nextBodyOrder = 1;
+
+  std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
+  ContactTracker<ContactKinds> contacts{kExitGraceSteps};
+
+  // Bodies.
+  BodyState* addBody(Rigidbody& rb);
+  void removeBody(BodyState* bs, bool rehome = true);
+  BodyState* bodyOn(const GameObject& go, const BodyState* exclude = nullptr) const;
+  BodyState* findBodyFor(const GameObject& go) const;
+  void gatherColliders(GameObject& go, BodyState* bs, bool root);
+  void updateMass(BodyState& bs);
+  void applyMassProps(BodyState& bs);
+  void setCom(BodyState& bs, Vec3 com);
+  void applyGravity(BodyState& bs);
+  void switchKinematic(BodyState& bs);
+  void refilter(BodyState& bs);
+  void teleport(BodyState& bs, const Pose& pose);
+  void moveKinematic(BodyState& bs, const Pose& pose);
+  void updateFollowers(BodyState& bs);
+  void prepareBody(BodyState& bs, float dt);
+  void finishBody(BodyState& bs);
+  void sortWriteOrder();
+
+  // Colliders.
+  ColliderState* addCollider(Collider& c);
+  void removeCollider(ColliderState* cs, bool notify);
+  void buildShape(ColliderState& cs);
+  void attach(ColliderState& cs, BodyState* bs);
+  void detach(ColliderState& cs, bool updateBodyMass = true);
+  void updateColliderPose(ColliderState& cs);
+  Pose colliderWorldPose(const ColliderState& cs) const;
+  ColliderState* resolve(const btCollisionObject* o, int childIndex) const;
+
+  // Joints.
+  JointState* addJoint(CharacterJoint& j);
+  void removeJoint(JointState* js);
+  void buildPendingJoints();
+  void buildJoint(JointState& js, BodyState* part, BodyState* connected);
+  void tearDownJoint(JointState& js);
+  void tearDownJointsOf(const BodyState* bs);
+  void applyJoint(JointState& js);
+
+  // Steps and contacts.
+  void syncTransforms();
+  void step(float dt);
+  void dispatchContacts();
+  void collectContacts();
+};
+
+}  // namespace physics_detail
+}  // namespace tv

@@ -1,0 +1,172 @@
+#include "platform/physics3d_detail.h"
+
+#include "platform/engine.h"
+
+// Character joints: built once both bodies are in the world, limits read each step.
+namespace tv {
+namespace physics_detail {
+
+// ---- joints -----------------------------------------------------------------------------------
+
+JointState* WorldImpl::addJoint(CharacterJoint& j) {
+  auto owned = std::make_unique<JointState>();
+  owned->owner = &j;
+  owned->world = this;
+  JointState* js = owned.get();
+  joints.push_back(std::move(owned));
+  j.state_.set(js);
+  return js;
+}
+
+void WorldImpl::removeJoint(JointState* js) {
+  tearDownJoint(*js);
+  js->owner->state_.set(nullptr);
+  std::erase_if(joints, [&](const auto& u) { return u.get() == js; });
+}
+
+void WorldImpl::tearDownJoint(JointState& js) {
+  if (js.constraint) world->removeConstraint(js.constraint.get());
+  js.constraint.reset();
+  js.part = js.connected = nullptr;
+  js.builtFor = nullptr;
+  js.hasApplied = false;
+}
+
+void WorldImpl::tearDownJointsOf(const BodyState* bs) {
+  for (auto& js : joints)
+    if (js->constraint && (js->part == bs || js->connected == bs)) tearDownJoint(*js);
+}
+
+void WorldImpl::buildPendingJoints() {
+  for (auto& js : joints) {
+    CharacterJoint& j = *js->owner;
+    if (js->constraint && j.connectedBody != js->builtFor) tearDownJoint(*js);
+    if (js->constraint) continue;
+    BodyState* part = bodyOn(j.gameObject());
+    if (!part) continue;
+    BodyState* connected = nullptr;
+    if (j.connectedBody) {
+      connected = j.connectedBody->state_.get();
+      if (!connected || connected == part) continue;  // waits until the other body is in the world
+    }
+    buildJoint(*js, part, connected);
+  }
+}
+
+void WorldImpl::buildJoint(JointState& js, BodyState* part, BodyState* connected) {
+  const CharacterJoint& j = *js.owner;
+  Vec3 x = finite(j.axis) && glm::length(j.axis) > 1e-6f ? glm::normalize(j.axis) : Vec3(1, 0, 0);
+  Vec3 y = finite(j.swingAxis) ? j.swingAxis - x * glm::dot(x, j.swingAxis) : Vec3(0.0f);
+  if (glm::length(y) < 1e-4f) {
+    y = glm::cross(x, std::abs(x.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
+  }
+  y = glm::normalize(y);
+  const Vec3 z = glm::cross(x, y);
+  const Quat basis = glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+  const Vec3 anchor = finite(j.anchor) ? j.anchor : Vec3(0.0f);
+  js.frameInPart = {anchor * j.transform().lossyScale(), basis};
+  const Pose frameWorld = compose(part->objPose(), js.frameInPart);
+  js.frameInConnected = connected ? compose(inverse(connected->objPose()), frameWorld) : frameWorld;
+  const btTransform fa = toBt(compose(translation(-part->com), js.frameInPart));
+  const btTransform fb =
+      toBt(connected ? compose(translation(-connected->com), js.frameInConnected) : frameWorld);
+  btRigidBody& rb = connected ? *connected->body : btTypedConstraint::getFixedBody();
+  // Bullet's angles turn B's frame into A's: with the part as A they are the part's turn
+  // relative to the connected body.
+  js.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*part->body, rb, fa, fb, RO_XYZ);
+  for (int i = 0; i < 3; ++i) {
+    js.constraint->setLimit(i, 0, 0);
+    js.constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, i);  // the socket itself stays tight
+  }
+  js.part = part;
+  js.connected = connected;
+  js.builtFor = j.connectedBody;
+  js.partComRevision = part->comRevision;
+  js.connectedComRevision = connected ? connected->comRevision : 0;
+  js.hasApplied = false;
+  applyJoint(js);
+  world->addConstraint(js.constraint.get(), !j.enableCollision);
+}
+
+void WorldImpl::applyJoint(JointState& js) {
+  const CharacterJoint& j = *js.owner;
+  auto angle = [](float deg, float fallback) {
+    return finite(deg) ? std::clamp(deg, -180.0f, 180.0f) : fallback;
+  };
+  auto unit = [](float v) { return finite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+  JointSettings s;
+  s.lo = angle(j.lowTwistLimit.limit, js.applied.lo);
+  s.hi = angle(j.highTwistLimit.limit, js.applied.hi);
+  if (s.lo > s.hi) std::swap(s.lo, s.hi);
+  s.swing1 = std::abs(angle(j.swing1Limit.limit, js.applied.swing1));
+  s.swing2 = std::abs(angle(j.swing2Limit.limit, js.applied.swing2));
+  s.twistBounce = unit(std::max(j.lowTwistLimit.bounciness, j.highTwistLimit.bounciness));
+  s.swing1Bounce = unit(j.swing1Limit.bounciness);
+  s.swing2Bounce = unit(j.swing2Limit.bounciness);
+  s.erp = finite(j.limitErp) ? std::clamp(j.limitErp, 0.0f, 1.0f) : 0.3f;
+  s.cfm = finite(j.limitCfm) ? std::max(0.0f, j.limitCfm) : 0.0f;
+  btGeneric6DofSpring2Constraint& c = *js.constraint;
+  if (!js.hasApplied || !(s == js.applied)) {
+    c.setLimit(3, s.lo * kDeg2Rad, s.hi * kDeg2Rad);
+    c.setLimit(4, -s.swing1 * kDeg2Rad, s.swing1 * kDeg2Rad);
+    c.setLimit(5, -s.swing2 * kDeg2Rad, s.swing2 * kDeg2Rad);
+    c.setBounce(3, s.twistBounce);
+    c.setBounce(4, s.swing1Bounce);
+    c.setBounce(5, s.swing2Bounce);
+    for (int axis = 3; axis < 6; ++axis) {
+      c.setParam(BT_CONSTRAINT_STOP_ERP, s.erp, axis);
+      c.setParam(BT_CONSTRAINT_STOP_CFM, s.cfm, axis);
+    }
+    js.applied = s;
+    js.hasApplied = true;
+    js.part->body->activate(true);
+    if (js.connected) js.connected->body->activate(true);
+  }
+  const uint32_t connectedRev = js.connected ? js.connected->comRevision : 0;
+  if (js.part->comRevision != js.partComRevision || connectedRev != js.connectedComRevision) {
+    // Bullet keeps the frames relative to the centres of mass.
+    const btTransform fa = toBt(compose(translation(-js.part->com), js.frameInPart));
+    const btTransform fb =
+        toBt(js.connected ? compose(translation(-js.connected->com), js.frameInConnected)
+                          : js.frameInConnected);
+    c.setFrames(fa, fb);
+    js.partComRevision = js.part->comRevision;
+    js.connectedComRevision = connectedRev;
+  }
+}
+
+}  // namespace physics_detail
+
+using physics_detail::BodyState;
+using physics_detail::ColliderState;
+using physics_detail::JointState;
+using physics_detail::Pose;
+using physics_detail::WorldImpl;
+
+// ---- CharacterJoint ---------------------------------------------------------------------------
+
+CharacterJoint::~CharacterJoint() {
+  if (JointState* js = state_.get()) js->world->removeJoint(js);
+}
+
+void CharacterJoint::onEnable() {
+  if (!state_.get()) engine().physics().impl_->addJoint(*this);
+}
+
+void CharacterJoint::onDisable() {
+  if (JointState* js = state_.get()) js->world->removeJoint(js);
+}
+
+float CharacterJoint::twistAngle() const {
+  const JointState* js = state_.get();
+  if (!js || !js->constraint) return 0.0f;
+  js->constraint->calculateTransforms();
+  return js->constraint->getAngle(0) * kRad2Deg;
+}
+
+bool CharacterJoint::built() const {
+  const JointState* js = state_.get();
+  return js && js->constraint;
+}
+
+}  // namespace tv

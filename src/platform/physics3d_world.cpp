@@ -1,0 +1,281 @@
+#include "platform/physics3d_detail.h"
+
+// The world: its set-up, the steps, the contacts and the queries.
+namespace tv {
+namespace physics_detail {
+
+namespace {
+
+const PhysicMaterial kDefaultMaterial{};
+
+float combine(float a, float b, CombineMode mode) {
+  switch (mode) {
+    case CombineMode::Average:
+      return 0.5f * (a + b);
+    case CombineMode::Minimum:
+      return std::min(a, b);
+    case CombineMode::Multiply:
+      return a * b;
+    case CombineMode::Maximum:
+      return std::max(a, b);
+  }
+  return 0.5f * (a + b);
+}
+
+CombineMode stronger(CombineMode a, CombineMode b) {
+  return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
+
+const PhysicMaterial& materialOf(const btCollisionObjectWrapper* w) {
+  const btCollisionShape* s = w ? w->getCollisionShape() : nullptr;
+  const auto* cs = s ? static_cast<const ColliderState*>(s->getUserPointer()) : nullptr;
+  if (cs && cs->owner && cs->owner->material) return *cs->owner->material;
+  return kDefaultMaterial;
+}
+
+// Runs for every contact point Bullet adds or refreshes, so a material's change shows at once.
+bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                    const btCollisionObjectWrapper* w1, int, int) {
+  const PhysicMaterial& m0 = materialOf(w0);
+  const PhysicMaterial& m1 = materialOf(w1);
+  const float friction = combine(m0.dynamicFriction, m1.dynamicFriction,
+                                 stronger(m0.frictionCombine, m1.frictionCombine));
+  const float bounce =
+      combine(m0.bounciness, m1.bounciness, stronger(m0.bounceCombine, m1.bounceCombine));
+  cp.m_combinedFriction = finite(friction) ? std::max(0.0f, friction) : 0.6f;
+  cp.m_combinedRestitution = finite(bounce) ? std::clamp(bounce, 0.0f, 1.0f) : 0.0f;
+  return true;
+}
+
+}  // namespace
+
+// ---- world ------------------------------------------------------------------------------------
+
+WorldImpl::WorldImpl() {
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                    solver.get(), config.get());
+  world->setGravity(toBt(gravity));
+  world->setForceUpdateAllAabbs(false);  // statics update their boxes only when moved
+  world->getPairCache()->setOverlapFilterCallback(&filter);
+  world->getSolverInfo().m_numIterations = 10;
+  gContactAddedCallback = &onContactAdded;
+}
+
+WorldImpl::~WorldImpl() {
+  for (auto& js : joints) {
+    tearDownJoint(*js);
+    js->owner->state_.set(nullptr);
+  }
+  joints.clear();
+  for (auto& cs : colliders) {
+    detach(*cs, false);
+    cs->owner->state_.set(nullptr);
+  }
+  colliders.clear();
+  contacts.forgetAll();
+  for (auto& bs : bodies) {
+    world->removeRigidBody(bs->body.get());
+    bs->owner->state_.set(nullptr);
+  }
+  bodies.clear();
+  world.reset();
+}
+
+// ---- stepping ---------------------------------------------------------------------------------
+
+void WorldImpl::syncTransforms() {
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    ColliderState& cs = *colliders[i];
+    Collider& c = *cs.owner;
+    const Transform& t = c.transform();
+    const bool moved = t.movedByCode();
+    const Vec3 scale = moved ? t.lossyScale() : cs.scale;
+    const Collider::ShapeParams params = c.shapeParams();
+    if (!(params == cs.params) || c.center != cs.center || c.isTrigger != cs.trigger ||
+        scale != cs.scale) {
+      detach(cs);
+      cs.params = params;
+      cs.center = c.center;
+      cs.trigger = c.isTrigger;
+      cs.scale = scale;
+      buildShape(cs);
+      attach(cs, findBodyFor(c.gameObject()));
+      continue;
+    }
+    if (!moved) continue;
+    BodyState* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
+    if (want != cs.body) {
+      detach(cs);
+      attach(cs, want);
+      continue;
+    }
+    updateColliderPose(cs);
+  }
+  for (auto& owned : bodies) {
+    BodyState& bs = *owned;
+    Transform& t = bs.owner->transform();
+    if (t.movedByCode()) {
+      teleport(bs, objectPose(t));
+      t.clearMovedByCode();
+    } else if (bs.owner->kinematic_ && !bs.movedKinematic) {
+      // A kinematic body below a moving parent goes where its transform went.
+      const Pose want = objectPose(t);
+      if (!samePose(want, bs.objPose())) moveKinematic(bs, want);
+    }
+  }
+  for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
+  buildPendingJoints();
+}
+
+void WorldImpl::step(float dt) {
+  if (!(dt > 0.0f) || !finite(dt)) return;
+  buildPendingJoints();
+  for (auto& js : joints)
+    if (js->constraint) applyJoint(*js);
+  for (auto& bs : bodies) prepareBody(*bs, dt);
+  world->stepSimulation(dt, 0, dt);  // exactly one step of dt
+  sortWriteOrder();
+  for (BodyState* bs : writeOrder) finishBody(*bs);
+}
+
+void WorldImpl::collectContacts() {
+  raw.clear();
+  contacts.clear();
+  uint32_t seq = 0;
+  const int manifolds = dispatcher->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    for (int k = 0; k < n; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      ColliderState* c0 = resolve(m->getBody0(), pt.m_index0);
+      ColliderState* c1 = resolve(m->getBody1(), pt.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      if ((!c0->body && !c1->body) || c0->body == c1->body) continue;
+      const bool trigger = c0->trigger || c1->trigger;
+      const float d = pt.getDistance();
+      if (trigger) {
+        if (d > 0.0f) continue;  // a trigger needs an overlap
+      } else {
+        if (!isDynamic(c0->body) && !isDynamic(c1->body)) continue;
+        if (d > kTouchDistance) continue;
+      }
+      const bool swap = c1->id < c0->id;
+      ColliderState* a = swap ? c1 : c0;
+      ColliderState* b = swap ? c0 : c1;
+      // Bullet's normal points from body 1 to body 0; ours from b towards a.
+      Vec3 normal = toVec(pt.m_normalWorldOnB);
+      if (swap) normal = -normal;
+      ContactPoint cp;
+      cp.point = 0.5f * (toVec(pt.getPositionWorldOnA()) + toVec(pt.getPositionWorldOnB()));
+      cp.normal = normal;
+      cp.separation = d;
+      raw.push_back({(uint64_t(a->id) << 32) | b->id, seq++, a, b, trigger, cp});
+    }
+  }
+  std::sort(raw.begin(), raw.end(), [](const RawPoint& l, const RawPoint& r) {
+    return l.key != r.key ? l.key < r.key : l.seq < r.seq;
+  });
+  for (const RawPoint& r : raw) {
+    if (!contacts.lastPairIs(*r.a, *r.b)) {
+      const Vec3 va = r.a->body ? r.a->body->preStepVelocity : Vec3(0.0f);
+      const Vec3 vb = r.b->body ? r.b->body->preStepVelocity : Vec3(0.0f);
+      contacts.addPair(*r.a, *r.b, r.trigger, vb - va);
+    }
+    contacts.addPoint(r.cp);
+  }
+}
+
+void WorldImpl::dispatchContacts() {
+  if (contacts.delivering()) return;  // not from inside a callback
+  collectContacts();
+  contacts.dispatch();
+}
+
+}  // namespace physics_detail
+
+using physics_detail::BodyState;
+using physics_detail::ColliderState;
+using physics_detail::JointState;
+using physics_detail::Pose;
+using physics_detail::WorldImpl;
+
+// ---- PhysicsWorld -----------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::setGravity(Vec3 g) {
+  if (!physics_detail::finite(g)) return;
+  impl_->gravity = g;
+  impl_->world->setGravity(physics_detail::toBt(g));
+  for (auto& bs : impl_->bodies) impl_->applyGravity(*bs);
+}
+
+int PhysicsWorld::solverIterations() const { return impl_->world->getSolverInfo().m_numIterations; }
+
+void PhysicsWorld::setSolverIterations(int iterations) {
+  impl_->world->getSolverInfo().m_numIterations = std::clamp(iterations, 1, 255);
+}
+
+void PhysicsWorld::syncTransforms() { impl_->syncTransforms(); }
+void PhysicsWorld::step(float dt) { impl_->step(dt); }
+void PhysicsWorld::dispatchContacts() { impl_->dispatchContacts(); }
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+
+int PhysicsWorld::jointCount() const {
+  int n = 0;
+  for (const auto& js : impl_->joints) n += js->constraint ? 1 : 0;
+  return n;
+}
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  using ClosestRayResultCallback::ClosestRayResultCallback;
+  int childIndex = -1;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+      return false;  // triggers
+    return o->getUserIndex() == physics_detail::kBodyObject ||
+           o->getUserIndex() == physics_detail::kColliderObject;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit) const {
+  if (!physics_detail::finite(origin) || !physics_detail::finite(direction) ||
+      std::isnan(maxDistance) || maxDistance <= 0.0f)
+    return false;
+  const float len = glm::length(direction);
+  if (!(len > 1e-8f)) return false;
+  const Vec3 dir = direction / len;
+  const float dist = std::min(maxDistance, 1e6f);
+  const btVector3 from = physics_detail::toBt(origin);
+  const btVector3 to = physics_detail::toBt(origin + dir * dist);
+  RayCallback cb(from, to);
+  impl_->world->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  ColliderState* cs = impl_->resolve(cb.m_collisionObject, cb.childIndex);
+  if (!cs) return false;
+  if (hit) {
+    hit->point = physics_detail::toVec(cb.m_hitPointWorld);
+    hit->normal = glm::normalize(physics_detail::toVec(cb.m_hitNormalWorld));
+    hit->distance = cb.m_closestHitFraction * dist;
+    hit->collider = cs->owner;
+  }
+  return true;
+}
+
+}  // namespace tv
