@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/app_game.h"
+#include "content/Countries.h"
 #include "content/Flags.h"
 #include "content/MatchUi.h"
 #include "content/Sprites.h"
-#include "platform/flag_codes.h"
 #include "platform/gl/ui_draw.h"
 #include "platform/sprite_atlas.h"
 #include "players/PlayerController2.h"
@@ -345,7 +345,7 @@ glm::ivec4 cellPixels(const SpriteAtlas& atlas, const glm::vec4& uv) {
 // TRELVADO_FLAG_SHEET=docs/flags.png trelvado_gl_tests --gtest_filter='FlagSprites.*' redraws the
 // picture.
 Image flagSheet(const SpriteAtlas& atlas) {
-  const std::vector<std::string>& codes = flagCountryCodes();
+  const std::vector<std::string>& codes = countryCodes();
   const int gap = 12, count = static_cast<int>(codes.size());
   struct Grid {
     int scale, columns, top;
@@ -373,7 +373,7 @@ TEST(FlagSprites, EveryCountryHasItsOwnOpaqueCellAndNoTwoLookAlike) {
   EXPECT_EQ(atlas.image.height, size);
   EXPECT_EQ(size & (size - 1), 0) << size << " is no power of two";
 
-  const std::vector<std::string>& codes = flagCountryCodes();
+  const std::vector<std::string>& codes = countryCodes();
   ASSERT_GE(codes.size(), 16u) << "a cup draws its opponents from the first 16";
   std::set<std::string> seen;
   for (const std::string& code : codes) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "content/Countries.h"
 #include "content/Flags.h"
-#include "platform/flag_codes.h"
 #include "platform/font.h"
 #include "platform/log.h"
 #include "platform/paint2d.h"
@@ -165,7 +165,7 @@ std::vector<SpriteCell> gameSprites() {
   for (int i = 0; i < 8; ++i)
     cells.push_back({"gold" + std::to_string(i + 1), 64, 64, [i](Painter& p) { paintCoin(p, i); }});
   for (const auto& [name, paint] : kIcons) cells.push_back({name, 96, 96, paint});
-  for (const std::string& code : flagCountryCodes()) {
+  for (const std::string& code : countryCodes()) {
     if (!hasFlagDesign(code)) {
       logLine("ui: no flag design for \"" + code + "\"");
       continue;

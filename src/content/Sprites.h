@@ -2,7 +2,7 @@
 // The game's sprites, painted by code: coin frames "gold1".."gold8", the banners "blueGoal",
 // "redGoal", "blueAut", "redAut", the icons ("iconBack", "iconPause", "iconCamera", "iconSettings",
 // "iconMusic", "iconEffects", "iconReplay", "iconButtons", "iconEndless", "iconOn", "iconOff"),
-// and a flag for each country code of flagCountryCodes(), named by its code ("TUR", "BRA", ...).
+// and a flag for each country code of countryCodes(), named by its code ("TUR", "BRA", ...).
 #include <vector>
 
 #include "platform/sprite_atlas.h"
