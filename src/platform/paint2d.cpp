@@ -39,15 +39,17 @@ TextMask textMask(const std::vector<unsigned char>& font, const std::string& tex
     return m;
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  auto widthAt = [&](float scale) {
+  // Moves x past character i and its kerning with the next one.
+  const auto advance = [&](float& x, size_t i, float scale) {
+    int adv = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&info, text[i], &adv, &lsb);
+    x += adv * scale;
+    if (i + 1 < text.size())
+      x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
+  };
+  const auto widthAt = [&](float scale) {
     float x = 0.0f;
-    for (size_t i = 0; i < text.size(); ++i) {
-      int adv = 0, lsb = 0;
-      stbtt_GetCodepointHMetrics(&info, text[i], &adv, &lsb);
-      x += adv * scale;
-      if (i + 1 < text.size())
-        x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
-    }
+    for (size_t i = 0; i < text.size(); ++i) advance(x, i, scale);
     return x;
   };
   float scale = stbtt_ScaleForPixelHeight(&info, static_cast<float>(maxH));
@@ -73,11 +75,7 @@ TextMask textMask(const std::vector<unsigned char>& font, const std::string& tex
           dst = std::max(dst, glyph[cellIndex(gx, gy, gw)] / 255.0f);
         }
     }
-    int adv = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&info, text[i], &adv, &lsb);
-    x += adv * scale;
-    if (i + 1 < text.size())
-      x += stbtt_GetCodepointKernAdvance(&info, text[i], text[i + 1]) * scale;
+    advance(x, i, scale);
   }
   return m;
 }
