@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/app_game.h"
+#include "content/Countries.h"
+#include "content/Flags.h"
 #include "content/MatchUi.h"
-#include "platform/flag_codes.h"
-#include "platform/gl/flags.h"
+#include "content/Sprites.h"
 #include "platform/gl/ui_draw.h"
+#include "platform/sprite_atlas.h"
 #include "players/PlayerController2.h"
 #include "support/GameFixture.h"
 
@@ -286,6 +288,51 @@ TEST(SpriteAtlasTest, HasEverySpriteTheMatchNamesInItsTeamColour) {
   }
 }
 
+// A packer fed cells by a caller: each painted inside its own cell, the atlas grown to hold them,
+// and cells that cannot be packed left out rather than drawn over another or looping forever.
+TEST(SpriteAtlasTest, PacksWhatItIsGivenAndLeavesOutWhatCannotBePacked) {
+  const auto solid = [](Color c) {
+    return [c](Painter& p) { p.fillPx([](Vec2) { return -1.0f; }, [c](Vec2) { return c; }); };
+  };
+  const Color red(1, 0, 0, 1), green(0, 1, 0, 1);
+  std::vector<SpriteCell> cells;
+  cells.reserve(11);
+  for (int i = 0; i < 5; ++i) cells.push_back({"big" + std::to_string(i), 300, 300, solid(red)});
+  cells.push_back({"small", 20, 10, solid(green)});
+  cells.push_back({"small", 40, 40, solid(red)});  // the name is taken: the first one stays
+  cells.push_back({"empty", 0, 12, solid(red)});
+  cells.push_back({"negative", -5, 12, solid(red)});
+  cells.push_back({"unpainted", 8, 8, nullptr});
+  cells.push_back({"huge", kMaxSpriteAtlasSize + 1, 4, solid(red)});
+  const SpriteAtlas atlas = packSpriteAtlas(cells);
+
+  EXPECT_EQ(atlas.image.width, 1024) << "five 300 x 300 cells do not fit in 512";
+  EXPECT_EQ(atlas.image.height, 1024);
+  EXPECT_EQ(atlas.cells.size(), 6u);
+  for (const char* gone : {"empty", "negative", "unpainted", "huge"})
+    EXPECT_FALSE(atlas.has(gone)) << gone;
+  for (const auto& [name, uv] : atlas.cells) {
+    const glm::ivec4 c(std::lround(uv.x * 1024), std::lround(uv.y * 1024), std::lround(uv.z * 1024),
+                       std::lround(uv.w * 1024));
+    const glm::ivec2 size = name == "small" ? glm::ivec2(20, 10) : glm::ivec2(300, 300);
+    EXPECT_EQ(glm::ivec2(c.z - c.x, c.w - c.y), size) << name;
+    const Color want = name == "small" ? green : red;
+    EXPECT_EQ(atlas.image.get(c.x, c.y), want) << name;
+    EXPECT_EQ(atlas.image.get(c.z - 1, c.w - 1), want) << name;
+    // Just outside the cell nothing is painted (the cells keep apart).
+    if (c.z < 1024) {
+      EXPECT_EQ(atlas.image.get(c.z, c.y).a, 0.0f) << name;
+    }
+    if (c.w < 1024) {
+      EXPECT_EQ(atlas.image.get(c.x, c.w).a, 0.0f) << name;
+    }
+  }
+
+  const SpriteAtlas none = packSpriteAtlas({});
+  EXPECT_EQ(none.image.width, 512);
+  EXPECT_TRUE(none.cells.empty());
+}
+
 // ---- Flags ----------------------------------------------------------------------------------
 
 glm::ivec4 cellPixels(const SpriteAtlas& atlas, const glm::vec4& uv) {
@@ -298,7 +345,7 @@ glm::ivec4 cellPixels(const SpriteAtlas& atlas, const glm::vec4& uv) {
 // TRELVADO_FLAG_SHEET=docs/flags.png trelvado_gl_tests --gtest_filter='FlagSprites.*' redraws the
 // picture.
 Image flagSheet(const SpriteAtlas& atlas) {
-  const std::vector<std::string>& codes = flagCountryCodes();
+  const std::vector<std::string>& codes = countryCodes();
   const int gap = 12, count = static_cast<int>(codes.size());
   struct Grid {
     int scale, columns, top;
@@ -326,7 +373,7 @@ TEST(FlagSprites, EveryCountryHasItsOwnOpaqueCellAndNoTwoLookAlike) {
   EXPECT_EQ(atlas.image.height, size);
   EXPECT_EQ(size & (size - 1), 0) << size << " is no power of two";
 
-  const std::vector<std::string>& codes = flagCountryCodes();
+  const std::vector<std::string>& codes = countryCodes();
   ASSERT_GE(codes.size(), 16u) << "a cup draws its opponents from the first 16";
   std::set<std::string> seen;
   for (const std::string& code : codes) {
@@ -372,6 +419,7 @@ TEST(FlagSprites, EveryCountryHasItsOwnOpaqueCellAndNoTwoLookAlike) {
     return t;
   };
   std::vector<std::vector<Vec3>> thumbs;
+  thumbs.reserve(codes.size());
   for (const std::string& code : codes) thumbs.push_back(thumbnail(code));
   for (size_t i = 0; i < codes.size(); ++i)
     for (size_t j = i + 1; j < codes.size(); ++j) {

@@ -15,6 +15,7 @@
 #include "content/GameLoader.h"
 #include "content/LoadingScene.h"
 #include "content/MatchUi.h"
+#include "content/Sprites.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
 #include "platform/engine.h"
@@ -163,7 +164,7 @@ bool GameApp::open(std::string* error) {
   if (!window_) return false;
   try {
     renderer_ = std::make_unique<Renderer>(window_->isGles());
-    ui_ = std::make_unique<UiRenderer>(window_->isGles());
+    ui_ = std::make_unique<UiRenderer>(window_->isGles(), buildSpriteAtlas());
     if (options_.offscreen)
       target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
   } catch (const std::exception& e) {

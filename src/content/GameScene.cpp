@@ -10,6 +10,7 @@
 #include "ball/ballStart.h"
 #include "content/Actors.h"
 #include "content/Cameras.h"
+#include "content/Countries.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/Sounds.h"
@@ -25,7 +26,6 @@
 #include "online/ApiClass_.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
-#include "platform/flag_codes.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
 #include "players/PlayerButtonControls.h"
@@ -55,7 +55,7 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
   auto& main = mainObj.addComponent<MainScript>();
   main._timeScale = d.timeScale;
   main._Top = out.ball;
-  main.countriesIOC = flagCountryCodes();
+  main.countriesIOC = countryCodes();
   mainObj.addComponent<Customization>();
   mainObj.addComponent<AdManager_RewardedVideo>();
   out.mainObj = &mainObj;

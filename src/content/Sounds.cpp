@@ -6,188 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/math.h"
+#include "platform/synth.h"
 
 namespace tv {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr float kDt = 1.0f / kRate;
-constexpr float kTwoPi = 2.0f * kPi;
-
-using Samples = std::vector<float>;
-
-size_t frames(float seconds) { return static_cast<size_t>(std::max(seconds, 0.0f) * kRate); }
-
-// Fixed seeds: every launch makes the same clips.
-struct Noise {
-  uint32_t state;
-  explicit Noise(uint32_t seed) : state(seed ? seed : 1u) {}
-  float operator()() {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    return static_cast<float>(state >> 8) * (1.0f / 8388608.0f) - 1.0f;
-  }
-  float uniform(float lo, float hi) { return lo + (hi - lo) * 0.5f * ((*this)() + 1.0f); }
-};
-
-// Second-order filter (the audio-cookbook forms); cheap enough to retune every sample for sweeps.
-struct Biquad {
-  enum class Kind { LowPass, HighPass, BandPass };
-  float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-
-  Biquad() = default;
-  Biquad(Kind kind, float freq, float q) { set(kind, freq, q); }
-  void set(Kind kind, float freq, float q) {
-    const float w = kTwoPi * std::clamp(freq, 10.0f, 0.45f * kRate) / kRate;
-    const float cs = std::cos(w), alpha = std::sin(w) / (2.0f * std::max(q, 0.05f));
-    const float a0 = 1.0f + alpha;
-    switch (kind) {
-      case Kind::LowPass:
-        b0 = (1 - cs) / 2, b1 = 1 - cs, b2 = (1 - cs) / 2;
-        break;
-      case Kind::HighPass:
-        b0 = (1 + cs) / 2, b1 = -(1 + cs), b2 = (1 + cs) / 2;
-        break;
-      case Kind::BandPass:
-        b0 = alpha, b1 = 0, b2 = -alpha;
-        break;  // 0 dB at the centre
-    }
-    b0 /= a0, b1 /= a0, b2 /= a0;
-    a1 = -2 * cs / a0, a2 = (1 - alpha) / a0;
-  }
-  float operator()(float x) {
-    const float y = b0 * x + z1;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    return y;
-  }
-};
-
+using namespace synth;
 using K = Biquad::Kind;
-
-float decay(float t, float tau) { return std::exp(-t / tau); }
-float ramp(float t, float attack) { return t < attack ? t / attack : 1.0f; }
-float smoothstep(float a, float b, float x) {
-  const float u = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
-  return u * u * (3 - 2 * u);
-}
-float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
-
-// A steady sine by rotation instead of a sine call per sample; the long tonal parts lean on it.
-struct Phasor {
-  double c = 1.0, s = 0.0, dc = 1.0, ds = 0.0;
-  explicit Phasor(float hz)
-      : dc(std::cos(2.0 * kPi * hz / kRate)), ds(std::sin(2.0 * kPi * hz / kRate)) {}
-  // sin of the current phase, then one sample on.
-  float next() {
-    const float out = static_cast<float>(s);
-    const double c2 = c * dc - s * ds;
-    s = s * dc + c * ds;
-    c = c2;
-    return out;
-  }
-  float cosNow() const { return static_cast<float>(c); }
-};
-
-// exp(-t / tau) sample by sample, by one multiplication.
-struct Decay {
-  double v = 1.0, k;
-  explicit Decay(float tau) : k(std::exp(-1.0 / (std::max(tau, 1e-4f) * kRate))) {}
-  float next() {
-    const float out = static_cast<float>(v);
-    v *= k;
-    return out;
-  }
-};
-
-// sin(w), sin(2w), sin(3w) from sin(w) and cos(w).
-struct Harmonics {
-  float h1, h2, h3;
-};
-Harmonics harmonics(Phasor& p) {
-  const float c = p.cosNow(), s = p.next();
-  return {s, 2.0f * s * c, s * (3.0f - 4.0f * s * s)};
-}
-
-// Band-limited sawtooth step correction, so voices do not alias.
-float polyBlep(float t, float dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0f;
-  }
-  if (t > 1.0f - dt) {
-    t = (t - 1.0f) / dt;
-    return t * t + t + t + 1.0f;
-  }
-  return 0.0f;
-}
-
-float peakOf(const Samples& s) {
-  float p = 0.0f;
-  for (float v : s) p = std::max(p, std::abs(v));
-  return p;
-}
-
-float rmsOf(const Samples& s) {
-  double sum = 0.0;
-  for (float v : s) sum += double(v) * v;
-  return s.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / s.size()));
-}
-
-void scaleTo(Samples& s, float peak) {
-  const float p = peakOf(s);
-  if (p > 0.0f)
-    for (float& v : s) v *= peak / p;
-}
-
-// Adds `src` into `dst` at `at`, wrapping past the end: loops carry their tails into the start.
-void addWrapped(Samples& dst, const Samples& src, size_t at, float gain = 1.0f) {
-  const size_t n = dst.size();
-  if (n == 0) return;
-  size_t j = at % n;
-  for (float v : src) {
-    dst[j] += gain * v;
-    if (++j == n) j = 0;
-  }
-}
-
-void addAt(Samples& dst, const Samples& src, size_t at, float gain = 1.0f) {
-  for (size_t i = 0; i < src.size() && at + i < dst.size(); ++i) dst[at + i] += gain * src[i];
-}
-
-// A one-shot clip at its peak level; the last few milliseconds fade so it never ends on a step.
-std::shared_ptr<const AudioClip> finish(const char* name, Samples s, float peak) {
-  const size_t fade = std::min(s.size(), frames(0.004f));
-  for (size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / fade;
-  scaleTo(s, peak);
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = name;
-  clip->sampleRate = kRate;
-  clip->samples = std::move(s);
-  return clip;
-}
-
-std::shared_ptr<const AudioClip> finishLoop(const char* name, Samples s, float peak) {
-  scaleTo(s, peak);
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = name;
-  clip->sampleRate = kRate;
-  clip->samples = std::move(s);
-  return clip;
-}
-
-// Runs a filter chain round a loop twice and keeps the second lap: its state at the start is the
-// state at the end, so the filtered loop still joins without a step.
-template <typename Fn>
-Samples filterLoop(const Samples& in, Fn&& chain) {
-  Samples out(in.size());
-  for (int lap = 0; lap < 2; ++lap)
-    for (size_t i = 0; i < in.size(); ++i) out[i] = chain(in[i]);
-  return out;
-}
 
 // ---- pieces --------------------------------------------------------------------------------
 
@@ -439,7 +265,8 @@ std::vector<std::shared_ptr<const AudioClip>> makePunches(int count) {
   std::vector<std::shared_ptr<const AudioClip>> out;
   for (int k = 0; k < std::max(count, 0); ++k) {
     const size_t v = static_cast<size_t>(k) % 3;
-    const float lift = 1.0f + 0.1f * static_cast<float>(k / 3);
+    const int round = k / 3;  // each further round of three sits a little higher
+    const float lift = 1.0f + 0.1f * static_cast<float>(round);
     Samples s(frames(0.22f));
     thump(s, 0, 0.6f * low[v] * lift, 0.4f * low[v] * lift, 0.03f, 0.05f, 1.0f, 0.22f);
     burst(s, 0, Biquad(K::LowPass, 2800.0f, 0.7f), 0.016f, 3.0f, 0.1f,
@@ -735,32 +562,6 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
   for (size_t i = 0; i < n; ++i)
     mix[i] = 0.25f * pad[i] + 0.45f * bass[i] + 0.32f * arp[i] + drums[i];
   return finishLoop("musicLoop", std::move(mix), 0.12f);
-}
-
-// ---- generic --------------------------------------------------------------------------------
-
-std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length,
-                                         float decayPerSecond, float noise, float gain) {
-  Samples s(frames(length));
-  Noise white(0x9e3779b9u);
-  for (size_t i = 0; i < s.size(); ++i) {
-    const float t = i * kDt;
-    const float env = ramp(t, 0.002f) * std::exp(-t * decayPerSecond);
-    s[i] = env * ((1.0f - noise) * std::sin(kTwoPi * freq * t) + noise * white());
-  }
-  return finish(name, std::move(s), std::clamp(gain, 0.0f, 1.0f));
-}
-
-std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length,
-                                           float gain) {
-  Samples s(frames(length));
-  float phase = 0.0f;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const float t = i * kDt;
-    phase += kTwoPi * (f0 + (f1 - f0) * (t / length)) * kDt;
-    s[i] = ramp(t, 0.005f) * (1.0f - smoothstep(0.6f * length, length, t)) * std::sin(phase);
-  }
-  return finish(name, std::move(s), std::clamp(gain, 0.0f, 1.0f));
 }
 
 // The long clips are made once per process and shared: clips never change once made, and every

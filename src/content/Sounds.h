@@ -58,12 +58,4 @@ std::shared_ptr<const AudioClip> makeCrowdBed();
 // The music: eight bars of chords, bass, arpeggio and light drums, a seamless loop.
 std::shared_ptr<const AudioClip> makeMusicLoop();
 
-// Generic building blocks, kept for quick placeholders.
-// A short percussive clip: a tone of freq Hz mixed with noise, decaying at decayPerSecond.
-std::shared_ptr<const AudioClip> makeHit(const char* name, float freq, float length,
-                                         float decayPerSecond, float noise, float gain = 0.5f);
-// A pitch sweep from f0 to f1 Hz.
-std::shared_ptr<const AudioClip> makeSweep(const char* name, float f0, float f1, float length,
-                                           float gain = 0.4f);
-
 }  // namespace tv

@@ -2,14 +2,9 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-
-#define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "platform/font.h"
 #include "platform/gl/shader.h"
 #include "platform/log.h"
 
@@ -42,21 +37,6 @@ void main() {
 )";
 
 }  // namespace
-
-std::vector<unsigned char> readUiFont() {
-  std::vector<std::string> paths;
-  if (const char* env = std::getenv("TRELVADO_FONT"); env && *env) paths.emplace_back(env);
-  paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
-  paths.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-  for (const std::string& p : paths) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) continue;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (!data.empty()) return data;
-  }
-  return {};
-}
 
 TextRenderer::TextRenderer(bool gles) {
   const std::vector<unsigned char> font = readUiFont();

@@ -9,10 +9,6 @@
 
 namespace tv {
 
-// The font file's bytes (TRELVADO_FONT first, then DejaVu Sans Bold, then DejaVu Sans); empty
-// when none can be read.
-std::vector<unsigned char> readUiFont();
-
 class TextRenderer {
  public:
   // Without the font file the renderer draws nothing and says so in the log.

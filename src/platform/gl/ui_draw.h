@@ -1,6 +1,6 @@
 #pragma once
 // Draws the UI widgets over the 3D picture: the 1280 x 720 canvas fitted whole into the window,
-// panels, labels, sprites from an atlas made at start-up, buttons, toggles and text fields, in
+// panels, labels, sprites by name from the atlas it is given, buttons, toggles and text fields, in
 // the toolkit's drawing order.
 #include <map>
 #include <memory>
@@ -12,24 +12,13 @@
 #include <glm/vec4.hpp>
 
 #include "platform/render.h"
+#include "platform/sprite_atlas.h"
 #include "platform/ui.h"
 
 namespace tv {
 
 class Scene;
 class TextRenderer;
-
-// The sprites, painted by code: coin frames "gold1".."gold8", the banners "blueGoal", "redGoal",
-// "blueAut", "redAut", and icons ("iconBack", "iconPause", "iconCamera", "iconSettings",
-// "iconMusic", "iconEffects", "iconReplay", "iconButtons", "iconEndless", "iconOn", "iconOff"),
-// and a flag for each country code of flagCountryCodes(), named by its code ("TUR", "BRA", ...).
-struct SpriteAtlas {
-  Image image;
-  std::map<std::string, glm::vec4, std::less<>> cells;  // u0, v0, u1, v1 (v from the top)
-  bool has(std::string_view name) const { return cells.find(name) != cells.end(); }
-};
-// Without a font file the banners are drawn without their words.
-SpriteAtlas buildSpriteAtlas();
 
 // Where the canvas lands in a window of that many pixels: its scale and its top-left pixel.
 struct CanvasFit {
@@ -46,8 +35,9 @@ struct UiStats {
 
 class UiRenderer {
  public:
-  // Needs a current GL context; throws std::runtime_error when its shader does not build.
-  explicit UiRenderer(bool gles);
+  // Needs a current GL context; throws std::runtime_error when its shader does not build. Sprite
+  // widgets name cells of the atlas; a name it lacks draws nothing and is logged once.
+  UiRenderer(bool gles, SpriteAtlas atlas);
   ~UiRenderer();
   UiRenderer(const UiRenderer&) = delete;
   UiRenderer& operator=(const UiRenderer&) = delete;

@@ -1,8 +1,8 @@
-#include "platform/flag_codes.h"
+#include "content/Countries.h"
 
 namespace tv {
 
-const std::vector<std::string>& flagCountryCodes() {
+const std::vector<std::string>& countryCodes() {
   static const std::vector<std::string> codes = {
       // Cup opponents.
       "TUR",

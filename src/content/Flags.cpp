@@ -1,4 +1,4 @@
-#include "platform/gl/flags.h"
+#include "content/Flags.h"
 
 #include <algorithm>
 #include <cmath>

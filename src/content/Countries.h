@@ -7,6 +7,6 @@
 namespace tv {
 
 // The first 16 are the countries a cup draws its opponents from; the player picks from them all.
-const std::vector<std::string>& flagCountryCodes();
+const std::vector<std::string>& countryCodes();
 
 }  // namespace tv

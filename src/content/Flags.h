@@ -4,7 +4,6 @@
 // recognisable at sprite size; fine emblems are left out.
 #include <string_view>
 
-#include "platform/flag_codes.h"
 #include "platform/render.h"
 
 namespace tv {
