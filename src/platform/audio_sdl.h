@@ -1,6 +1,6 @@
 #pragma once
 // The sound device through SDL2_mixer. Each clip becomes a mixer chunk once (cached by clip and
-// pitch); one-shots overlap on a pool of channels; a source's own clip (the music, the crowd) plays
+// pitch); one-shots overlap on a pool of channels; a source's own looping clip plays
 // on channels kept apart, so a burst of one-shots never cuts it off. Only one can be open at a
 // time: the mixer is a process-wide device.
 #include <cstddef>
@@ -19,8 +19,8 @@ namespace tv {
 struct SdlAudioSettings {
   int frequency = 44100;
   int outputChannels = 2;
-  int bufferFrames = 512;  // about 12 ms at 44.1 kHz: a kick sounds in the frame it lands
-  int mixChannels = 32;    // five goal cheers, nine coins and a few hits at once
+  int bufferFrames = 512;  // about 12 ms at 44.1 kHz: a sound starts in the frame it is played
+  int mixChannels = 32;    // a dozen one-shots stacked at once with room to spare
   int sourceChannels = 4;  // kept for sources' own clips; one-shots use the rest
 };
 

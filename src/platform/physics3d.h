@@ -220,7 +220,7 @@ class CharacterJoint : public ComponentT<CharacterJoint> {
   SoftJointLimit swing1Limit{40.0f};
   SoftJointLimit swing2Limit{40.0f};
   // How briskly the limits pull the part back in: the share of the error removed per step, and
-  // the softness. A kick moves the twist window and the part follows at this rate.
+  // the softness. Moving the twist window makes the part swing into it at this rate.
   float limitErp = 0.3f;
   float limitCfm = 0.0f;
   bool enableCollision = false;  // the part and the connected body touch each other

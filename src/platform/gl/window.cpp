@@ -220,10 +220,10 @@ bool Window::pollEvents(Input& input) {
         if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
           const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
           if (padSlot(id) < 0) pads_.push_back(static_cast<int>(id));
-          logLine(std::string("window: controller ") + SDL_GameControllerName(pad) + " plays " +
-                  (padSlot(id) == 0   ? "blue"
-                   : padSlot(id) == 1 ? "red"
-                                      : "no side"));
+          const int slot = padSlot(id);
+          logLine(std::string("window: controller ") + SDL_GameControllerName(pad) +
+                  (slot >= 0 && slot < 2 ? " is pad " + std::to_string(slot + 1)
+                                         : std::string(" is not used")));
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED: {
