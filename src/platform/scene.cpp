@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -13,6 +14,12 @@ Transform* Transform::find(std::string_view childName) const {
   for (Transform* c : children_)
     if (c->gameObject().name() == childName) return c;
   return nullptr;
+}
+
+Transform& Transform::require(std::string_view childName) const {
+  if (Transform* c = find(childName)) return *c;
+  throw std::runtime_error("scene: object \"" + owner_->name() + "\" has no child \"" +
+                           std::string(childName) + "\"");
 }
 
 void Transform::markMoved() {
@@ -155,6 +162,10 @@ void GameObject::refreshActiveInHierarchy() {
   for (Transform* c : transform_.children()) c->gameObject().refreshActiveInHierarchy();
 }
 
+void GameObject::throwMissingComponent(const std::type_info& type) const {
+  throw std::runtime_error("scene: object \"" + name_ + "\" has no " + plainTypeName(type));
+}
+
 bool GameObject::invoke(std::string_view operation) {
   for (auto& c : components_)
     if (c->invoke(operation)) return true;
@@ -240,6 +251,23 @@ std::vector<GameObject*> Scene::findGameObjectsWithTag(std::string_view tag) con
   for (GameObject* o : it->second)
     if (o->activeInHierarchy_ && !o->destroyed_) out.push_back(o);
   return out;
+}
+
+GameObject& Scene::require(std::string_view name) const {
+  if (GameObject* o = find(name)) return *o;
+  if (findIncludingInactive(name))
+    throw std::runtime_error("scene: object \"" + std::string(name) + "\" is inactive");
+  throw std::runtime_error("scene: no object named \"" + std::string(name) + "\"");
+}
+
+GameObject& Scene::requireIncludingInactive(std::string_view name) const {
+  if (GameObject* o = findIncludingInactive(name)) return *o;
+  throw std::runtime_error("scene: no object named \"" + std::string(name) + "\"");
+}
+
+GameObject& Scene::requireWithTag(std::string_view tag) const {
+  if (GameObject* o = findWithTag(tag)) return *o;
+  throw std::runtime_error("scene: no active object tagged \"" + std::string(tag) + "\"");
 }
 
 std::vector<GameObject*> Scene::roots() const {
