@@ -4,9 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "match/MatchLaunch.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "support/GameFixture.h"
 
 using namespace tv;
 
@@ -83,6 +86,29 @@ TEST_F(CheckedLookupTest, ARenamedObjectIsFoundByItsNewNameOnly) {
   scene.find("MainObj")->setName("MainObject");
   EXPECT_EQ(failureOf([&] { scene.require("MainObj"); }), R"(scene: no object named "MainObj")");
   EXPECT_EQ(scene.require("MainObject").require<Probe>().gameObject().name(), "MainObject");
+}
+
+using GameSceneLookupTest = tv::testing::GameFixture;
+
+TEST_F(GameSceneLookupTest, AGameSceneWithoutMainObjStopsNamingIt) {
+  // Renamed after the build, before any component's first frame looks it up.
+  built.mainObj->setName("MainObjRenamed");
+  EXPECT_EQ(failureOf([&] { engine.runFrames(1); }), R"(scene: no object named "MainObj")");
+}
+
+TEST_F(GameSceneLookupTest, AComputerMatchFindsEverythingItsComponentsRequire) {
+  // Routines log a throw and stop, so a failed lookup there shows in the log, not as a throw.
+  Vec3 kickOff{0.0f};
+  EXPECT_EQ(failureOf([&] {
+              launch();
+              launchMatch(*main, MatchMode::CpuVsCpu);
+              engine.runSeconds(2.0);
+              kickOff = built.ball->transform().position();
+              engine.runSeconds(18.0);
+            }),
+            "");
+  EXPECT_GT(glm::length(built.ball->transform().position() - kickOff), 0.5f) << "no match played";
+  EXPECT_FALSE(Log::instance().containsSubstring("scene: "));
 }
 
 }  // namespace

@@ -116,8 +116,9 @@ GameObject& buildBody(Scene& scene, const SceneData& d, const BodyTuning& tuning
       }
     }
     addSensor(*part, p.part);
-    part->getComponent<CheckOnGorund>()->hitSmokeObj = &smoke;
-    part->getComponent<CheckOnGorund>()->hitSmokeSeconds = tuning.hitSmokeSeconds;
+    auto& sensor = part->require<CheckOnGorund>();
+    sensor.hitSmokeObj = &smoke;
+    sensor.hitSmokeSeconds = tuning.hitSmokeSeconds;
   }
 
   GameObject& shadow = scene.create("playerShadow_", &root);

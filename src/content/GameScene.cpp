@@ -133,7 +133,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, tuning, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data, out);
-  MainScript& main = *out.mainObj->getComponent<MainScript>();
+  MainScript& main = out.mainObj->require<MainScript>();
   buildSound(scene, main);
   buildMatchCameras(scene, main);
   buildMatchUi(scene, main);
