@@ -8,6 +8,16 @@
 
 namespace tv {
 
+namespace {
+
+// What a checked lookup throws: the scene as the source, then what is missing.
+std::runtime_error lookupError(const std::string& what) {
+  return std::runtime_error("scene: " + what);
+}
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
 // ---- Transform ---------------------------------------------------------------------------
 
 Transform* Transform::find(std::string_view childName) const {
@@ -18,8 +28,7 @@ Transform* Transform::find(std::string_view childName) const {
 
 Transform& Transform::require(std::string_view childName) const {
   if (Transform* c = find(childName)) return *c;
-  throw std::runtime_error("scene: object \"" + owner_->name() + "\" has no child \"" +
-                           std::string(childName) + "\"");
+  throw lookupError("object " + quoted(owner_->name()) + " has no child " + quoted(childName));
 }
 
 void Transform::markMoved() {
@@ -163,7 +172,7 @@ void GameObject::refreshActiveInHierarchy() {
 }
 
 void GameObject::throwMissingComponent(const std::type_info& type) const {
-  throw std::runtime_error("scene: object \"" + name_ + "\" has no " + plainTypeName(type));
+  throw lookupError("object " + quoted(name_) + " has no " + plainTypeName(type));
 }
 
 bool GameObject::invoke(std::string_view operation) {
@@ -255,19 +264,18 @@ std::vector<GameObject*> Scene::findGameObjectsWithTag(std::string_view tag) con
 
 GameObject& Scene::require(std::string_view name) const {
   if (GameObject* o = find(name)) return *o;
-  if (findIncludingInactive(name))
-    throw std::runtime_error("scene: object \"" + std::string(name) + "\" is inactive");
-  throw std::runtime_error("scene: no object named \"" + std::string(name) + "\"");
+  if (findIncludingInactive(name)) throw lookupError("object " + quoted(name) + " is inactive");
+  throw lookupError("no object named " + quoted(name));
 }
 
 GameObject& Scene::requireIncludingInactive(std::string_view name) const {
   if (GameObject* o = findIncludingInactive(name)) return *o;
-  throw std::runtime_error("scene: no object named \"" + std::string(name) + "\"");
+  throw lookupError("no object named " + quoted(name));
 }
 
 GameObject& Scene::requireWithTag(std::string_view tag) const {
   if (GameObject* o = findWithTag(tag)) return *o;
-  throw std::runtime_error("scene: no active object tagged \"" + std::string(tag) + "\"");
+  throw lookupError("no active object tagged " + quoted(tag));
 }
 
 std::vector<GameObject*> Scene::roots() const {
