@@ -13,7 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include "content/GameLoader.h"
-#include "content/LoadingScene.h"
+#include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
 #include "content/Sprites.h"
 #include "match/MainScript.h"

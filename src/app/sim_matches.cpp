@@ -103,7 +103,7 @@ bool insideStadium(Vec3 p) {
 MatchResult playOne(const Options& o, uint64_t seed) {
   Engine engine(std::make_unique<MemoryPrefs>(), seed);
   GameScene built = buildGameScene(engine);
-  MainScript& main = *built.mainObj->getComponent<MainScript>();
+  MainScript& main = built.mainObj->require<MainScript>();
   engine.runSeconds(0.3);  // start-up and the stored settings
   if (o.endless && !main.endlessMode) main.endlessToggleFunction();
   engine.runFrames(1);
@@ -112,9 +112,9 @@ MatchResult playOne(const Options& o, uint64_t seed) {
                                           : MatchMode::CpuVsCpu;
   launchMatch(main, mode);
 
-  auto& buttons = *engine.scene()
-                       .findIncludingInactive("ControlButtonsPanel")
-                       ->getComponent<PlayerButtonControls>();
+  auto& buttons = engine.scene()
+                      .requireIncludingInactive("ControlButtonsPanel")
+                      .require<PlayerButtonControls>();
   GameObject& b1 = *built.players[0];
   GameObject& b2 = *built.players[1];
   GameObject& r1 = *built.players[2];
@@ -126,8 +126,8 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   std::vector<Rigidbody*> bodies;
   for (GameObject* p : built.players)
     for (Rigidbody* rb : p->getComponentsInChildren<Rigidbody>(true)) bodies.push_back(rb);
-  Rigidbody& ballBody = *built.ball->getComponent<Rigidbody>();
-  const ballStart& ballRules = *built.ball->getComponent<ballStart>();
+  Rigidbody& ballBody = built.ball->require<Rigidbody>();
+  const ballStart& ballRules = built.ball->require<ballStart>();
   std::vector<bool> stunned(4, false);
 
   MatchResult r;
@@ -162,7 +162,7 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     if (outGate && !main.canAutTrig) ++r.outs;
     outGate = main.canAutTrig;
     for (int i = 0; i < 4; ++i) {
-      const bool s = built.players[i]->getComponent<PlayerController2>()->isStunnedKafaPunch;
+      const bool s = built.players[i]->require<PlayerController2>().isStunnedKafaPunch;
       if (s && !stunned[static_cast<size_t>(i)]) ++r.stuns;
       stunned[static_cast<size_t>(i)] = s;
     }

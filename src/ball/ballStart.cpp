@@ -45,8 +45,8 @@ float boostedRise(float vy, float k) { return vy > 0.0f ? vy * k : -(vy * k); }
 
 void ballStart::start() {
   rb_ = gameObject().getComponent<Rigidbody>();
-  if (GameObject* mainObj = scene().find("MainObj")) main_ = mainObj->getComponent<MainScript>();
-  if (GameObject* plugins = scene().find("PluginDeposu")) ai_ = plugins->getComponent<Player_AI>();
+  main_ = &mainScriptOf(scene());
+  ai_ = &scene().require("PluginDeposu").require<Player_AI>();
   power_ = gameObject().getComponent<powerUps_>();
   if (rb_) rb_->maxAngularVelocity = kMaxAngularVelocity;
 }

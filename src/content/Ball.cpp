@@ -1,8 +1,8 @@
-// The ball: a Bullet sphere with its own material, its rules, its pick-up spawner and shadow.
+#include "content/Ball.h"
+
 #include <memory>
 
 #include "ball/ballStart.h"
-#include "content/Actors.h"
 #include "content/BallTuning.h"
 #include "content/GameScene.h"
 #include "match/MainScript.h"
@@ -49,11 +49,11 @@ GameObject& buildBall(Scene& scene, const SceneData&) {
 }
 
 void linkBallAndBodies(GameObject& ball, GameObject* const players[4]) {
-  auto* bs = ball.getComponent<ballStart>();
-  bs->blue1 = players[0];
-  bs->blue2 = players[1];
-  bs->red1 = players[2];
-  bs->red2 = players[3];
+  auto& bs = ball.require<ballStart>();
+  bs.blue1 = players[0];
+  bs.blue2 = players[1];
+  bs.red1 = players[2];
+  bs.red2 = players[3];
 }
 
 }  // namespace tv

@@ -1,11 +1,11 @@
-// The four player bodies: jointed stacks of blocks, each part carrying its body's tag and a
-// contact sensor, with the values the scene gives their controllers.
+#include "content/Bodies.h"
+
 #include <string>
 #include <unordered_map>
 
-#include "content/Actors.h"
 #include "content/BodyTuning.h"
 #include "content/GameScene.h"
+#include "content/SceneData.h"
 #include "match/MainScript.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
@@ -116,8 +116,9 @@ GameObject& buildBody(Scene& scene, const SceneData& d, const BodyTuning& tuning
       }
     }
     addSensor(*part, p.part);
-    part->getComponent<CheckOnGorund>()->hitSmokeObj = &smoke;
-    part->getComponent<CheckOnGorund>()->hitSmokeSeconds = tuning.hitSmokeSeconds;
+    auto& sensor = part->require<CheckOnGorund>();
+    sensor.hitSmokeObj = &smoke;
+    sensor.hitSmokeSeconds = tuning.hitSmokeSeconds;
   }
 
   GameObject& shadow = scene.create("playerShadow_", &root);

@@ -8,11 +8,14 @@
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
-#include "content/Actors.h"
+#include "content/Ball.h"
+#include "content/Bodies.h"
+#include "content/BodyTuning.h"
 #include "content/Cameras.h"
 #include "content/Countries.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "content/SceneData.h"
 #include "content/Sounds.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
@@ -133,7 +136,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, tuning, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data, out);
-  MainScript& main = *out.mainObj->getComponent<MainScript>();
+  MainScript& main = out.mainObj->require<MainScript>();
   buildSound(scene, main);
   buildMatchCameras(scene, main);
   buildMatchUi(scene, main);

@@ -20,7 +20,7 @@ void Player_AI::start() {
 }
 
 MainScript& Player_AI::main() {
-  if (!m) m = scene().findIncludingInactive("MainObj")->getComponent<MainScript>();
+  if (!m) m = &mainScriptOf(scene());
   return *m;
 }
 

@@ -18,7 +18,7 @@ void Player_AI2::start() {
 }
 
 MainScript& Player_AI2::main() {
-  if (!m) m = scene().findIncludingInactive("MainObj")->getComponent<MainScript>();
+  if (!m) m = &mainScriptOf(scene());
   return *m;
 }
 

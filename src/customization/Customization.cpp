@@ -5,7 +5,7 @@
 
 namespace tv {
 
-MainScript& Customization::main() const { return *gameObject().getComponent<MainScript>(); }
+MainScript& Customization::main() const { return gameObject().require<MainScript>(); }
 
 bool Customization::invoke(std::string_view op) {
   return invokeFrom<Customization>(

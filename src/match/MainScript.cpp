@@ -21,28 +21,28 @@ namespace tv {
 
 // ---- Finding the components this controller drives ----
 
-ballStart& MainScript::ball() const { return *_Top->getComponent<ballStart>(); }
+MainScript& mainScriptOf(const Scene& scene) {
+  return scene.requireIncludingInactive("MainObj").require<MainScript>();
+}
+
+ballStart& MainScript::ball() const { return _Top->require<ballStart>(); }
 
 Player_AI& MainScript::ai() const {
-  return *scene().findIncludingInactive("PluginDeposu")->getComponent<Player_AI>();
+  return scene().requireIncludingInactive("PluginDeposu").require<Player_AI>();
 }
 
 effectController& MainScript::effects() const {
-  return *scene().findWithTag("effectSource")->getComponent<effectController>();
+  return scene().requireWithTag("effectSource").require<effectController>();
 }
 
 MainMenuScript& MainScript::mainMenu() const {
-  return *scene().findIncludingInactive("MainMenuButtonsPanel")->getComponent<MainMenuScript>();
+  return scene().requireIncludingInactive("MainMenuButtonsPanel").require<MainMenuScript>();
 }
 
-Customization& MainScript::customization() const {
-  return *gameObject().getComponent<Customization>();
-}
+Customization& MainScript::customization() const { return gameObject().require<Customization>(); }
 
 PlayerButtonControls& MainScript::buttons() const {
-  return *scene()
-              .findIncludingInactive("ControlButtonsPanel")
-              ->getComponent<PlayerButtonControls>();
+  return scene().requireIncludingInactive("ControlButtonsPanel").require<PlayerButtonControls>();
 }
 
 // ---- Small UI helpers shared by the match panels ----
@@ -198,7 +198,7 @@ Routine MainScript::startInit() {
   if (prefs.get(keys::EVERYPLAYFULLCLOSE) == 1 && everyplayOpenButtoninSetMenu)
     everyplayOpenButtoninSetMenu->setActive(false);
 
-  u = scene().find("SoccerBall")->getComponent<powerUps_>();
+  u = &scene().require("SoccerBall").require<powerUps_>();
   goalThreshold = endlessMode ? 500 : 3;
 
   hideLater(settingsPanel);
@@ -285,6 +285,7 @@ void MainScript::backKeyDispatch() {
     if (back) areyousureexitButtonOut();
   } else if (inBigLeaderBoardFlag) {
     if (back) openBigLeaderBoardButtonOut();
+    // NOLINTNEXTLINE(bugprone-branch-clone): a match pauses before the menu's test, the rest after
   } else if (_1player || _2players) {
     if (back) pauseToggle();
   } else if (!_penaltymode && !_cpuvscpumode) {
@@ -343,9 +344,9 @@ void MainScript::playersReset() {
                                                             {"BluePlayer2", kBluePlayer2Spot},
                                                             {"BluePlayer1", kBluePlayer1Spot}};
   for (const auto& [name, spot] : kSpots) {
-    GameObject* body = scene().find(name);
-    body->getComponent<PlayerController2>()->resetPlayerPhysicsValues();
-    body->transform().setPosition(spot);
+    GameObject& body = scene().require(name);
+    body.require<PlayerController2>().resetPlayerPhysicsValues();
+    body.transform().setPosition(spot);
   }
 }
 
@@ -358,7 +359,7 @@ Routine MainScript::kickOff(bool red) {
   sira_Red = red;
   effects().PlayhakemDudukKisa();
   co_await WaitSeconds{0.1};
-  auto* rb = _Top->getComponent<Rigidbody>();
+  auto* rb = &_Top->require<Rigidbody>();
   rb->setKinematic(true);  // kinematic and back at once discards the ball's motion
   rb->setKinematic(false);
   _Top->transform().setRotation(identityQuat());
@@ -366,8 +367,8 @@ Routine MainScript::kickOff(bool red) {
   ball().startFade();
   ball().balllastHitTagName.clear();
   // One unit in front of the kicking-off striker, wherever the reset left it.
-  const float z = red ? scene().find("RedPlayer2")->transform().position().z - 1.0f
-                      : scene().find("BluePlayer2")->transform().position().z + 1.0f;
+  const float z = red ? scene().require("RedPlayer2").transform().position().z - 1.0f
+                      : scene().require("BluePlayer2").transform().position().z + 1.0f;
   _Top->transform().setPosition({kBallDropX, kBallDropY, z});
 }
 

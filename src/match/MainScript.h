@@ -92,7 +92,7 @@ class MainScript : public ComponentT<MainScript> {
   powerUps_* u = nullptr;
 
   // ---- Scene references ----
-  GameObject* _Top = nullptr;
+  GameObject* _Top = nullptr;  // NOLINT(bugprone-reserved-identifier): the scene's name for it
   GameObject* settingsPanel = nullptr;
   GameObject* GoalPanelObj = nullptr;
   GameObject* AutPanelObj = nullptr;
@@ -299,5 +299,8 @@ class MainScript : public ComponentT<MainScript> {
   Customization& customization() const;
   PlayerButtonControls& buttons() const;
 };
+
+// The match controller on "MainObj", which every game scene has; throws naming what is missing.
+MainScript& mainScriptOf(const Scene& scene);
 
 }  // namespace tv

@@ -48,13 +48,13 @@ bool onlineLayoutIn(MainScript& main) {
 void launchMatch(MainScript& main, MatchMode mode) {
   Scene& scene = main.scene();
   auto* buttons =
-      scene.findIncludingInactive("ControlButtonsPanel")->getComponent<PlayerButtonControls>();
+      &scene.requireIncludingInactive("ControlButtonsPanel").require<PlayerButtonControls>();
   // Every launch lets go of both sides' buttons first.
   buttons->twoplayersBlue_onebuttonmodeKickRelease();
   buttons->twoplayersRed_onebuttonmodeKickRelease();
   if (mode == MatchMode::Online) {
     if (GameObject* online = scene.findIncludingInactive("Online Root"))
-      online->getComponent<ApiClass_>()->startnetworkControl();
+      online->require<ApiClass_>().startnetworkControl();
     endlessOff(main);
     if (!onlineLayoutIn(main)) return;
   }
@@ -85,7 +85,7 @@ void launchMatch(MainScript& main, MatchMode mode) {
   main.newRound();
   // Computer against computer: blue is played by the second controller.
   if (mode == MatchMode::CpuVsCpu)
-    scene.findIncludingInactive("PluginDeposu")->getComponent<Player_AI>()->startBlueController();
+    scene.requireIncludingInactive("PluginDeposu").require<Player_AI>().startBlueController();
 }
 
 }  // namespace tv

@@ -124,7 +124,7 @@ void MainScript::rematchButtonFunction_EndGame() {
     return;
   }
   hideLater(endgamePanel);
-  gameObject().getComponent<AdManager_RewardedVideo>()->requestIntAd();
+  gameObject().require<AdManager_RewardedVideo>().requestIntAd();
   whoWins_OutFunctionforRematch();
   backButtonInFunction();
   newRound();  // the mode flags of the finished match stay, so the same mode starts again
@@ -140,7 +140,7 @@ void MainScript::returnMenuinGame() {
   if (!macBittimi) {
     Prefs& prefs = engine().prefs();
     prefs.set(keys::turnedMenuCount, prefs.get(keys::turnedMenuCount) + 1);
-    gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
+    gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
   }
   uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.55f);
   returnMenu_inGameWidgetsOutFunction();

@@ -56,7 +56,7 @@ Routine MainScript::blueGoal_InFunction() { return goalSequence(false); }
 
 Routine MainScript::goalSequence(bool red) {
   Prefs& prefs = engine().prefs();
-  auto* crowd = scene().findIncludingInactive("PluginDeposu")->getComponent<crowdControl>();
+  auto* crowd = &scene().requireIncludingInactive("PluginDeposu").require<crowdControl>();
   float& crowdSpeed = red ? crowd->redCrowdSpeed : crowd->blueCrowdSpeed;
   crowdSpeed = 0.085f;  // the scoring side's stand jumps
   goalWidgetEnable = true;
@@ -70,7 +70,7 @@ Routine MainScript::goalSequence(bool red) {
 
   int& score = red ? redTeamScore : blueTeamScore;
   const bool deciding = score + 1 == goalThreshold;
-  auto* ballFx = scene().findWithTag("effectSourceBall")->getComponent<effectControllerBall>();
+  auto* ballFx = &scene().requireWithTag("effectSourceBall").require<effectControllerBall>();
   if (!endlessMode) {
     for (int i = 0; i < 5; ++i) ballFx->PlayBasket();  // five overlapping goal sounds
     if (deciding) {
@@ -229,7 +229,7 @@ void MainScript::whoWins_OutFunction() {
 
 Routine MainScript::gameAndAdsinComing() {
   co_await WaitSeconds{0.05};
-  gameObject().getComponent<AdManager_RewardedVideo>()->ShowInterstitialAd();
+  gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
 }
 
 // The every-seventh-goal advert of endless mode: the same interlude under its own name.

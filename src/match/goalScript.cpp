@@ -11,12 +11,12 @@
 namespace tv {
 
 void goalScript::start() {
-  main_ = scene().findIncludingInactive("MainObj")->getComponent<MainScript>();
-  ball_ = gameObject().getComponent<ballStart>();
+  main_ = &mainScriptOf(scene());
+  ball_ = &gameObject().require<ballStart>();
 }
 
 Routine goalScript::externalFactorChanger() {
-  auto* ai = scene().findIncludingInactive("PluginDeposu")->getComponent<Player_AI>();
+  auto* ai = &scene().requireIncludingInactive("PluginDeposu").require<Player_AI>();
   ai->canJumpNow_ExternalFactor = false;
   co_await WaitSeconds{1.55};
   ai->canJumpNow_ExternalFactor = true;

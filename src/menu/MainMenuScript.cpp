@@ -5,9 +5,7 @@
 
 namespace tv {
 
-MainScript& MainMenuScript::main() const {
-  return *scene().findIncludingInactive("MainObj")->getComponent<MainScript>();
-}
+MainScript& MainMenuScript::main() const { return mainScriptOf(scene()); }
 
 bool MainMenuScript::invoke(std::string_view op) {
   return invokeFrom<MainMenuScript>(

@@ -3,7 +3,6 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
-#include <typeinfo>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -55,8 +54,10 @@ bool Component::isRoutineRunning(std::string_view name) const {
 
 bool Component::invoke(std::string_view) { return false; }
 
-std::string Component::typeName() const {
-  const char* mangled = typeid(*this).name();
+std::string Component::typeName() const { return plainTypeName(typeid(*this)); }
+
+std::string plainTypeName(const std::type_info& type) {
+  const char* mangled = type.name();
   int status = 0;
   char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string name = (status == 0 && plain) ? plain : mangled;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/routine.h"
@@ -86,6 +87,9 @@ class Component {
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyed_ = false;
 };
+
+// A class name without namespace, as scene dumps, logs and lookup failures write it.
+std::string plainTypeName(const std::type_info& type);
 
 // A component's table of operations that scene buttons and keys call by name.
 template <class T>

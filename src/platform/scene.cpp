@@ -1,11 +1,22 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/engine.h"
 #include "platform/log.h"
 
 namespace tv {
+
+namespace {
+
+// What a checked lookup throws: the scene as the source, then what is missing.
+std::runtime_error lookupError(const std::string& what) {
+  return std::runtime_error("scene: " + what);
+}
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
 
 // ---- Transform ---------------------------------------------------------------------------
 
@@ -13,6 +24,11 @@ Transform* Transform::find(std::string_view childName) const {
   for (Transform* c : children_)
     if (c->gameObject().name() == childName) return c;
   return nullptr;
+}
+
+Transform& Transform::require(std::string_view childName) const {
+  if (Transform* c = find(childName)) return *c;
+  throw lookupError("object " + quoted(owner_->name()) + " has no child " + quoted(childName));
 }
 
 void Transform::markMoved() {
@@ -155,6 +171,10 @@ void GameObject::refreshActiveInHierarchy() {
   for (Transform* c : transform_.children()) c->gameObject().refreshActiveInHierarchy();
 }
 
+void GameObject::throwMissingComponent(const std::type_info& type) const {
+  throw lookupError("object " + quoted(name_) + " has no " + plainTypeName(type));
+}
+
 bool GameObject::invoke(std::string_view operation) {
   for (auto& c : components_)
     if (c->invoke(operation)) return true;
@@ -240,6 +260,22 @@ std::vector<GameObject*> Scene::findGameObjectsWithTag(std::string_view tag) con
   for (GameObject* o : it->second)
     if (o->activeInHierarchy_ && !o->destroyed_) out.push_back(o);
   return out;
+}
+
+GameObject& Scene::require(std::string_view name) const {
+  if (GameObject* o = find(name)) return *o;
+  if (findIncludingInactive(name)) throw lookupError("object " + quoted(name) + " is inactive");
+  throw lookupError("no object named " + quoted(name));
+}
+
+GameObject& Scene::requireIncludingInactive(std::string_view name) const {
+  if (GameObject* o = findIncludingInactive(name)) return *o;
+  throw lookupError("no object named " + quoted(name));
+}
+
+GameObject& Scene::requireWithTag(std::string_view tag) const {
+  if (GameObject* o = findWithTag(tag)) return *o;
+  throw lookupError("no active object tagged " + quoted(tag));
 }
 
 std::vector<GameObject*> Scene::roots() const {

@@ -1,11 +1,13 @@
 #pragma once
 // The scene graph: objects with name, tag, active flag, parent and children, a transform and
-// components. Finding by name or tag is an index lookup.
+// components. Finding by name or tag is an index lookup. `find*` returns null where absence is
+// normal; `require*` is for what the scene must have and throws std::runtime_error naming it.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +29,7 @@ class Transform {
   Transform* parent() const { return parent_; }
   const std::vector<Transform*>& children() const { return children_; }
   Transform* find(std::string_view childName) const;  // direct child by name
+  Transform& require(std::string_view childName) const;
 
   Vec3 localPosition() const { return localPosition_; }
   Quat localRotation() const { return localRotation_; }
@@ -115,6 +118,12 @@ class GameObject {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // The component the scene must have put here; throws naming the object and the type.
+  template <class T>
+  T& require() const {
+    if (T* t = getComponent<T>()) return *t;
+    throwMissingComponent(typeid(T));
+  }
   template <class T>
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
@@ -140,6 +149,7 @@ class GameObject {
   friend class Transform;
   void attach(std::unique_ptr<Component> c);
   void refreshActiveInHierarchy();
+  [[noreturn]] void throwMissingComponent(const std::type_info& type) const;
   Scene* scene_;
   uint64_t id_;
   std::string name_;
@@ -167,6 +177,11 @@ class Scene {
   GameObject* findIncludingInactive(std::string_view name) const;
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+  // The same lookups for objects the scene always builds: a missing one throws
+  // std::runtime_error with its name, e.g. `scene: no object named "MainObj"`.
+  GameObject& require(std::string_view name) const;
+  GameObject& requireIncludingInactive(std::string_view name) const;
+  GameObject& requireWithTag(std::string_view tag) const;
 
   // A copy of a template object with its children and components.
   GameObject& instantiate(const GameObject& original, Vec3 position, Quat rotation,
@@ -211,7 +226,6 @@ class Scene {
     double at;
   };
   std::vector<PendingDestroy> pendingDestroy_;
-  bool updateListDirty_ = false;
 };
 
 template <class T>

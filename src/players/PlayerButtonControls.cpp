@@ -17,7 +17,7 @@ constexpr std::string_view kRed1 = "RedPlayer1", kRed2 = "RedPlayer2";
 void PlayerButtonControls::start() { main(); }
 
 MainScript& PlayerButtonControls::main() {
-  if (!m) m = scene().findIncludingInactive("MainObj")->getComponent<MainScript>();
+  if (!m) m = &mainScriptOf(scene());
   return *m;
 }
 

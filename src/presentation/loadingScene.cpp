@@ -1,3 +1,4 @@
+// The loading scene's component: the background load of scene 1 and its progress label.
 #include "presentation/loadingScene.h"
 
 #include <charconv>

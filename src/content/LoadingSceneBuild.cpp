@@ -1,4 +1,5 @@
-#include "content/LoadingScene.h"
+// The loading scene's objects: its camera, the title, the progress label and the component.
+#include "content/LoadingSceneBuild.h"
 
 #include "platform/engine.h"
 #include "platform/render.h"
