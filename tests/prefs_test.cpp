@@ -18,6 +18,7 @@
 #include "match/StoredKeys.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,23 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using tv::Log;
 
-// A fresh folder per test: ctest runs the cases in parallel processes.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trelvado-prefs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = tv::testing::TempDir;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -383,6 +368,39 @@ void foreignSchema(const fs::path& f) {
   db.exec("CREATE TABLE prefs(id INTEGER PRIMARY KEY, blob BLOB)");
 }
 
+// Rows whose index disagrees with the table: the page structure is sound, so quick_check passes,
+// and only the full check finds that a row is missing from the index.
+void damagedIndex(const fs::path& f) {
+  fs::remove(f);
+  int indexRoot = 0;
+  {
+    RawDb db(f);
+    db.exec("CREATE TABLE prefs(name TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    db.exec("CREATE INDEX prefs_by_value ON prefs(value)");
+    for (int i = 10; i < 30; ++i) {
+      const std::string sql = "INSERT INTO prefs VALUES('key" + std::to_string(i) + "', 'value-" +
+                              std::to_string(i) + "-a')";
+      db.exec(sql.c_str());
+    }
+    indexRoot =
+        std::stoi(db.text("SELECT rootpage FROM sqlite_schema WHERE name = 'prefs_by_value'"));
+    ASSERT_EQ(db.text("PRAGMA page_size"), "4096");
+  }
+  std::string bytes = readFile(f);
+  const std::size_t pageStart = static_cast<std::size_t>(indexRoot - 1) * 4096;
+  ASSERT_LE(pageStart + 4096, bytes.size());
+  // "value-17-a" becomes "value-17-b": still in order between its neighbours, but no longer the
+  // value the table holds.
+  const std::size_t at = bytes.find("value-17-a", pageStart);
+  ASSERT_LT(at, pageStart + 4096) << "the index page holds the value";
+  bytes[at + 9] = 'b';
+  writeFile(f, bytes);
+
+  RawDb check(f);
+  ASSERT_EQ(check.text("PRAGMA quick_check"), "ok") << "the damage must be one quick_check misses";
+  ASSERT_NE(check.text("PRAGMA integrity_check"), "ok");
+}
+
 class SqlitePrefsDamage : public SqlitePrefsFile, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(SqlitePrefsDamage, UnreadableFileIsSetAsideAndAFreshStoreStarts) {
@@ -416,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsDamage,
                                            Damage{"TruncatedToHalf", truncatedToHalf},
                                            Damage{"TruncatedInsideHeader", truncatedInsideHeader},
                                            Damage{"DamagedPage", damagedPage},
-                                           Damage{"ForeignSchema", foreignSchema}),
+                                           Damage{"ForeignSchema", foreignSchema},
+                                           Damage{"DamagedIndex", damagedIndex}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlitePrefsFile, LogLeftBesideADamagedFileGoesAsideWithIt) {

@@ -235,9 +235,11 @@ SqlitePrefs::OpenError SqlitePrefs::tryOpen() {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // Check and read before changing anything, so a file that is not ours is set aside as it was.
+  // The full check, not quick_check: an index that disagrees with its table passes the quick one,
+  // and the store is small enough that the full check costs little at open.
   std::string check;
-  if (!queryText(db_, "PRAGMA quick_check", check, error, 2)) return fail(error);
-  if (check != "ok") return fail("quick_check: " + check);
+  if (!queryText(db_, "PRAGMA integrity_check", check, error, 2)) return fail(error);
+  if (check != "ok") return fail("integrity_check: " + check);
   if (!exec(db_,
             "CREATE TABLE IF NOT EXISTS prefs(name TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
             "WITHOUT ROWID",
