@@ -18,6 +18,7 @@
 #include "match/StoredKeys.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -449,6 +450,35 @@ TEST_F(SqlitePrefsFile, LogLeftBesideADamagedFileGoesAsideWithIt) {
   EXPECT_EQ(readFile(fs::path(aside[0]) += "-wal"), "stale log");
   EXPECT_FALSE(fs::exists(fs::path(file()) += "-wal") &&
                readFile(fs::path(file()) += "-wal") == "stale log");
+}
+
+// A game killed mid-launch leaves its write-ahead log and its shared-memory index beside the store;
+// if the store is then found damaged, both go aside with it under the same new name.
+TEST_F(SqlitePrefsFile, CompanionsLeftByACrashGoAsideWithTheDamagedFile) {
+  const auto crashed = tv::testing::runInChild([&] {
+    auto p = tv::SqlitePrefs::open(file());
+    for (int i = 0; i < 50; ++i) p->setInt("currentGold_", i);
+    kill(getpid(), SIGKILL);  // no clean close: the log is not folded into the file
+    return std::string();
+  });
+  ASSERT_FALSE(crashed.exitedNormally);
+  const fs::path wal = fs::path(file()) += "-wal";
+  const fs::path shm = fs::path(file()) += "-shm";
+  ASSERT_TRUE(fs::exists(wal) && fs::exists(shm)) << "the crash leaves both companions";
+  const std::string walBytes = readFile(wal);
+  garbage(file());
+
+  auto p = tv::SqlitePrefs::open(file());
+  EXPECT_TRUE(p->persistent());
+  EXPECT_FALSE(p->hasKey("currentGold_"));
+  const auto aside = setAsideStores(dir_.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(readFile(fs::path(aside[0]) += "-wal") == walBytes) << "the log is kept as it was";
+  EXPECT_TRUE(fs::exists(fs::path(aside[0]) += "-shm"));
+  // What is left under the live name belongs to the fresh store alone.
+  p->setInt("currentGold_", 7);
+  p.reset();
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 7);
 }
 
 TEST_F(SqlitePrefsFile, UnwritableLocationFallsBackToMemory) {
