@@ -1,5 +1,6 @@
 #include "platform/prefs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -290,7 +291,10 @@ TEST(PrefsAgreement, RandomCallsGiveTheSameReadsAsMemory) {
         disk->deleteKey(key);
         break;
       default:
-        if (r.rangeExclusive(0, 20) == 0) disk = tv::SqlitePrefs::open(file);
+        if (r.rangeExclusive(0, 20) == 0) {
+          disk.reset();  // one store per file at a time: a second one would only read
+          disk = tv::SqlitePrefs::open(file);
+        }
         break;
     }
     for (const auto& k : keys) {
@@ -619,6 +623,181 @@ TEST_F(SqlitePrefsFile, KilledProcessKeepsEveryAcknowledgedWrite) {
   }
   EXPECT_FALSE(Log::instance().containsSubstring("unreadable"));
 }
+
+// ---- One running game owns the store ----
+
+// Reads a byte from a pipe: the other process has reached that point.
+bool waitFor(int fd) {
+  char c = 0;
+  return read(fd, &c, 1) == 1;
+}
+void notify(int fd) {
+  const char c = 1;
+  if (write(fd, &c, 1) != 1) _exit(4);
+}
+
+// Two games on one store at once, both adding 300 gold one coin at a time: the first keeps all it
+// earned, the second is told and writes nothing, though it shows the first one's progress.
+TEST_F(SqlitePrefsFile, SecondGameOnTheStoreShowsTheFirstOnesProgressAndWritesNothing) {
+  tv::SqlitePrefs::open(file())->setInt("currentGold_", 300);
+  int opened[2], go[2], firstDone[2];
+  ASSERT_EQ(pipe(opened), 0);
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(firstDone), 0);
+  // Each game reports: owned by another, gold at open, gold after its increments.
+  auto game = [&](bool first) {
+    return [&, first] {
+      auto p = tv::SqlitePrefs::open(file());
+      std::string report =
+          std::to_string(p->ownedByAnotherGame()) + " " + std::to_string(p->getInt("currentGold_"));
+      notify(opened[1]);
+      if (!waitFor(go[0])) _exit(5);
+      for (int i = 0; i < 300; ++i) p->setInt("currentGold_", p->getInt("currentGold_") + 1);
+      if (!first) p->setString("secondGameWasHere", "yes");
+      report += " " + std::to_string(p->getInt("currentGold_"));
+      report += Log::instance().containsSubstring("in use by another running game") ? " told" : "";
+      // The first game stays open until the second is done, so they truly overlap.
+      if (first) {
+        if (!waitFor(firstDone[0])) _exit(6);
+      } else {
+        notify(firstDone[1]);
+      }
+      return report;
+    };
+  };
+
+  tv::testing::ChildProcess firstGame(game(true));
+  ASSERT_TRUE(waitFor(opened[0])) << "the first game opens before the second starts";
+  tv::testing::ChildProcess secondGame(game(false));
+  ASSERT_TRUE(waitFor(opened[0]));
+  notify(go[1]);
+  notify(go[1]);
+  // The parent's copies of the write ends go, so a child that dies unblocks the other's reads.
+  for (int fd : {go[1], firstDone[1]}) close(fd);
+  const auto firstResult = firstGame.wait();
+  const auto secondResult = secondGame.wait();
+  for (int fd : {opened[0], opened[1], go[0], firstDone[0]}) close(fd);
+
+  ASSERT_TRUE(firstResult.exitedNormally);
+  ASSERT_TRUE(secondResult.exitedNormally);
+  EXPECT_EQ(firstResult.report, "0 300 600");
+  EXPECT_EQ(secondResult.report, "1 300 600 told") << "it plays on with the first one's gold";
+  auto p = tv::SqlitePrefs::open(file());
+  EXPECT_FALSE(p->ownedByAnotherGame()) << "the lock goes with the games";
+  EXPECT_EQ(p->getInt("currentGold_"), 600) << "every coin the first game earned is kept";
+  EXPECT_FALSE(p->hasKey("secondGameWasHere"));
+}
+
+TEST_F(SqlitePrefsFile, StoreOfAKilledGameBelongsToTheNextOne) {
+  int opened[2];
+  ASSERT_EQ(pipe(opened), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto p = tv::SqlitePrefs::open(file());
+    p->setInt("currentGold_", 40);
+    notify(opened[1]);
+    pause();
+    _exit(0);
+  }
+  ASSERT_TRUE(waitFor(opened[0]));
+  EXPECT_TRUE(tv::SqlitePrefs::open(file())->ownedByAnotherGame()) << "held while it runs";
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(opened[0]);
+  close(opened[1]);
+
+  auto p = tv::SqlitePrefs::open(file());
+  EXPECT_EQ(p->access(), tv::PrefsAccess::Owned);
+  EXPECT_EQ(p->getInt("currentGold_"), 40);
+  p->setInt("currentGold_", 41);
+  p.reset();
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 41);
+}
+
+TEST_F(SqlitePrefsFile, SecondStoreInOneProcessOnlyReads) {
+  auto first = tv::SqlitePrefs::open(file());
+  first->setInt("currentGold_", 5);
+  auto second = tv::SqlitePrefs::open(file());
+  EXPECT_TRUE(second->ownedByAnotherGame());
+  EXPECT_FALSE(second->persistent());
+  EXPECT_EQ(second->getInt("currentGold_"), 5);
+  second->setInt("currentGold_", 99);
+  EXPECT_EQ(second->getInt("currentGold_"), 99) << "changes last for this launch";
+  second.reset();
+  first.reset();
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 5);
+}
+
+// ---- A store that can only be read ----
+
+// Root writes anywhere whatever the mode bits say, so the check runs in a child that becomes an
+// ordinary user first when the tests run as root.
+constexpr uid_t nobody = 65534;
+bool becomeOrdinaryUser(uid_t uid) {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
+}
+
+struct ReadOnlyCase {
+  const char* name;
+  fs::perms folder;
+  fs::perms file;
+  bool lockFileLeft;  // a lock file from an earlier launch, when the folder was writable
+};
+
+class SqlitePrefsReadOnly : public SqlitePrefsFile,
+                            public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(SqlitePrefsReadOnly, ProgressShowsAndChangesLastForTheLaunch) {
+  {
+    auto p = tv::SqlitePrefs::open(file());
+    p->setInt("currentGold_", 300);
+    p->setString("myUserNickName", "Kaleci");
+  }
+  if (!GetParam().lockFileLeft) fs::remove(fs::path(file()) += ".lock");
+  const std::string before = readFile(file());
+  fs::permissions(file(), GetParam().file);
+  fs::permissions(dir_.path(), GetParam().folder);
+
+  const auto child = tv::testing::runInChild([&] {
+    if (!becomeOrdinaryUser(nobody)) return std::string("cannot become an ordinary user");
+    auto p = tv::SqlitePrefs::open(file());
+    std::string report = std::to_string(static_cast<int>(p->access())) + " " +
+                         std::to_string(p->getInt("currentGold_")) + " " +
+                         p->getString("myUserNickName");
+    p->setInt("currentGold_", 350);
+    report += " " + std::to_string(p->getInt("currentGold_"));
+    report += Log::instance().containsSubstring(
+                  "prefs: store file " + file().string() +
+                  " is read-only; progress shows, but changes will not be kept after this launch")
+                  ? " told"
+                  : " not told";
+    return report;
+  });
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+
+  ASSERT_TRUE(child.exitedNormally);
+  EXPECT_EQ(child.report,
+            std::to_string(static_cast<int>(tv::PrefsAccess::ReadOnly)) + " 300 Kaleci 350 told");
+  EXPECT_TRUE(readFile(file()) == before) << "the file is not written";
+  EXPECT_TRUE(setAsideStores(dir_.path()).empty());
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 300);
+}
+
+constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto readOnlyFolder =
+    readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+INSTANTIATE_TEST_SUITE_P(Stores, SqlitePrefsReadOnly,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFileInAnOpenFolder",
+                                                        fs::perms::all, readOnly, false},
+                                           ReadOnlyCase{"WritableFileInAReadOnlyFolder",
+                                                        readOnlyFolder, fs::perms::all, false},
+                                           ReadOnlyCase{"ReadOnlyFolderWithALockFileLeft",
+                                                        readOnlyFolder, readOnly, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Where the store lives ----
 

@@ -14,39 +14,65 @@ struct ChildResult {
   bool exitedNormally = false;
 };
 
-inline ChildResult runInChild(const std::function<std::string()>& body) {
-  ChildResult result;
-  int fds[2];
-  if (pipe(fds) != 0) return result;
-  const pid_t child = fork();
-  if (child < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return result;
-  }
-  if (child == 0) {
-    close(fds[0]);
-    const std::string report = body();
-    std::size_t sent = 0;
-    while (sent < report.size()) {
-      const ssize_t n = write(fds[1], report.data() + sent, report.size() - sent);
-      if (n <= 0) _exit(3);
-      sent += static_cast<std::size_t>(n);
+class ChildProcess {
+ public:
+  // Forks at once; the child runs body and exits without running anything of the parent's.
+  explicit ChildProcess(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ < 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return;
     }
-    // _exit: the child must not run the parent's test teardown or flush its buffers again.
-    _exit(0);
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string report = body();
+      std::size_t sent = 0;
+      while (sent < report.size()) {
+        const ssize_t n = write(fds[1], report.data() + sent, report.size() - sent);
+        if (n <= 0) _exit(3);
+        sent += static_cast<std::size_t>(n);
+      }
+      // _exit: the child must not run the parent's test teardown or flush its buffers again.
+      _exit(0);
+    }
+    close(fds[1]);
+    readFd_ = fds[0];
   }
-  close(fds[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-    result.report.append(buffer, static_cast<std::size_t>(n));
+  ~ChildProcess() { wait(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Reads everything the child reports and waits for it to end.
+  ChildResult wait() {
+    if (readFd_ >= 0) {
+      char buffer[4096];
+      for (ssize_t n; (n = read(readFd_, buffer, sizeof buffer)) > 0;) {
+        result_.report.append(buffer, static_cast<std::size_t>(n));
+      }
+      close(readFd_);
+      readFd_ = -1;
+    }
+    if (pid_ > 0) {
+      int status = 0;
+      if (waitpid(pid_, &status, 0) == pid_) {
+        result_.exitedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
+      pid_ = -1;
+    }
+    return result_;
   }
-  close(fds[0]);
-  int status = 0;
-  if (waitpid(child, &status, 0) == child) {
-    result.exitedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  return result;
+
+ private:
+  pid_t pid_ = -1;
+  int readFd_ = -1;
+  ChildResult result_;
+};
+
+inline ChildResult runInChild(const std::function<std::string()>& body) {
+  return ChildProcess(body).wait();
 }
 
 }  // namespace tv::testing
