@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -841,14 +842,50 @@ TEST_F(DefaultPrefsPath, FollowsTheEnvironment) {
       {nullptr, nullptr, "/home/u", "/home/u/.local/share/trelvado/prefs.sqlite"},
       {nullptr, "", "/home/u", "/home/u/.local/share/trelvado/prefs.sqlite"},
       {nullptr, "relative/data", "/home/u", "/home/u/.local/share/trelvado/prefs.sqlite"},
+      // No usable HOME: the user's home folder from the password database.
+      {nullptr, nullptr, nullptr, nullptr},
+      {nullptr, "", "", nullptr},
+      {nullptr, "relative/data", "relative/home", nullptr},
   };
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const fs::path fromPasswd = fs::path(user->pw_dir) / ".local/share/trelvado/prefs.sqlite";
   for (const auto& c : cases) {
     set("TRELVADO_DATA_DIR", c.dataDir);
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
-    EXPECT_EQ(tv::defaultPrefsPath(), fs::path(c.expected))
-        << (c.dataDir ? c.dataDir : "-") << " " << (c.xdg ? c.xdg : "-") << " " << c.home;
+    EXPECT_EQ(tv::defaultPrefsPath(), c.expected ? fs::path(c.expected) : fromPasswd)
+        << (c.dataDir ? c.dataDir : "-") << " " << (c.xdg ? c.xdg : "-") << " "
+        << (c.home ? c.home : "-");
   }
+}
+
+// A user with no home folder anywhere: the store is not made in whatever folder the game was
+// started from; the game runs on memory and says progress will not be kept.
+TEST_F(DefaultPrefsPath, NoFolderAnywhereKeepsProgressInMemoryAndSaysSo) {
+  constexpr uid_t unknownUser = 54321;
+  if (geteuid() != 0 && getpwuid(geteuid()) != nullptr) {
+    GTEST_SKIP() << "needs root to become a user the password database does not know";
+  }
+  ASSERT_EQ(getpwuid(unknownUser), nullptr) << "pick a user id the system does not have";
+  TempDir startedFrom;
+  fs::permissions(startedFrom.path(), fs::perms::all);
+  const auto child = tv::testing::runInChild([&] {
+    if (!becomeOrdinaryUser(unknownUser)) return std::string("cannot become that user");
+    if (chdir(startedFrom.path().c_str()) != 0) return std::string("cannot enter the folder");
+    for (const char* v : vars) unsetenv(v);
+    const fs::path where = tv::defaultPrefsPath();
+    auto p = tv::SqlitePrefs::open(where);
+    p->setInt("currentGold_", 8);
+    return "[" + where.string() + "] " + std::to_string(p->persistent()) + " " +
+           std::to_string(p->getInt("currentGold_")) +
+           (Log::instance().containsSubstring("progress will not be kept after this launch")
+                ? " told"
+                : " not told");
+  });
+  ASSERT_TRUE(child.exitedNormally);
+  EXPECT_EQ(child.report, "[] 0 8 told");
+  EXPECT_TRUE(fs::is_empty(startedFrom.path())) << "nothing is created where the game started";
 }
 
 // ---- The catalogue ----

@@ -1,6 +1,7 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -555,20 +557,38 @@ void SqlitePrefs::noteWrite(bool ok, std::string_view key) {
   failedWrites_ = 0;
 }
 
-std::filesystem::path defaultPrefsPath() {
+std::filesystem::path dataDirectory() {
+  namespace fs = std::filesystem;
   auto env = [](const char* name) -> const char* {
     const char* v = std::getenv(name);
     return v && *v ? v : nullptr;
   };
-  if (const char* dir = env("TRELVADO_DATA_DIR"))
-    return std::filesystem::path(dir) / "prefs.sqlite";
-  // The XDG rules say a relative value is to be ignored.
-  if (const char* xdg = env("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
-    return std::filesystem::path(xdg) / "trelvado" / "prefs.sqlite";
+  if (const char* dir = env("TRELVADO_DATA_DIR")) return dir;
+  // The XDG rules say a relative value is to be ignored; a relative home would put the store
+  // wherever the game happens to be started, so it is ignored too.
+  if (const char* xdg = env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+    return fs::path(xdg) / "trelvado";
   }
-  if (const char* home = env("HOME"))
-    return std::filesystem::path(home) / ".local" / "share" / "trelvado" / "prefs.sqlite";
-  return std::filesystem::path("trelvado") / "prefs.sqlite";
+  fs::path home;
+  if (const char* h = env("HOME"); h && fs::path(h).is_absolute()) {
+    home = h;
+  } else {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
+      home = found->pw_dir;
+    }
+  }
+  if (home.empty()) return {};
+  return home / ".local" / "share" / "trelvado";
+}
+
+std::filesystem::path defaultPrefsPath() {
+  std::filesystem::path dir = dataDirectory();
+  return dir.empty() ? dir : dir / "prefs.sqlite";
 }
 
 }  // namespace tv

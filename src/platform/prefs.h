@@ -149,8 +149,13 @@ class SqlitePrefs : public Prefs {
   int lockFd_ = -1;
 };
 
-// Where the game keeps its store: $TRELVADO_DATA_DIR/prefs.sqlite when set (tests and tools),
-// else $XDG_DATA_HOME/trelvado/prefs.sqlite, else $HOME/.local/share/trelvado/prefs.sqlite.
+// The folder of the player's data, by the XDG rules: $TRELVADO_DATA_DIR when set (tests and
+// tools), else $XDG_DATA_HOME/trelvado when that is absolute, else <home>/.local/share/trelvado
+// with <home> from $HOME when absolute or else the user's entry in the password database.
+// Empty when none of these gives a folder.
+std::filesystem::path dataDirectory();
+
+// The store in dataDirectory(): <folder>/prefs.sqlite; empty when there is no folder.
 std::filesystem::path defaultPrefsPath();
 
 }  // namespace tv
