@@ -16,7 +16,7 @@ namespace tv {
 class Log {
  public:
   static constexpr std::size_t capacity = 4096;
-  static constexpr std::uintmax_t defaultRotateBytes = 1024 * 1024;
+  static constexpr std::uintmax_t defaultRotateBytes = std::uintmax_t{1} << 20;  // 1 MiB
   static constexpr int keptOldFiles = 2;  // "<file>.1" (newer) and "<file>.2"
 
   static Log& instance();

@@ -322,12 +322,11 @@ std::string SqlitePrefs::readCopy(bool mayBeImmutable) {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     std::string check;
-    if (!queryText(db_, "PRAGMA integrity_check", check, error, 2)) {
-      code = sqlite3_extended_errcode(db_);
-    } else if (check != "ok") {
+    const bool checked = queryText(db_, "PRAGMA integrity_check", check, error, 2);
+    if (checked && check != "ok") {
       error = "integrity_check: " + check;
       code = SQLITE_CORRUPT;
-    } else if (error = loadAll(); !error.empty()) {
+    } else if (!checked || !(error = loadAll()).empty()) {
       code = sqlite3_extended_errcode(db_);
     }
     closeDb();
