@@ -1,6 +1,8 @@
 #include "platform/prefs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -18,6 +20,8 @@
 #include "match/StoredKeys.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -25,23 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using tv::Log;
 
-// A fresh folder per test: ctest runs the cases in parallel processes.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "trelvado-prefs-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using TempDir = tv::testing::TempDir;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -304,7 +292,10 @@ TEST(PrefsAgreement, RandomCallsGiveTheSameReadsAsMemory) {
         disk->deleteKey(key);
         break;
       default:
-        if (r.rangeExclusive(0, 20) == 0) disk = tv::SqlitePrefs::open(file);
+        if (r.rangeExclusive(0, 20) == 0) {
+          disk.reset();  // one store per file at a time: a second one would only read
+          disk = tv::SqlitePrefs::open(file);
+        }
         break;
     }
     for (const auto& k : keys) {
@@ -383,6 +374,39 @@ void foreignSchema(const fs::path& f) {
   db.exec("CREATE TABLE prefs(id INTEGER PRIMARY KEY, blob BLOB)");
 }
 
+// Rows whose index disagrees with the table: the page structure is sound, so quick_check passes,
+// and only the full check finds that a row is missing from the index.
+void damagedIndex(const fs::path& f) {
+  fs::remove(f);
+  int indexRoot = 0;
+  {
+    RawDb db(f);
+    db.exec("CREATE TABLE prefs(name TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID");
+    db.exec("CREATE INDEX prefs_by_value ON prefs(value)");
+    for (int i = 10; i < 30; ++i) {
+      const std::string sql = "INSERT INTO prefs VALUES('key" + std::to_string(i) + "', 'value-" +
+                              std::to_string(i) + "-a')";
+      db.exec(sql.c_str());
+    }
+    indexRoot =
+        std::stoi(db.text("SELECT rootpage FROM sqlite_schema WHERE name = 'prefs_by_value'"));
+    ASSERT_EQ(db.text("PRAGMA page_size"), "4096");
+  }
+  std::string bytes = readFile(f);
+  const std::size_t pageStart = static_cast<std::size_t>(indexRoot - 1) * 4096;
+  ASSERT_LE(pageStart + 4096, bytes.size());
+  // "value-17-a" becomes "value-17-b": still in order between its neighbours, but no longer the
+  // value the table holds.
+  const std::size_t at = bytes.find("value-17-a", pageStart);
+  ASSERT_LT(at, pageStart + 4096) << "the index page holds the value";
+  bytes[at + 9] = 'b';
+  writeFile(f, bytes);
+
+  RawDb check(f);
+  ASSERT_EQ(check.text("PRAGMA quick_check"), "ok") << "the damage must be one quick_check misses";
+  ASSERT_NE(check.text("PRAGMA integrity_check"), "ok");
+}
+
 class SqlitePrefsDamage : public SqlitePrefsFile, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(SqlitePrefsDamage, UnreadableFileIsSetAsideAndAFreshStoreStarts) {
@@ -416,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SqlitePrefsDamage,
                                            Damage{"TruncatedToHalf", truncatedToHalf},
                                            Damage{"TruncatedInsideHeader", truncatedInsideHeader},
                                            Damage{"DamagedPage", damagedPage},
-                                           Damage{"ForeignSchema", foreignSchema}),
+                                           Damage{"ForeignSchema", foreignSchema},
+                                           Damage{"DamagedIndex", damagedIndex}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqlitePrefsFile, LogLeftBesideADamagedFileGoesAsideWithIt) {
@@ -430,6 +455,35 @@ TEST_F(SqlitePrefsFile, LogLeftBesideADamagedFileGoesAsideWithIt) {
   EXPECT_EQ(readFile(fs::path(aside[0]) += "-wal"), "stale log");
   EXPECT_FALSE(fs::exists(fs::path(file()) += "-wal") &&
                readFile(fs::path(file()) += "-wal") == "stale log");
+}
+
+// A game killed mid-launch leaves its write-ahead log and its shared-memory index beside the store;
+// if the store is then found damaged, both go aside with it under the same new name.
+TEST_F(SqlitePrefsFile, CompanionsLeftByACrashGoAsideWithTheDamagedFile) {
+  const auto crashed = tv::testing::runInChild([&] {
+    auto p = tv::SqlitePrefs::open(file());
+    for (int i = 0; i < 50; ++i) p->setInt("currentGold_", i);
+    kill(getpid(), SIGKILL);  // no clean close: the log is not folded into the file
+    return std::string();
+  });
+  ASSERT_FALSE(crashed.exitedNormally);
+  const fs::path wal = fs::path(file()) += "-wal";
+  const fs::path shm = fs::path(file()) += "-shm";
+  ASSERT_TRUE(fs::exists(wal) && fs::exists(shm)) << "the crash leaves both companions";
+  const std::string walBytes = readFile(wal);
+  garbage(file());
+
+  auto p = tv::SqlitePrefs::open(file());
+  EXPECT_TRUE(p->persistent());
+  EXPECT_FALSE(p->hasKey("currentGold_"));
+  const auto aside = setAsideStores(dir_.path());
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(readFile(fs::path(aside[0]) += "-wal") == walBytes) << "the log is kept as it was";
+  EXPECT_TRUE(fs::exists(fs::path(aside[0]) += "-shm"));
+  // What is left under the live name belongs to the fresh store alone.
+  p->setInt("currentGold_", 7);
+  p.reset();
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 7);
 }
 
 TEST_F(SqlitePrefsFile, UnwritableLocationFallsBackToMemory) {
@@ -571,6 +625,181 @@ TEST_F(SqlitePrefsFile, KilledProcessKeepsEveryAcknowledgedWrite) {
   EXPECT_FALSE(Log::instance().containsSubstring("unreadable"));
 }
 
+// ---- One running game owns the store ----
+
+// Reads a byte from a pipe: the other process has reached that point.
+bool waitFor(int fd) {
+  char c = 0;
+  return read(fd, &c, 1) == 1;
+}
+void notify(int fd) {
+  const char c = 1;
+  if (write(fd, &c, 1) != 1) _exit(4);
+}
+
+// Two games on one store at once, both adding 300 gold one coin at a time: the first keeps all it
+// earned, the second is told and writes nothing, though it shows the first one's progress.
+TEST_F(SqlitePrefsFile, SecondGameOnTheStoreShowsTheFirstOnesProgressAndWritesNothing) {
+  tv::SqlitePrefs::open(file())->setInt("currentGold_", 300);
+  int opened[2], go[2], firstDone[2];
+  ASSERT_EQ(pipe(opened), 0);
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(firstDone), 0);
+  // Each game reports: owned by another, gold at open, gold after its increments.
+  auto game = [&](bool first) {
+    return [&, first] {
+      auto p = tv::SqlitePrefs::open(file());
+      std::string report =
+          std::to_string(p->ownedByAnotherGame()) + " " + std::to_string(p->getInt("currentGold_"));
+      notify(opened[1]);
+      if (!waitFor(go[0])) _exit(5);
+      for (int i = 0; i < 300; ++i) p->setInt("currentGold_", p->getInt("currentGold_") + 1);
+      if (!first) p->setString("secondGameWasHere", "yes");
+      report += " " + std::to_string(p->getInt("currentGold_"));
+      report += Log::instance().containsSubstring("in use by another running game") ? " told" : "";
+      // The first game stays open until the second is done, so they truly overlap.
+      if (first) {
+        if (!waitFor(firstDone[0])) _exit(6);
+      } else {
+        notify(firstDone[1]);
+      }
+      return report;
+    };
+  };
+
+  tv::testing::ChildProcess firstGame(game(true));
+  ASSERT_TRUE(waitFor(opened[0])) << "the first game opens before the second starts";
+  tv::testing::ChildProcess secondGame(game(false));
+  ASSERT_TRUE(waitFor(opened[0]));
+  notify(go[1]);
+  notify(go[1]);
+  // The parent's copies of the write ends go, so a child that dies unblocks the other's reads.
+  for (int fd : {go[1], firstDone[1]}) close(fd);
+  const auto firstResult = firstGame.wait();
+  const auto secondResult = secondGame.wait();
+  for (int fd : {opened[0], opened[1], go[0], firstDone[0]}) close(fd);
+
+  ASSERT_TRUE(firstResult.exitedNormally);
+  ASSERT_TRUE(secondResult.exitedNormally);
+  EXPECT_EQ(firstResult.report, "0 300 600");
+  EXPECT_EQ(secondResult.report, "1 300 600 told") << "it plays on with the first one's gold";
+  auto p = tv::SqlitePrefs::open(file());
+  EXPECT_FALSE(p->ownedByAnotherGame()) << "the lock goes with the games";
+  EXPECT_EQ(p->getInt("currentGold_"), 600) << "every coin the first game earned is kept";
+  EXPECT_FALSE(p->hasKey("secondGameWasHere"));
+}
+
+TEST_F(SqlitePrefsFile, StoreOfAKilledGameBelongsToTheNextOne) {
+  int opened[2];
+  ASSERT_EQ(pipe(opened), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto p = tv::SqlitePrefs::open(file());
+    p->setInt("currentGold_", 40);
+    notify(opened[1]);
+    pause();
+    _exit(0);
+  }
+  ASSERT_TRUE(waitFor(opened[0]));
+  EXPECT_TRUE(tv::SqlitePrefs::open(file())->ownedByAnotherGame()) << "held while it runs";
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(opened[0]);
+  close(opened[1]);
+
+  auto p = tv::SqlitePrefs::open(file());
+  EXPECT_EQ(p->access(), tv::PrefsAccess::Owned);
+  EXPECT_EQ(p->getInt("currentGold_"), 40);
+  p->setInt("currentGold_", 41);
+  p.reset();
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 41);
+}
+
+TEST_F(SqlitePrefsFile, SecondStoreInOneProcessOnlyReads) {
+  auto first = tv::SqlitePrefs::open(file());
+  first->setInt("currentGold_", 5);
+  auto second = tv::SqlitePrefs::open(file());
+  EXPECT_TRUE(second->ownedByAnotherGame());
+  EXPECT_FALSE(second->persistent());
+  EXPECT_EQ(second->getInt("currentGold_"), 5);
+  second->setInt("currentGold_", 99);
+  EXPECT_EQ(second->getInt("currentGold_"), 99) << "changes last for this launch";
+  second.reset();
+  first.reset();
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 5);
+}
+
+// ---- A store that can only be read ----
+
+// Root writes anywhere whatever the mode bits say, so the check runs in a child that becomes an
+// ordinary user first when the tests run as root.
+constexpr uid_t nobody = 65534;
+bool becomeOrdinaryUser(uid_t uid) {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0;
+}
+
+struct ReadOnlyCase {
+  const char* name;
+  fs::perms folder;
+  fs::perms file;
+  bool lockFileLeft;  // a lock file from an earlier launch, when the folder was writable
+};
+
+class SqlitePrefsReadOnly : public SqlitePrefsFile,
+                            public ::testing::WithParamInterface<ReadOnlyCase> {};
+
+TEST_P(SqlitePrefsReadOnly, ProgressShowsAndChangesLastForTheLaunch) {
+  {
+    auto p = tv::SqlitePrefs::open(file());
+    p->setInt("currentGold_", 300);
+    p->setString("myUserNickName", "Kaleci");
+  }
+  if (!GetParam().lockFileLeft) fs::remove(fs::path(file()) += ".lock");
+  const std::string before = readFile(file());
+  fs::permissions(file(), GetParam().file);
+  fs::permissions(dir_.path(), GetParam().folder);
+
+  const auto child = tv::testing::runInChild([&] {
+    if (!becomeOrdinaryUser(nobody)) return std::string("cannot become an ordinary user");
+    auto p = tv::SqlitePrefs::open(file());
+    std::string report = std::to_string(static_cast<int>(p->access())) + " " +
+                         std::to_string(p->getInt("currentGold_")) + " " +
+                         p->getString("myUserNickName");
+    p->setInt("currentGold_", 350);
+    report += " " + std::to_string(p->getInt("currentGold_"));
+    report += Log::instance().containsSubstring(
+                  "prefs: store file " + file().string() +
+                  " is read-only; progress shows, but changes will not be kept after this launch")
+                  ? " told"
+                  : " not told";
+    return report;
+  });
+  fs::permissions(dir_.path(), fs::perms::owner_all);
+  fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+
+  ASSERT_TRUE(child.exitedNormally);
+  EXPECT_EQ(child.report,
+            std::to_string(static_cast<int>(tv::PrefsAccess::ReadOnly)) + " 300 Kaleci 350 told");
+  EXPECT_TRUE(readFile(file()) == before) << "the file is not written";
+  EXPECT_TRUE(setAsideStores(dir_.path()).empty());
+  EXPECT_EQ(tv::SqlitePrefs::open(file())->getInt("currentGold_"), 300);
+}
+
+constexpr auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr auto readOnlyFolder =
+    readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+INSTANTIATE_TEST_SUITE_P(Stores, SqlitePrefsReadOnly,
+                         ::testing::Values(ReadOnlyCase{"ReadOnlyFileInAnOpenFolder",
+                                                        fs::perms::all, readOnly, false},
+                                           ReadOnlyCase{"WritableFileInAReadOnlyFolder",
+                                                        readOnlyFolder, fs::perms::all, false},
+                                           ReadOnlyCase{"ReadOnlyFolderWithALockFileLeft",
+                                                        readOnlyFolder, readOnly, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Where the store lives ----
 
 class DefaultPrefsPath : public ::testing::Test {
@@ -613,14 +842,50 @@ TEST_F(DefaultPrefsPath, FollowsTheEnvironment) {
       {nullptr, nullptr, "/home/u", "/home/u/.local/share/trelvado/prefs.sqlite"},
       {nullptr, "", "/home/u", "/home/u/.local/share/trelvado/prefs.sqlite"},
       {nullptr, "relative/data", "/home/u", "/home/u/.local/share/trelvado/prefs.sqlite"},
+      // No usable HOME: the user's home folder from the password database.
+      {nullptr, nullptr, nullptr, nullptr},
+      {nullptr, "", "", nullptr},
+      {nullptr, "relative/data", "relative/home", nullptr},
   };
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const fs::path fromPasswd = fs::path(user->pw_dir) / ".local/share/trelvado/prefs.sqlite";
   for (const auto& c : cases) {
     set("TRELVADO_DATA_DIR", c.dataDir);
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
-    EXPECT_EQ(tv::defaultPrefsPath(), fs::path(c.expected))
-        << (c.dataDir ? c.dataDir : "-") << " " << (c.xdg ? c.xdg : "-") << " " << c.home;
+    EXPECT_EQ(tv::defaultPrefsPath(), c.expected ? fs::path(c.expected) : fromPasswd)
+        << (c.dataDir ? c.dataDir : "-") << " " << (c.xdg ? c.xdg : "-") << " "
+        << (c.home ? c.home : "-");
   }
+}
+
+// A user with no home folder anywhere: the store is not made in whatever folder the game was
+// started from; the game runs on memory and says progress will not be kept.
+TEST_F(DefaultPrefsPath, NoFolderAnywhereKeepsProgressInMemoryAndSaysSo) {
+  constexpr uid_t unknownUser = 54321;
+  if (geteuid() != 0 && getpwuid(geteuid()) != nullptr) {
+    GTEST_SKIP() << "needs root to become a user the password database does not know";
+  }
+  ASSERT_EQ(getpwuid(unknownUser), nullptr) << "pick a user id the system does not have";
+  TempDir startedFrom;
+  fs::permissions(startedFrom.path(), fs::perms::all);
+  const auto child = tv::testing::runInChild([&] {
+    if (!becomeOrdinaryUser(unknownUser)) return std::string("cannot become that user");
+    if (chdir(startedFrom.path().c_str()) != 0) return std::string("cannot enter the folder");
+    for (const char* v : vars) unsetenv(v);
+    const fs::path where = tv::defaultPrefsPath();
+    auto p = tv::SqlitePrefs::open(where);
+    p->setInt("currentGold_", 8);
+    return "[" + where.string() + "] " + std::to_string(p->persistent()) + " " +
+           std::to_string(p->getInt("currentGold_")) +
+           (Log::instance().containsSubstring("progress will not be kept after this launch")
+                ? " told"
+                : " not told");
+  });
+  ASSERT_TRUE(child.exitedNormally);
+  EXPECT_EQ(child.report, "[] 0 8 told");
+  EXPECT_TRUE(fs::is_empty(startedFrom.path())) << "nothing is created where the game started";
 }
 
 // ---- The catalogue ----

@@ -120,6 +120,8 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
         return false;
       }
       o.seconds = s;
+    } else if (arg == "--verbose") {
+      o.verbose = true;
     } else {
       *error = "unknown option " + arg;
       return false;

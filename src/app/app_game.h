@@ -33,6 +33,7 @@ struct AppOptions {
   bool offscreen = false;        // no window on a display; implied by a screenshot
   double fixedFrameSeconds = 0;  // > 0: every frame lasts that long (offscreen runs)
   double seconds = 0;            // > 0: quit after that much real time
+  bool verbose = false;          // the log's lines on the terminal as well as in its file
 };
 
 // Reads the command line; false with a message for anything it does not know.

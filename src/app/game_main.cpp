@@ -1,11 +1,62 @@
 // trelvado: the game in a window (or offscreen for a screenshot).
+#include <SDL.h>
+
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "app/app_game.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+
+namespace {
+
+// Something about the player's progress they must know at once: a message box when a window can
+// be shown, else a line on the terminal.
+void tellPlayer(const std::string& text, bool windowed) {
+  if (windowed &&
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Trelvado", text.c_str(), nullptr) == 0) {
+    return;
+  }
+  std::fprintf(stderr, "trelvado: %s\n", text.c_str());
+}
+
+// The game's diagnostics go to <data folder>/trelvado.log; to the terminal too with --verbose,
+// or instead when there is no file to write.
+std::unique_ptr<tv::Prefs> openPlayerData(const tv::AppOptions& options) {
+  namespace fs = std::filesystem;
+  const fs::path dir = tv::dataDirectory();
+  if (dir.empty()) {
+    tv::Log::instance().setEcho(true);
+  } else {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string error;
+    if (!tv::Log::instance().openFile(dir / "trelvado.log", &error)) {
+      tv::Log::instance().setEcho(true);
+      std::fprintf(stderr, "trelvado: %s; the game's log goes to the terminal\n", error.c_str());
+    }
+  }
+  auto store = tv::SqlitePrefs::open(tv::defaultPrefsPath());
+  if (store->ownedByAnotherGame()) {
+    tellPlayer(
+        "Trelvado is already running with this progress. This game shows it, but nothing you "
+        "change here will be kept.",
+        !options.offscreen);
+  } else if (!store->persistent()) {
+    const std::string where =
+        store->file().empty() ? "no folder for it could be found" : store->file().string();
+    tellPlayer("Nothing you change in this game will be kept after it closes (" + where +
+                   "); the game's log says why.",
+               false);
+  }
+  return store;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   tv::AppOptions options;
@@ -15,11 +66,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    tv::Log::instance().setEcho(true);
-    // A screenshot run leaves the player's store alone.
+    tv::Log::instance().setEcho(options.verbose);
+    // A screenshot run leaves the player's store and log alone.
     std::unique_ptr<tv::Prefs> prefs;
     if (options.screenshot.empty())
-      prefs = tv::SqlitePrefs::open(tv::defaultPrefsPath());
+      prefs = openPlayerData(options);
     else
       prefs = std::make_unique<tv::MemoryPrefs>();
     tv::GameApp app(options, std::move(prefs));

@@ -1,11 +1,17 @@
 #include "platform/prefs.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "platform/log.h"
 
@@ -154,11 +160,41 @@ std::filesystem::path setAside(const std::filesystem::path& file, std::string& e
   return target;
 }
 
+// A file URI for SQLite: every byte outside the unreserved set is percent-encoded, so a path with
+// '?', '#' or '%' in it names the file it says.
+std::string fileUri(const std::filesystem::path& file, std::string_view query) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out = "file:";
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(file, ec);
+  if (ec) full = file;
+  for (const unsigned char c : full.string()) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  out += '?';
+  out += query;
+  return out;
+}
+
+bool writable(const std::filesystem::path& p) { return ::access(p.c_str(), W_OK) == 0; }
+
 }  // namespace
 
 SqlitePrefs::SqlitePrefs(std::filesystem::path file) : file_(std::move(file)) {}
 
-SqlitePrefs::~SqlitePrefs() { closeDb(); }
+SqlitePrefs::~SqlitePrefs() {
+  // The lock goes last: closing folds the write-ahead log into the file, which is still a write.
+  closeDb();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file) {
   namespace fs = std::filesystem;
@@ -166,11 +202,55 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   const std::string where = file.string();
   const std::string inMemory = "; keeping preferences in memory for this launch";
 
+  if (file.empty()) {
+    logLine(
+        "prefs: no folder for the player's data could be found (HOME and XDG_DATA_HOME are not "
+        "set and the user has no home folder); progress will not be kept after this launch");
+    return prefs;
+  }
+
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) {
     logLine("prefs: cannot create the folder " + file.parent_path().string() + " (" + ec.message() +
             ")" + inMemory);
+    return prefs;
+  }
+
+  // Two games writing one store would each work from their own copy and overwrite the other's
+  // progress. The second one runs on with the first one's progress in view and writes nothing:
+  // friendlier than refusing to start, and the first game's writes are never touched.
+  const LockResult lock = prefs->lock();
+  const bool exists = fs::exists(fs::symlink_status(file, ec));
+  if (lock == LockResult::HeldByAnother) {
+    prefs->access_ = PrefsAccess::OwnedByAnotherGame;
+    if (std::string reason = exists ? prefs->readCopy(false) : ""; !reason.empty()) {
+      logLine("prefs: store file " + where +
+              " is in use by another running game and cannot be read (" + reason +
+              "); changes will not be kept after this launch");
+    } else {
+      logLine("prefs: store file " + where +
+              " is in use by another running game; its progress shows here, but changes will not "
+              "be kept after this launch");
+    }
+    return prefs;
+  }
+  // Without the lock nothing is written; it cannot be had only where the folder is read-only.
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (exists && fs::is_regular_file(fs::status(file, ec)) &&
+      (lock == LockResult::Unavailable || !writable(file) || !writable(folder))) {
+    if (std::string reason = prefs->readCopy(true); !reason.empty()) {
+      logLine("prefs: store file " + where + " is read-only and unreadable (" + reason +
+              "); it is left as it is" + inMemory);
+      return prefs;
+    }
+    prefs->access_ = PrefsAccess::ReadOnly;
+    logLine("prefs: store file " + where +
+            " is read-only; progress shows, but changes will not be kept after this launch");
+    return prefs;
+  }
+  if (lock == LockResult::Unavailable) {
+    logLine("prefs: cannot create the store file " + where + " in a read-only folder" + inMemory);
     return prefs;
   }
 
@@ -212,6 +292,59 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   return prefs;
 }
 
+SqlitePrefs::LockResult SqlitePrefs::lock() {
+  const std::filesystem::path lockFile = withSuffix(file_, ".lock");
+  // Close-on-exec: a program the game starts must not keep the store locked after the game ends.
+  int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A lock file left in a folder that is read-only now can still be locked.
+  if (fd < 0) fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LockResult::Unavailable;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? LockResult::HeldByAnother : LockResult::Unavailable;
+  }
+  lockFd_ = fd;
+  return LockResult::Held;
+}
+
+std::string SqlitePrefs::readCopy(bool mayBeImmutable) {
+  std::string error;
+  auto attempt = [&](std::string_view query) -> int {
+    const std::string uri = fileUri(file_, query);
+    int code = SQLITE_OK;
+    if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+      error = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM;
+      closeDb();
+      return code;
+    }
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    std::string check;
+    const bool checked = queryText(db_, "PRAGMA integrity_check", check, error, 2);
+    if (checked && check != "ok") {
+      error = "integrity_check: " + check;
+      code = SQLITE_CORRUPT;
+    } else if (!checked || !(error = loadAll()).empty()) {
+      code = sqlite3_extended_errcode(db_);
+    }
+    closeDb();
+    return code;
+  };
+  const int code = attempt("mode=ro");
+  if (code == SQLITE_OK) return {};
+  // A WAL store with no shared-memory file beside it, in a folder where none can be made, opens
+  // only as immutable: nobody can be writing to it there.
+  const int primary = code & 0xff;
+  if (mayBeImmutable && (primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)) {
+    cache_.clear();
+    if (attempt("immutable=1") == SQLITE_OK) return {};
+  }
+  cache_.clear();
+  return error.empty() ? std::string("unknown error") : error;
+}
+
 SqlitePrefs::OpenError SqlitePrefs::tryOpen() {
   std::string error;
   auto fail = [&](std::string reason) {
@@ -235,9 +368,11 @@ SqlitePrefs::OpenError SqlitePrefs::tryOpen() {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
   // Check and read before changing anything, so a file that is not ours is set aside as it was.
+  // The full check, not quick_check: an index that disagrees with its table passes the quick one,
+  // and the store is small enough that the full check costs little at open.
   std::string check;
-  if (!queryText(db_, "PRAGMA quick_check", check, error, 2)) return fail(error);
-  if (check != "ok") return fail("quick_check: " + check);
+  if (!queryText(db_, "PRAGMA integrity_check", check, error, 2)) return fail(error);
+  if (check != "ok") return fail("integrity_check: " + check);
   if (!exec(db_,
             "CREATE TABLE IF NOT EXISTS prefs(name TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
             "WITHOUT ROWID",
@@ -269,10 +404,7 @@ SqlitePrefs::OpenError SqlitePrefs::tryOpen() {
   }
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    logLine("prefs: store file " + file_.string() +
-            " is read-only; changes last only for this launch");
-  }
+  access_ = PrefsAccess::Owned;
   return {};
 }
 
@@ -424,20 +556,38 @@ void SqlitePrefs::noteWrite(bool ok, std::string_view key) {
   failedWrites_ = 0;
 }
 
-std::filesystem::path defaultPrefsPath() {
+std::filesystem::path dataDirectory() {
+  namespace fs = std::filesystem;
   auto env = [](const char* name) -> const char* {
     const char* v = std::getenv(name);
     return v && *v ? v : nullptr;
   };
-  if (const char* dir = env("TRELVADO_DATA_DIR"))
-    return std::filesystem::path(dir) / "prefs.sqlite";
-  // The XDG rules say a relative value is to be ignored.
-  if (const char* xdg = env("XDG_DATA_HOME"); xdg && std::filesystem::path(xdg).is_absolute()) {
-    return std::filesystem::path(xdg) / "trelvado" / "prefs.sqlite";
+  if (const char* dir = env("TRELVADO_DATA_DIR")) return dir;
+  // The XDG rules say a relative value is to be ignored; a relative home would put the store
+  // wherever the game happens to be started, so it is ignored too.
+  if (const char* xdg = env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+    return fs::path(xdg) / "trelvado";
   }
-  if (const char* home = env("HOME"))
-    return std::filesystem::path(home) / ".local" / "share" / "trelvado" / "prefs.sqlite";
-  return std::filesystem::path("trelvado") / "prefs.sqlite";
+  fs::path home;
+  if (const char* h = env("HOME"); h && fs::path(h).is_absolute()) {
+    home = h;
+  } else {
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
+      home = found->pw_dir;
+    }
+  }
+  if (home.empty()) return {};
+  return home / ".local" / "share" / "trelvado";
+}
+
+std::filesystem::path defaultPrefsPath() {
+  std::filesystem::path dir = dataDirectory();
+  return dir.empty() ? dir : dir / "prefs.sqlite";
 }
 
 }  // namespace tv

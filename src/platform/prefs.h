@@ -70,12 +70,25 @@ class MemoryPrefs : public Prefs {
   std::unordered_map<std::string, detail::PrefValue, detail::StringHash, std::equal_to<>> values_;
 };
 
+// How a store on disk holds its file.
+enum class PrefsAccess {
+  Owned,               // this game holds the store and writes every change to the file
+  ReadOnly,            // the file can only be read: its values show, changes last for this launch
+  OwnedByAnotherGame,  // another running game holds the store: its values as they were when this
+                       // one opened show, changes last for this launch
+  MemoryOnly,          // no file could be used: nothing outlives this launch
+};
+
 // The store on disk: one SQLite file in WAL mode. Every write is committed before it returns;
 // reads come from a write-through copy in memory, so reading keys every frame costs a hash lookup.
+// A store belongs to one running game: an advisory lock on "<file>.lock", held for the life of
+// the object, keeps a second game (or a second object in this process) from writing to it.
 class SqlitePrefs : public Prefs {
  public:
-  // Never fails: an unreadable file is set aside and a fresh store started; if no file can be
-  // written at all, the store lives in memory for this launch. Each such event writes a log line.
+  // Never fails: an unreadable file is set aside and a fresh store started; a file that cannot be
+  // written, or that another game holds, is read and left alone; if no file can be used at all,
+  // the store lives in memory for this launch. Each such event writes a log line. An empty path
+  // means no folder for the store could be found.
   static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& file);
 
   ~SqlitePrefs() override;
@@ -89,8 +102,11 @@ class SqlitePrefs : public Prefs {
   void deleteKey(std::string_view key) override;
   bool hasKey(std::string_view key) override;
 
-  // False when the store fell back to memory and nothing will outlive this launch.
+  // False when changes will not outlive this launch (read-only, held by another game, in memory).
   bool persistent() const { return db_ != nullptr; }
+  PrefsAccess access() const { return access_; }
+  // True when another running game holds this store: the app tells the player so.
+  bool ownedByAnotherGame() const { return access_ == PrefsAccess::OwnedByAnotherGame; }
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -106,8 +122,14 @@ class SqlitePrefs : public Prefs {
     bool fileAtFault = true;  // false when the file may be fine (locked by another program)
   };
 
-  // Opens, checks and loads file_; on failure leaves nothing open.
+  enum class LockResult { Held, HeldByAnother, Unavailable };
+
+  // Takes the store's lock without waiting; the kernel drops it when the process ends, however.
+  LockResult lock();
+  // Opens, checks and loads file_ for writing; on failure leaves nothing open.
   OpenError tryOpen();
+  // Checks and loads file_ without writing to it, then closes it; the reason on failure.
+  std::string readCopy(bool mayBeImmutable);
   void closeDb();
   std::string loadAll();
   void put(std::string_view key, detail::PrefValue value);
@@ -123,10 +145,17 @@ class SqlitePrefs : public Prefs {
   std::string lastError_;
   bool failing_ = false;
   int64_t failedWrites_ = 0;
+  PrefsAccess access_ = PrefsAccess::MemoryOnly;
+  int lockFd_ = -1;
 };
 
-// Where the game keeps its store: $TRELVADO_DATA_DIR/prefs.sqlite when set (tests and tools),
-// else $XDG_DATA_HOME/trelvado/prefs.sqlite, else $HOME/.local/share/trelvado/prefs.sqlite.
+// The folder of the player's data, by the XDG rules: $TRELVADO_DATA_DIR when set (tests and
+// tools), else $XDG_DATA_HOME/trelvado when that is absolute, else <home>/.local/share/trelvado
+// with <home> from $HOME when absolute or else the user's entry in the password database.
+// Empty when none of these gives a folder.
+std::filesystem::path dataDirectory();
+
+// The store in dataDirectory(): <folder>/prefs.sqlite; empty when there is no folder.
 std::filesystem::path defaultPrefsPath();
 
 }  // namespace tv
