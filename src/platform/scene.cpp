@@ -14,7 +14,7 @@ namespace {
 std::runtime_error lookupError(const std::string& what) {
   return std::runtime_error("scene: " + what);
 }
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ Transform* Transform::find(std::string_view childName) const {
 
 Transform& Transform::require(std::string_view childName) const {
   if (Transform* c = find(childName)) return *c;
-  throw lookupError("object " + quoted(owner_->name()) + " has no child " + quoted(childName));
+  throw lookupError("object " + inQuotes(owner_->name()) + " has no child " + inQuotes(childName));
 }
 
 void Transform::markMoved() {
@@ -172,7 +172,7 @@ void GameObject::refreshActiveInHierarchy() {
 }
 
 void GameObject::throwMissingComponent(const std::type_info& type) const {
-  throw lookupError("object " + quoted(name_) + " has no " + plainTypeName(type));
+  throw lookupError("object " + inQuotes(name_) + " has no " + plainTypeName(type));
 }
 
 bool GameObject::invoke(std::string_view operation) {
@@ -264,18 +264,18 @@ std::vector<GameObject*> Scene::findGameObjectsWithTag(std::string_view tag) con
 
 GameObject& Scene::require(std::string_view name) const {
   if (GameObject* o = find(name)) return *o;
-  if (findIncludingInactive(name)) throw lookupError("object " + quoted(name) + " is inactive");
-  throw lookupError("no object named " + quoted(name));
+  if (findIncludingInactive(name)) throw lookupError("object " + inQuotes(name) + " is inactive");
+  throw lookupError("no object named " + inQuotes(name));
 }
 
 GameObject& Scene::requireIncludingInactive(std::string_view name) const {
   if (GameObject* o = findIncludingInactive(name)) return *o;
-  throw lookupError("no object named " + quoted(name));
+  throw lookupError("no object named " + inQuotes(name));
 }
 
 GameObject& Scene::requireWithTag(std::string_view tag) const {
   if (GameObject* o = findWithTag(tag)) return *o;
-  throw lookupError("no active object tagged " + quoted(tag));
+  throw lookupError("no active object tagged " + inQuotes(tag));
 }
 
 std::vector<GameObject*> Scene::roots() const {
