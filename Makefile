@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 # Warnings are errors in every build the project makes: the code has none and keeps it so.
 CMAKE_FLAGS := -G Ninja -DTRELVADO_WERROR=ON
 
-.PHONY: setup build play test test-fast check layers format format-check lint bench fuzz clean
+.PHONY: setup build play test test-fast check layers format format-check lint bench fuzz install clean
 
 setup:
 	@./scripts/setup.sh
@@ -62,6 +62,10 @@ fuzz: setup
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target trelvado_data_fuzz
 	@mkdir -p $(FUZZ_BUILD)/corpus && cp assets/*.json $(FUZZ_BUILD)/corpus/
 	cd $(FUZZ_BUILD) && ./bin/trelvado_data_fuzz -max_total_time=$(FUZZ_SECONDS) corpus
+
+# The game, its data, the desktop entry and the icon under PREFIX; it runs from anywhere.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -23,7 +23,7 @@ std::filesystem::path assetsDir() {
   const std::filesystem::path exe = executablePath();
   if (!exe.empty()) {
     std::filesystem::path beside =
-        exe.parent_path().parent_path() / "share" / "trelvado" / "assets";
+        (exe.parent_path() / TRELVADO_ASSETS_FROM_BIN).lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_directory(beside, ec)) return beside;
   }

@@ -17,8 +17,8 @@ struct SceneData {
 };
 
 // The directory of the data files: $TRELVADO_ASSETS_DIR when set; else share/trelvado/assets
-// beside the executable's bin/ (an installed game, and the build tree, which links it there);
-// else the source tree's assets/ the program was built from.
+// beside the program's bin/ directory (an installed game; the build tree links it to the source
+// tree's assets/); else the source tree's assets/ the program was built from.
 std::filesystem::path assetsDir();
 
 // Reads scene.json from the directory. Throws std::runtime_error naming the file, the entry and
