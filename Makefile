@@ -2,11 +2,13 @@
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
 # Warnings are errors in every build the project makes: the code has none and keeps it so.
 CMAKE_FLAGS := -G Ninja -DTRELVADO_WERROR=ON
 
-.PHONY: setup build play test test-fast check layers format format-check lint bench clean
+.PHONY: setup build play test test-fast check layers format format-check lint bench fuzz install clean
 
 setup:
 	@./scripts/setup.sh
@@ -34,7 +36,7 @@ check: layers format-check lint
 layers:
 	@./scripts/check_layers.sh
 
-SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell find src tests bench fuzz -name '*.cpp' -o -name '*.h')
 
 format: setup
 	@clang-format -i $(SOURCES)
@@ -52,5 +54,18 @@ lint: build
 bench: build
 	./$(BUILD)/bin/trelvado_bench
 
+# The data readers under libFuzzer (clang), for FUZZ_SECONDS, starting from the shipped files.
+# Not part of the tests; findings land in $(FUZZ_BUILD)/ as crash-* files. Warnings stay warnings
+# here: clang warns where the gated gcc builds are clean (an unused private field in scene.h).
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DTRELVADO_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELVADO_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target trelvado_data_fuzz
+	@mkdir -p $(FUZZ_BUILD)/corpus && cp assets/*.json $(FUZZ_BUILD)/corpus/
+	cd $(FUZZ_BUILD) && ./bin/trelvado_data_fuzz -max_total_time=$(FUZZ_SECONDS) corpus
+
+# The game, its data, the desktop entry and the icon under PREFIX; it runs from anywhere.
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

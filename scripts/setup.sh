@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
   libgl1-mesa-dri mesa-utils sox
   clang-format clang-tidy
+  clang libclang-rt-14-dev
 )
 
 missing=()

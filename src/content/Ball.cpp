@@ -12,8 +12,7 @@
 
 namespace tv {
 
-GameObject& buildBall(Scene& scene, const SceneData&) {
-  const BallTuning t = loadBallTuning(assetsDir() / "ball.json");
+GameObject& buildBall(Scene& scene, const BallTuning& t) {
   GameObject& ball = scene.create("SoccerBall");
   ball.transform().setPosition({MainScript::kBallDropX, t.radius, 0.0f});
   auto& rb = ball.addComponent<Rigidbody>();

@@ -5,9 +5,9 @@ namespace tv {
 
 class Scene;
 class GameObject;
-struct SceneData;
+struct BallTuning;
 
-GameObject& buildBall(Scene& scene, const SceneData& data);
+GameObject& buildBall(Scene& scene, const BallTuning& t);
 // Ties the ball to the bodies (BluePlayer1, BluePlayer2, RedPlayer1, RedPlayer2) once all exist.
 void linkBallAndBodies(GameObject& ball, GameObject* const players[4]);
 

@@ -1,113 +1,63 @@
 #include "content/BallTuning.h"
 
-#include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
+
+#include "content/DataFile.h"
 
 namespace tv {
 
 namespace {
 
-using nlohmann::json;
+using datafile::Entry;
+using datafile::within;
 
-struct Reader {
-  const json& root;
+// Bullet's ways of combining two materials' values, by the names the file uses.
+CombineMode combine(const Entry& e) {
+  const std::string s = e.oneOf({"average", "minimum", "multiply", "maximum"});
+  if (s == "minimum") return CombineMode::Minimum;
+  if (s == "multiply") return CombineMode::Multiply;
+  if (s == "maximum") return CombineMode::Maximum;
+  return CombineMode::Average;
+}
 
-  // An entry is either the bare value or an object {"value": ..., "why": ...}.
-  const json& entry(const std::string& group, const std::string& key) const {
-    const std::string where = group + "." + key;
-    if (!root.is_object() || !root.contains(group) || !root.at(group).is_object())
-      throw std::runtime_error("missing \"" + group + "\"");
-    const json& g = root.at(group);
-    if (!g.contains(key)) throw std::runtime_error("missing \"" + where + "\"");
-    const json& e = g.at(key);
-    if (!e.is_object()) return e;
-    if (!e.contains("value")) throw std::runtime_error("missing \"" + where + ".value\"");
-    return e.at("value");
-  }
-
-  float number(const std::string& group, const std::string& key, float lo, float hi) const {
-    const json& v = entry(group, key);
-    if (!v.is_number()) throw std::runtime_error("\"" + group + "." + key + "\" is not a number");
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi)
-      throw std::runtime_error("\"" + group + "." + key + "\" = " + std::to_string(d) +
-                               " is outside [" + std::to_string(lo) + ", " + std::to_string(hi) +
-                               "]");
-    return static_cast<float>(d);
-  }
-
-  bool flag(const std::string& group, const std::string& key) const {
-    const json& v = entry(group, key);
-    if (!v.is_boolean())
-      throw std::runtime_error("\"" + group + "." + key + "\" is not true or false");
-    return v.get<bool>();
-  }
-
-  Vec3 vec3(const std::string& group, const std::string& key, float lo, float hi) const {
-    const json& v = entry(group, key);
-    const std::string where = "\"" + group + "." + key + "\"";
-    if (!v.is_array() || v.size() != 3) throw std::runtime_error(where + " is not three numbers");
-    float out[3];
-    for (int i = 0; i < 3; ++i) {
-      if (!v[i].is_number()) throw std::runtime_error(where + " is not three numbers");
-      const double d = v[i].get<double>();
-      if (!std::isfinite(d) || d < lo || d > hi)
-        throw std::runtime_error(where + " has a component outside [" + std::to_string(lo) + ", " +
-                                 std::to_string(hi) + "]");
-      out[i] = static_cast<float>(d);
-    }
-    return Vec3(out[0], out[1], out[2]);
-  }
-
-  CombineMode combine(const std::string& group, const std::string& key) const {
-    const json& v = entry(group, key);
-    const std::string s = v.is_string() ? v.get<std::string>() : "";
-    if (s == "average") return CombineMode::Average;
-    if (s == "minimum") return CombineMode::Minimum;
-    if (s == "multiply") return CombineMode::Multiply;
-    if (s == "maximum") return CombineMode::Maximum;
-    throw std::runtime_error(
-        "\"" + group + "." + key +
-        "\" is not one of \"average\", \"minimum\", \"multiply\", \"maximum\"");
-  }
-};
+// A mass a block leg can move: under 50 g a touch fires the ball off at the speed caps; over
+// 50 kg it outweighs the body kicking it.
+constexpr datafile::Range kBallMass = within(0.05, 50.0);
 
 }  // namespace
 
+BallTuning readBallTuning(const Entry& root) {
+  BallTuning t;
+  const Entry ball = root["ball"];
+  // Under 5 cm the ball slips between a body's blocks; over 1 m it no longer fits the goal.
+  t.radius = ball.value("radius").number(within(0.05, 1.0));
+  t.gamePlayMass = ball.value("mass").number(kBallMass);
+  // Damping rates per second: past 10 the ball stops dead a moment after every kick.
+  t.drag = ball.value("drag").number(within(0.0, 10.0));
+  t.angularDrag = ball.value("angularDrag").number(within(0.0, 10.0));
+  // Bullet's friction scale, as the pitch's.
+  t.friction = ball.value("friction").number(within(0.0, 2.0));
+  // Above 1 every bounce would gain energy.
+  t.bounciness = ball.value("bounciness").number(within(0.0, 1.0));
+  t.continuousCollision = ball.value("continuousCollision").flag();
+  const Entry material = root["material"];
+  t.bounceCombine = combine(material.value("bounceCombine"));
+  t.frictionCombine = combine(material.value("frictionCombine"));
+  const Entry start = root["ballStart"];
+  t.startMass = start.value("ballStartMass").number(kBallMass);
+  t.externalEffectsStriker = start.value("externalEffectsStriker").flag();
+  // A factor above 3 sends any touch into the caps; below 0 turns the ball round.
+  t.gkCritShootVector = start.value("gkCritShootVector").vec3(within(0.0, 3.0));
+  t.strikerCritShootVector = start.value("strikerCritShootVector").vec3(within(0.0, 3.0));
+  // Up to the ball's 12.5 speed cap: a floor above the cap could never be met.
+  t.minBallZVelo = start.value("minBallZVelo").number(within(0.0, 12.5));
+  return t;
+}
+
 BallTuning loadBallTuning(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot open ball tuning " + file.string());
-  json j;
-  try {
-    j = json::parse(in);
-  } catch (const json::exception& e) {
-    throw std::runtime_error("ball tuning " + file.string() + " is not valid JSON: " + e.what());
-  }
-  try {
-    const Reader r{j};
-    BallTuning t;
-    t.radius = r.number("ball", "radius", 0.05f, 1.0f);
-    t.gamePlayMass = r.number("ball", "mass", 0.05f, 50.0f);
-    t.drag = r.number("ball", "drag", 0.0f, 10.0f);
-    t.angularDrag = r.number("ball", "angularDrag", 0.0f, 10.0f);
-    t.friction = r.number("ball", "friction", 0.0f, 2.0f);
-    t.bounciness = r.number("ball", "bounciness", 0.0f, 1.0f);
-    t.continuousCollision = r.flag("ball", "continuousCollision");
-    t.bounceCombine = r.combine("material", "bounceCombine");
-    t.frictionCombine = r.combine("material", "frictionCombine");
-    t.startMass = r.number("ballStart", "ballStartMass", 0.05f, 50.0f);
-    t.externalEffectsStriker = r.flag("ballStart", "externalEffectsStriker");
-    // A factor above 3 sends any touch into the caps; below 0 turns the ball round.
-    t.gkCritShootVector = r.vec3("ballStart", "gkCritShootVector", 0.0f, 3.0f);
-    t.strikerCritShootVector = r.vec3("ballStart", "strikerCritShootVector", 0.0f, 3.0f);
-    t.minBallZVelo = r.number("ballStart", "minBallZVelo", 0.0f, 12.5f);
-    return t;
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("ball tuning " + file.string() + ": " + e.what());
-  }
+  BallTuning t;
+  datafile::readFile(file, [&](const Entry& root) { t = readBallTuning(root); });
+  return t;
 }
 
 }  // namespace tv

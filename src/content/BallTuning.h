@@ -7,6 +7,10 @@
 
 namespace tv {
 
+namespace datafile {
+class Entry;
+}
+
 struct BallTuning {
   float radius = 0.25f;
   float gamePlayMass = 1.25f;  // the body's mass in play, and ballStart's ballGamePlayMass
@@ -24,8 +28,10 @@ struct BallTuning {
   float minBallZVelo = 5.5f;  // least speed along the pitch in midfield
 };
 
-// Throws std::runtime_error naming the file and the entry when an entry is missing, of the
-// wrong kind or out of its range.
+// Reads the ball file (assets/ball.json). Throws std::runtime_error naming the file, the entry and
+// the rule it breaks when an entry is missing, of the wrong kind or out of its range.
 BallTuning loadBallTuning(const std::filesystem::path& file);
+// The same over the file's parsed root.
+BallTuning readBallTuning(const datafile::Entry& root);
 
 }  // namespace tv

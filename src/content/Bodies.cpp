@@ -47,7 +47,7 @@ GameObject& hitSmokeTemplate(Scene& scene) {
 
 }  // namespace
 
-GameObject& buildBody(Scene& scene, const SceneData& d, const BodyTuning& tuning, int index) {
+GameObject& buildBody(Scene& scene, const BodyTuning& tuning, int index) {
   const std::string body = kBodyNames[index];
   const bool blue = index < 2;
   const bool goalkeeper = index % 2 == 0;
@@ -67,7 +67,7 @@ GameObject& buildBody(Scene& scene, const SceneData& d, const BodyTuning& tuning
   std::unordered_map<std::string, Rigidbody*> bodies;
   std::vector<GameObject*> parts;
   GameObject* shooterLeg = nullptr;
-  for (const BodyPartData& p : d.bodyParts) {
+  for (const BodyPartData& p : tuning.parts) {
     // The main body is the root itself; every other part is a child with a body of its own.
     // A child part stands at its box's centre, so its centre of mass is where its block is.
     GameObject* part = &root;

@@ -5,10 +5,9 @@ namespace tv {
 
 class Scene;
 class GameObject;
-struct SceneData;
 struct BodyTuning;
 
 // Body index 0..3: BluePlayer1, BluePlayer2, RedPlayer1, RedPlayer2.
-GameObject& buildBody(Scene& scene, const SceneData& data, const BodyTuning& tuning, int index);
+GameObject& buildBody(Scene& scene, const BodyTuning& tuning, int index);
 
 }  // namespace tv

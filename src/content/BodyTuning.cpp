@@ -1,8 +1,6 @@
 #include "content/BodyTuning.h"
 
-#include <cmath>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <algorithm>
 #include <string>
 
 #include "content/DataFile.h"
@@ -11,72 +9,111 @@ namespace tv {
 
 namespace {
 
-using datafile::entry;
-using datafile::fail;
-using datafile::finiteNumber;
-using datafile::valueOf;
-using nlohmann::json;
+using datafile::above;
+using datafile::Entry;
+using datafile::within;
 
-float number(const json& group, const std::string& groupName, const std::string& key) {
-  return finiteNumber(valueOf(group, groupName, key), groupName + "." + key);
-}
+// Every block of a body: below 2 cm a box has next to no inertia and the joints tear it loose;
+// above 2 m one block outgrows the 1.38 m body and the 3.2 m between the side walls.
+constexpr datafile::Range kPartSize = within(0.02, 2.0);
+// Centres and anchors stay within a body's reach of its root, inside the walls.
+constexpr datafile::Range kPartOffset = within(-1.5, 1.5);
+// Bullet takes mass 0 for a static body, stuck in the air; jointed parts stay stable within a
+// mass ratio of about 500 (the shipped pelvis and arm are 17 to 1).
+constexpr datafile::Range kPartMass = within(0.1, 50.0);
+// The twist axis turns at most half a turn either way.
+constexpr datafile::Range kTwist = within(-180.0, 180.0);
+// The joint's middle axis (y in its XYZ order) cannot pass 90 degrees; the third keeps to it too.
+constexpr datafile::Range kSwing = within(0.0, 90.0);
+// A jump impulse for one 0.02 s step on the ~44 kg body: 1000 N lifts it 0.45 m/s, barely off
+// the ground; 20000 N sends it up 9 m/s, over 4 m high.
+constexpr datafile::Range kJumpForce = within(1000.0, 20000.0);
+// A lean angle, in degrees round the whole circle.
+constexpr datafile::Range kLeanAngle = within(0.0, 360.0);
 
-template <int N>
-glm::vec<N, float> vec(const json& group, const std::string& groupName, const std::string& key) {
-  const json& v = valueOf(group, groupName, key);
-  const std::string where = groupName + "." + key;
-  if (!v.is_array() || v.size() != N)
-    fail("\"" + where + "\" is not " + std::to_string(N) + " numbers");
-  glm::vec<N, float> out;
-  for (int i = 0; i < N; ++i) out[i] = finiteNumber(v[static_cast<size_t>(i)], where);
-  return out;
-}
-
-Vec2 window(const json& group, const std::string& groupName, const std::string& key) {
-  const Vec2 w = vec<2>(group, groupName, key);
-  if (!(w.x < w.y))
-    fail("\"" + groupName + "." + key + "\" is an empty window (low must be below high)");
-  return w;
+BodyPartData readPart(const Entry& item, const std::vector<std::string>& earlier) {
+  BodyPartData b;
+  b.part = item["part"].name();
+  const Entry p = item.as(item.path() + " (" + b.part + ")");
+  if (std::find(earlier.begin(), earlier.end(), b.part) != earlier.end())
+    p["part"].fail("= \"" + b.part + "\" is there twice");
+  const Entry parent = p["parent"];
+  if (earlier.empty()) {
+    // The first part is the main body: the body's root carries it.
+    if (parent.text() != "") parent.fail("must be \"\": the first part is the main body");
+  } else {
+    b.parent = parent.reference(earlier, "part listed before it in body.parts");
+  }
+  b.size = p["size"].vec3(kPartSize);
+  b.center = p["center"].vec3(kPartOffset);
+  b.mass = p["mass"].number(kPartMass);
+  if (!b.parent.empty()) {
+    b.anchor = p["anchor"].vec3(kPartOffset);
+    b.twist = p["twist"].window(kTwist);
+    b.swing1 = p["swing1"].number(kSwing);
+    b.swing2 = p["swing2"].number(kSwing);
+  }
+  return b;
 }
 
 }  // namespace
 
+BodyTuning readBodyTuning(const Entry& root) {
+  BodyTuning t;
+  const Entry c = root["controller"];
+  const Entry zf = c["ziplama_factor"];
+  t.ziplamaFactorGoalkeeper = zf["goalkeeper"].number(kJumpForce);
+  t.ziplamaFactorStriker = zf["striker"].number(kJumpForce);
+  // The keeper's escape jump out of its own area, on the same scale.
+  t.ziplamaFactorGK = c.value("ziplama_factorGK_").number(kJumpForce);
+  t.balanceUpLimits = c.value("balanceUpLimits").window(kLeanAngle);
+  t.balanceDownLimits = c.value("balanceDownLimits").window(kLeanAngle);
+  // Times the lean: below 0 a press shoves a leaning body backwards; past 5 an upright press
+  // already sends it across the pitch.
+  t.transformPower = c.value("transformPower").vec3(within(0.0, 5.0));
+  // A multiple of the upright pull: below 0 it pushes a spamming body over.
+  t.spammingBalanceForce = c.value("spammingBalanceForce").number(within(0.0, 10.0));
+  // A shift of the shadow: past 3 it leaves the 3.2 m between the walls.
+  t.shadowProjectorFollowVector = c.value("shadowProjectorFollowVector").vec3(within(-3.0, 3.0));
+  // A push for one step: 5000 N is 100 N s, 2.3 m/s on the body; more flings a kicked player
+  // across the pitch, and below 0 pulls it into the kicker.
+  t.tekmeYemeFactor = c.value("tekmeYemeFactor").vec3(within(0.0, 5000.0));
+  // Torque impulse of the head stun: 60 gives a tumble of a few rad/s, while 4000 spun parts
+  // past 1000 m/s.
+  t.kafaHeadShotTorq = c.value("kafaHeadShotTorq").number(within(0.0, 500.0));
+  // The centre of mass stays inside the body's stack, or the jump pitches it over.
+  t.centerOffMass = c.value("centerOffMass_").vec3(within(-1.0, 1.0));
+  // The physics check passes from 2 to 8 and 14 cost the blue striker half his kicks.
+  t.angularDrag = c.value("angularDrag").number(within(0.0, 10.0));
+  t.planar = c.value("planar").flag();
+  // 0 shows no smoke; past 10 s the copies pile up over a match.
+  t.hitSmokeSeconds = c.value("hitSmokeSeconds").number(within(0.0, 10.0));
+
+  const Entry k = root["kickLeg"];
+  t.kickLegRestTwist = k.value("restTwist").window(kTwist);
+  t.kickLegSwing1 = k.value("swing1").number(kSwing);
+  t.kickLegSwing2 = k.value("swing2").number(kSwing);
+  // 0 would leave the leg where it is; Bullet's stop ERP is a share of the error per step.
+  t.kickLegErp = k.value("limitErp").number(above(0.0, 1.0));
+  // Softness of the limit: 0 is hard; near 1 the leg sinks through its window.
+  t.kickLegCfm = k.value("limitCfm").number(within(0.0, 1.0));
+
+  const Entry parts = root["body"]["parts"];
+  const size_t n = parts.count(1);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < n; ++i) {
+    t.parts.push_back(readPart(parts.item(i), names));
+    names.push_back(t.parts.back().part);
+  }
+  for (const std::string& named : kNamedBodyParts)
+    if (std::find(names.begin() + 1, names.end(), named) == names.end())
+      parts.fail("has no jointed part \"" + named + "\", which the game needs");
+  return t;
+}
+
 BodyTuning loadBodyTuning(const std::filesystem::path& dir) {
   BodyTuning t;
-  datafile::readFile(dir / "bodies.json", [&](const json& j) {
-    const json& c = entry(j, "", "controller");
-    const json& zf = entry(c, "controller", "ziplama_factor");
-    t.ziplamaFactorGoalkeeper = finiteNumber(entry(zf, "controller.ziplama_factor", "goalkeeper"),
-                                             "controller.ziplama_factor.goalkeeper");
-    t.ziplamaFactorStriker = finiteNumber(entry(zf, "controller.ziplama_factor", "striker"),
-                                          "controller.ziplama_factor.striker");
-    t.ziplamaFactorGK = number(c, "controller", "ziplama_factorGK_");
-    t.balanceUpLimits = window(c, "controller", "balanceUpLimits");
-    t.balanceDownLimits = window(c, "controller", "balanceDownLimits");
-    t.transformPower = vec<3>(c, "controller", "transformPower");
-    t.spammingBalanceForce = number(c, "controller", "spammingBalanceForce");
-    t.shadowProjectorFollowVector = vec<3>(c, "controller", "shadowProjectorFollowVector");
-    t.tekmeYemeFactor = vec<3>(c, "controller", "tekmeYemeFactor");
-    t.kafaHeadShotTorq = number(c, "controller", "kafaHeadShotTorq");
-    t.centerOffMass = vec<3>(c, "controller", "centerOffMass_");
-    t.angularDrag = number(c, "controller", "angularDrag");
-    if (t.angularDrag < 0.0f) fail("\"controller.angularDrag\" is negative");
-    const json& planar = valueOf(c, "controller", "planar");
-    if (!planar.is_boolean()) fail("\"controller.planar\" is not true or false");
-    t.planar = planar.get<bool>();
-    t.hitSmokeSeconds = number(c, "controller", "hitSmokeSeconds");
-    if (t.hitSmokeSeconds < 0.0f) fail("\"controller.hitSmokeSeconds\" is negative");
-
-    const json& k = entry(j, "", "kickLeg");
-    t.kickLegRestTwist = window(k, "kickLeg", "restTwist");
-    t.kickLegSwing1 = number(k, "kickLeg", "swing1");
-    t.kickLegSwing2 = number(k, "kickLeg", "swing2");
-    t.kickLegErp = number(k, "kickLeg", "limitErp");
-    t.kickLegCfm = number(k, "kickLeg", "limitCfm");
-    if (t.kickLegErp <= 0.0f || t.kickLegErp > 1.0f)
-      fail("\"kickLeg.limitErp\" must lie in (0, 1]");
-    if (t.kickLegCfm < 0.0f) fail("\"kickLeg.limitCfm\" is negative");
-  });
+  datafile::readFile(dir / "bodies.json", [&](const Entry& root) { t = readBodyTuning(root); });
   return t;
 }
 

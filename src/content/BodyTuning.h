@@ -1,13 +1,34 @@
 #pragma once
-// The values the scene gives the player bodies' controllers and their kicking legs, read from the
-// "controller" and "kickLeg" sections of assets/bodies.json.
+// The player bodies as assets/bodies.json describes them: their parts and joints ("body"), the
+// values the scene gives their controllers ("controller") and their kicking legs ("kickLeg").
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/math.h"
 
 namespace tv {
 
+namespace datafile {
+class Entry;
+}
+
+struct BodyPartData {
+  std::string part;    // "Spine", "LowerLeg_Right", ...
+  std::string parent;  // part it is jointed to, listed before it; empty for the main body
+  Vec3 size{0.1f};
+  Vec3 center{0.0f};  // local to the body's root
+  float mass = 1.0f;
+  Vec3 anchor{0.0f};  // joint position, local to the body's root
+  Vec2 twist{0.0f};   // low and high twist limit, degrees
+  float swing1 = 0.0f;
+  float swing2 = 0.0f;
+};
+
 struct BodyTuning {
+  // The main body first, then each part after the part it hangs from.
+  std::vector<BodyPartData> parts;
+
   float ziplamaFactorGoalkeeper = 8800.0f;
   float ziplamaFactorStriker = 7600.0f;
   float ziplamaFactorGK = 0.0f;
@@ -32,7 +53,14 @@ struct BodyTuning {
   float kickLegCfm = 0.0f;
 };
 
-// Throws std::runtime_error naming the file and the entry when the data is missing or malformed.
+// The parts the game finds by name; bodies.json must have each.
+inline const std::vector<std::string> kNamedBodyParts = {
+    "Spine", "Head", "UpperLeg_Left", "UpperLeg_Right", "LowerLeg_Left", "LowerLeg_Right"};
+
+// Reads bodies.json from the directory. Throws std::runtime_error naming the file, the entry and
+// the rule it breaks when the data is missing, malformed or out of range.
 BodyTuning loadBodyTuning(const std::filesystem::path& dir);
+// The same over the file's parsed root.
+BodyTuning readBodyTuning(const datafile::Entry& root);
 
 }  // namespace tv

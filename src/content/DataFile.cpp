@@ -1,37 +1,184 @@
 #include "content/DataFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 
 namespace tv::datafile {
 
-json readJson(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) fail("cannot open scene data " + file.string());
+namespace {
+
+std::string numberText(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) out += (i ? ", \"" : "\"") + names[i] + "\"";
+  return out;
+}
+
+}  // namespace
+
+bool Range::holds(double v) const {
+  if (!std::isfinite(v)) return false;
+  if (openLo ? !(v > lo) : !(v >= lo)) return false;
+  return openHi ? v < hi : v <= hi;
+}
+
+std::string Range::text() const {
+  return std::string(openLo ? "(" : "[") + numberText(lo) + ", " + numberText(hi) +
+         (openHi ? ")" : "]");
+}
+
+Entry::Entry(const json& j, std::string file, std::string path)
+    : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+
+void Entry::fail(const std::string& rule) const {
+  throw std::runtime_error(file_ + ": " + (path_.empty() ? "the file" : path_) + " " + rule);
+}
+
+std::string Entry::shown() const {
+  std::string s = j_->is_number() ? numberText(j_->get<double>()) : j_->dump();
+  // A whole object or a long text would drown the message.
+  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  return s;
+}
+
+bool Entry::has(const std::string& key) const { return j_->is_object() && j_->contains(key); }
+
+Entry Entry::operator[](const std::string& key) const {
+  const std::string at = path_.empty() ? key : path_ + "." + key;
+  if (!j_->is_object()) fail("is not an object with \"" + key + "\" in it");
+  const auto it = j_->find(key);
+  if (it == j_->end()) throw std::runtime_error(file_ + ": missing \"" + at + "\"");
+  return Entry(*it, file_, at);
+}
+
+Entry Entry::value(const std::string& key) const {
+  Entry e = (*this)[key];
+  if (!e.raw().is_object()) return e;
+  const auto it = e.raw().find("value");
+  if (it == e.raw().end()) e.fail("has no \"value\"");
+  return Entry(*it, file_, e.path_);
+}
+
+std::size_t Entry::count(std::size_t min) const {
+  if (!j_->is_array()) fail("is not a list");
+  if (j_->size() < min)
+    fail("has " + std::to_string(j_->size()) + " items, fewer than " + std::to_string(min));
+  return j_->size();
+}
+
+Entry Entry::item(std::size_t i) const {
+  if (!j_->is_array() || i >= j_->size()) fail("has no item " + std::to_string(i));
+  return Entry((*j_)[i], file_, path_ + "[" + std::to_string(i) + "]");
+}
+
+float Entry::number(Range r) const {
+  if (!j_->is_number()) fail("= " + shown() + " is not a number");
+  const double d = j_->get<double>();
+  // A finite double can still overflow a float: 1e39 must not become infinity.
+  if (!r.holds(d) || std::abs(d) > std::numeric_limits<float>::max())
+    fail("= " + shown() + " is outside " + r.text());
+  return static_cast<float>(d);
+}
+
+int Entry::integer(Range r) const {
+  const float f = number(r);
+  if (f != std::floor(f) || std::abs(f) > 1e9f) fail("= " + shown() + " is not a whole number");
+  return static_cast<int>(f);
+}
+
+bool Entry::flag() const {
+  if (!j_->is_boolean()) fail("= " + shown() + " is not true or false");
+  return j_->get<bool>();
+}
+
+std::string Entry::text() const {
+  if (!j_->is_string()) fail("= " + shown() + " is not text");
+  return j_->get<std::string>();
+}
+
+std::string Entry::name() const {
+  std::string s = text();
+  if (s.empty()) fail("is empty");
+  return s;
+}
+
+std::vector<float> Entry::numbers(std::size_t n, Range each) const {
+  if (!j_->is_array() || j_->size() != n)
+    fail("= " + shown() + " is not " + std::to_string(n) + " numbers");
+  std::vector<float> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const json& v = (*j_)[i];
+    if (!v.is_number()) fail("= " + shown() + " is not " + std::to_string(n) + " numbers");
+    const double d = v.get<double>();
+    if (!each.holds(d) || std::abs(d) > std::numeric_limits<float>::max())
+      fail("= " + shown() + " has " + numberText(d) + " outside " + each.text());
+    out.push_back(static_cast<float>(d));
+  }
+  return out;
+}
+
+Vec2 Entry::vec2(Range each) const {
+  const std::vector<float> v = numbers(2, each);
+  return Vec2(v[0], v[1]);
+}
+
+Vec3 Entry::vec3(Range each) const {
+  const std::vector<float> v = numbers(3, each);
+  return Vec3(v[0], v[1], v[2]);
+}
+
+Vec2 Entry::window(Range each) const {
+  const Vec2 w = vec2(each);
+  if (!(w.x < w.y)) fail("= " + shown() + " is an empty window (low must be below high)");
+  return w;
+}
+
+std::string Entry::reference(const std::vector<std::string>& known, const std::string& what) const {
+  std::string s = text();
+  if (std::find(known.begin(), known.end(), s) == known.end())
+    fail("= \"" + s + "\" names no " + what);
+  return s;
+}
+
+std::string Entry::oneOf(const std::vector<std::string>& choices) const {
+  if (j_->is_string()) {
+    std::string s = j_->get<std::string>();
+    if (std::find(choices.begin(), choices.end(), s) != choices.end()) return s;
+  }
+  fail("= " + shown() + " is not one of " + joined(choices));
+}
+
+void readText(const std::string& text, const std::string& fileName,
+              const std::function<void(const Entry&)>& reader) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw std::runtime_error(fileName + ": the file is empty");
+  json j;
   try {
-    return json::parse(in);
+    j = json::parse(text);
   } catch (const json::exception& e) {
-    fail("scene data " + file.string() + " is not valid JSON: " + e.what());
+    throw std::runtime_error(fileName + " is not valid JSON: " + e.what());
+  }
+  try {
+    reader(Entry(j, fileName, ""));
+  } catch (const json::exception& e) {
+    throw std::runtime_error(fileName + ": " + e.what());
   }
 }
 
-const json& entry(const json& group, const std::string& where, const std::string& key) {
-  if (!group.is_object() || !group.contains(key)) fail("missing \"" + where + "." + key + "\"");
-  return group.at(key);
-}
-
-const json& valueOf(const json& group, const std::string& where, const std::string& key) {
-  const json& e = entry(group, where, key);
-  if (!e.is_object() || !e.contains("value"))
-    fail("\"" + where + "." + key + "\" has no \"value\"");
-  return e.at("value");
-}
-
-float finiteNumber(const json& v, const std::string& where) {
-  if (!v.is_number()) fail("\"" + where + "\" is not a number");
-  const float f = v.get<float>();
-  if (!std::isfinite(f)) fail("\"" + where + "\" is not a finite number");
-  return f;
+void readFile(const std::filesystem::path& file, const std::function<void(const Entry&)>& reader) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": cannot open the file");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error(file.string() + ": cannot read the file");
+  readText(text, file.string(), reader);
 }
 
 }  // namespace tv::datafile

@@ -7,6 +7,15 @@
 
 namespace tv {
 
+GameData loadGameData(const std::filesystem::path& dir) {
+  GameData d;
+  d.scene = loadSceneData(dir);
+  d.bodies = loadBodyTuning(dir);
+  d.ball = loadBallTuning(dir / "ball.json");
+  d.olderBodies = loadOlderBodiesTuning(dir);
+  return d;
+}
+
 GameSceneLoad::GameSceneLoad(Engine& target, std::function<void(Texture&)> upload)
     : engine_(target), upload_(std::move(upload)) {}
 
@@ -31,7 +40,7 @@ float GameSceneLoad::progress() const {
 void GameSceneLoad::step() {
   ++stepsRun_;
   if (!dataRead_) {
-    data_ = loadSceneData(assetsDir());
+    data_ = loadGameData(assetsDir());
     dataRead_ = true;
     return;
   }

@@ -1,19 +1,37 @@
 #pragma once
-// Builds the game scene into its engine a step at a time, while the loading scene runs: the
-// scene data, the objects with their components and sounds, then every texture made and put on
+// The game's data, loaded once from assets/ into one object the scene is built from; and the
+// loader that builds the game scene into its engine a step at a time, while the loading scene runs:
+// the scene data, the objects with their components and sounds, then every texture made and put on
 // the graphics device one by one. The progress is the share of that work done, up to 0.9; the
 // scene is handed over only once activation is allowed.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "content/BallTuning.h"
+#include "content/BodyTuning.h"
 #include "content/GameScene.h"
+#include "content/OlderBodies.h"
+#include "content/SceneData.h"
 #include "platform/render.h"
 #include "platform/sceneload.h"
 
 namespace tv {
 
 class Engine;
+
+// Every data file of the game, read and checked together.
+struct GameData {
+  SceneData scene;                // scene.json
+  BodyTuning bodies;              // bodies.json
+  BallTuning ball;                // ball.json
+  OlderBodiesTuning olderBodies;  // older_bodies.json
+};
+
+// Reads every data file from the directory. A missing, malformed or out-of-range value throws
+// std::runtime_error as "<file>: <entry> <rule>", so nothing is built on bad data.
+GameData loadGameData(const std::filesystem::path& dir);
 
 class GameSceneLoad : public AsyncOperation {
  public:
@@ -41,7 +59,7 @@ class GameSceneLoad : public AsyncOperation {
   std::function<void(Texture&)> upload_;
   GameScene built_;
   bool dataRead_ = false, sceneBuilt_ = false, activated_ = false;
-  SceneData data_;
+  GameData data_;
   std::vector<TexturePtr> textures_;
   size_t texturesMade_ = 0, texturesUploaded_ = 0;
   int stepsRun_ = 0;

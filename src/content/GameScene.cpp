@@ -13,6 +13,7 @@
 #include "content/BodyTuning.h"
 #include "content/Cameras.h"
 #include "content/Countries.h"
+#include "content/GameLoader.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/SceneData.h"
@@ -123,19 +124,18 @@ void buildSound(Scene& scene, MainScript& main) {
 
 }  // namespace
 
-GameScene buildGameScene(Engine& engine, const SceneData& data) {
+GameScene buildGameScene(Engine& engine, const GameData& data) {
   Scene& scene = engine.scene();
   GameScene out;
-  buildPitch(scene, data);
+  buildPitch(scene, data.scene);
   buildGoals(scene);
-  out.ball = &buildBall(scene, data);
+  out.ball = &buildBall(scene, data.ball);
   out.ball->addComponent<goalScript>();
   buildTriggers(scene);
   buildWalls(scene);
-  const BodyTuning tuning = loadBodyTuning(assetsDir());
-  for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, tuning, i);
+  for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data.bodies, i);
   linkBallAndBodies(*out.ball, out.players);
-  buildControllers(scene, data, out);
+  buildControllers(scene, data.scene, out);
   MainScript& main = out.mainObj->require<MainScript>();
   buildSound(scene, main);
   buildMatchCameras(scene, main);
@@ -145,7 +145,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
 }
 
 GameScene buildGameScene(Engine& engine) {
-  return buildGameScene(engine, loadSceneData(assetsDir()));
+  return buildGameScene(engine, loadGameData(assetsDir()));
 }
 
 namespace {

@@ -1,12 +1,15 @@
 #pragma once
 // Builds the game scene: the pitch, the ball, the four bodies, the controller objects, the
 // sound players, the cameras and the match panels, with every value the scene sets.
+#include <string>
+
 #include "content/SceneData.h"
 
 namespace tv {
 
 class Engine;
 class GameObject;
+struct GameData;
 
 struct GameScene {
   GameObject* mainObj = nullptr;
@@ -19,8 +22,8 @@ inline constexpr const char* kBodyNames[4] = {"BluePlayer1", "BluePlayer2", "Red
                                               "RedPlayer2"};
 inline constexpr const char* kBodyTags[4] = {"player1_1", "player1_2", "player2_1", "player2_2"};
 
-GameScene buildGameScene(Engine& engine, const SceneData& data);
-// With the data of assets/scene.json.
+GameScene buildGameScene(Engine& engine, const GameData& data);
+// With the data files of assetsDir(), read once for this scene.
 GameScene buildGameScene(Engine& engine);
 
 // Prints the scene as a tree: name, tag, active flag, position and components of every object.

@@ -1,5 +1,6 @@
 #include "content/OlderBodies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -23,187 +24,162 @@ namespace tv {
 
 namespace {
 
-using datafile::entry;
-using datafile::fail;
-using datafile::finiteNumber;
-using datafile::valueOf;
-using nlohmann::json;
+using datafile::above;
+using datafile::Entry;
+using datafile::within;
 
-Vec2 vec2(const json& v, const std::string& where) {
-  if (!v.is_array() || v.size() != 2) fail("\"" + where + "\" is not 2 numbers");
-  return Vec2(finiteNumber(v[0], where), finiteNumber(v[1], where));
-}
+// Lengths of the flat blocks and the floor: above 0, and no piece longer than the 24 m floor.
+constexpr datafile::Range kSize = above(0.0, 24.0);
+// Places in the x-y plane, within the floor's reach.
+constexpr datafile::Range kPlace = within(-50.0, 50.0);
+// Box2D takes a mass of 0 for a static body; the heaviest block, the kicker's trunk, is 6 kg.
+constexpr datafile::Range kMass = above(0.0, 100.0);
 
-Vec2 positiveSize(const json& v, const std::string& where) {
-  const Vec2 s = vec2(v, where);
-  if (!(s.x > 0.0f && s.y > 0.0f)) fail("\"" + where + "\" must be above 0 both ways");
-  return s;
-}
-
-float positive(const json& v, const std::string& where) {
-  const float f = finiteNumber(v, where);
-  if (!(f > 0.0f)) fail("\"" + where + "\" must be above 0");
-  return f;
-}
-
-std::string text(const json& v, const std::string& where) {
-  if (!v.is_string()) fail("\"" + where + "\" is not text");
-  return v.get<std::string>();
-}
-
-bool flag(const json& v, const std::string& where) {
-  if (!v.is_boolean()) fail("\"" + where + "\" is not true or false");
-  return v.get<bool>();
-}
-
-OlderJointData readJoint(const json& j, const std::string& where) {
+OlderJointData readJoint(const Entry& j) {
   OlderJointData d;
-  if (j.contains("onBody")) d.onBody = flag(j.at("onBody"), where + ".onBody");
-  d.anchor = vec2(entry(j, where, "anchor"), where + ".anchor");
-  d.limits = vec2(entry(j, where, "limits"), where + ".limits");
-  if (!(d.limits.x < d.limits.y))
-    fail("\"" + where + ".limits\" is an empty window (low must be below high)");
-  d.motor = flag(entry(j, where, "motor"), where + ".motor");
-  d.maxMotorTorque = finiteNumber(entry(j, where, "maxMotorTorque"), where + ".maxMotorTorque");
-  if (d.maxMotorTorque < 0.0f) fail("\"" + where + ".maxMotorTorque\" is negative");
+  if (j.has("onBody")) d.onBody = j["onBody"].flag();
+  d.anchor = j["anchor"].vec2(kPlace);
+  // A hinge turns at most half a turn either way.
+  d.limits = j["limits"].window(within(-180.0, 180.0));
+  d.motor = j["motor"].flag();
+  // 0 is a free hinge; negative torque has no meaning to Box2D.
+  d.maxMotorTorque = j["maxMotorTorque"].number(within(0.0, 1e6));
   return d;
 }
 
-OlderPartData readPart(const json& p, const std::string& where) {
+OlderPartData readPart(const Entry& item) {
   OlderPartData d;
-  d.part = text(entry(p, where, "part"), where + ".part");
-  if (d.part.empty() || d.part.find('/') != std::string::npos)
-    fail("\"" + where + ".part\" is not a plain name");
-  const std::string at = where + " (" + d.part + ")";
-  d.parent = text(entry(p, at, "parent"), at + ".parent");
-  const std::string kind = text(entry(p, at, "kind"), at + ".kind");
-  if (kind == "part")
-    d.kind = OlderPartData::Kind::Part;
-  else if (kind == "foot")
+  d.part = item["part"].name();
+  if (d.part.find('/') != std::string::npos) item["part"].fail("is not a plain name");
+  const Entry p = item.as(item.path() + " (" + d.part + ")");
+  d.parent = p["parent"].text();
+  const std::string kind = p["kind"].oneOf({"part", "foot", "picture"});
+  if (kind == "foot")
     d.kind = OlderPartData::Kind::Foot;
   else if (kind == "picture")
     d.kind = OlderPartData::Kind::Picture;
   else
-    fail("\"" + at + ".kind\" is \"" + kind + "\", not part, foot or picture");
-  d.position = vec2(entry(p, at, "position"), at + ".position");
-  d.size = positiveSize(entry(p, at, "size"), at + ".size");
+    d.kind = OlderPartData::Kind::Part;
+  d.position = p["position"].vec2(kPlace);
+  d.size = p["size"].vec2(kSize);
   if (d.kind == OlderPartData::Kind::Part) {
-    d.mass = positive(entry(p, at, "mass"), at + ".mass");
-    d.joint = readJoint(entry(p, at, "joint"), at + ".joint");
+    d.mass = p["mass"].number(kMass);
+    d.joint = readJoint(p["joint"]);
     if (d.joint.onBody && !d.parent.empty())
-      fail("\"" + at + ".joint.onBody\" needs a part hanging from the body");
-    if (p.contains("LeftOrLeg")) d.legCheck = flag(p.at("LeftOrLeg"), at + ".LeftOrLeg") ? 1 : 0;
+      p["joint"]["onBody"].fail("needs a part hanging from the body");
+    if (p.has("LeftOrLeg")) d.legCheck = p["LeftOrLeg"].flag() ? 1 : 0;
   } else if (d.kind == OlderPartData::Kind::Foot) {
-    d.isLeft = flag(entry(p, at, "isLeft"), at + ".isLeft");
+    d.isLeft = p["isLeft"].flag();
   }
   return d;
 }
 
-OlderPitchBox readBox(const json& b, const std::string& where) {
+OlderPitchBox readBox(const Entry& b) {
   OlderPitchBox d;
-  d.name = text(entry(b, where, "name"), where + ".name");
-  if (d.name.empty()) fail("\"" + where + ".name\" is empty");
-  d.center = vec2(entry(b, where, "center"), where + ".center");
-  d.size = positiveSize(entry(b, where, "size"), where + ".size");
+  d.name = b["name"].name();
+  d.center = b["center"].vec2(kPlace);
+  d.size = b["size"].vec2(kSize);
   return d;
 }
 
-std::vector<OlderPitchBox> readBoxes(const json& pitch, const std::string& key) {
-  const json& list = entry(pitch, "pitch", key);
-  if (!list.is_array()) fail("\"pitch." + key + "\" is not a list");
+std::vector<OlderPitchBox> readBoxes(const Entry& list) {
   std::vector<OlderPitchBox> out;
-  for (size_t i = 0; i < list.size(); ++i)
-    out.push_back(readBox(list[i], "pitch." + key + "[" + std::to_string(i) + "]"));
+  const size_t n = list.count();
+  for (size_t i = 0; i < n; ++i) out.push_back(readBox(list.item(i)));
   return out;
 }
 
-OlderFigureData readFigure(const json& f, const std::string& where) {
+OlderFigureData readFigure(const Entry& f) {
   OlderFigureData d;
-  d.name = text(valueOf(f, where, "name"), where + ".name");
-  if (d.name.empty()) fail("\"" + where + ".name\" is empty");
-  d.spot = vec2(valueOf(f, where, "spot"), where + ".spot");
-  const json& c = valueOf(f, where, "color");
-  if (!c.is_array() || c.size() != 3) fail("\"" + where + ".color\" is not 3 numbers");
-  d.color = Color(finiteNumber(c[0], where + ".color"), finiteNumber(c[1], where + ".color"),
-                  finiteNumber(c[2], where + ".color"), 1.0f);
-  const json& body = entry(f, where, "body");
-  d.bodySize = positiveSize(entry(body, where + ".body", "size"), where + ".body.size");
-  d.bodyMass = positive(entry(body, where + ".body", "mass"), where + ".body.mass");
-  const json& parts = entry(f, where, "parts");
-  if (!parts.is_array()) fail("\"" + where + ".parts\" is not a list");
-  std::unordered_map<std::string, OlderPartData::Kind> seen;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    OlderPartData p = readPart(parts[i], where + ".parts[" + std::to_string(i) + "]");
+  d.name = f.value("name").name();
+  d.spot = f.value("spot").vec2(kPlace);
+  const Vec3 c = f.value("color").vec3(within(0.0, 1.0));
+  d.color = Color(c.x, c.y, c.z, 1.0f);
+  const Entry body = f["body"];
+  d.bodySize = body["size"].vec2(kSize);
+  d.bodyMass = body["mass"].number(kMass);
+  const Entry parts = f["parts"];
+  const size_t n = parts.count();
+  std::vector<std::string> blocks;  // paths of the parts with a body, which others may hang from
+  std::vector<std::string> seen;
+  for (size_t i = 0; i < n; ++i) {
+    const Entry item = parts.item(i);
+    OlderPartData p = readPart(item);
     if (!p.parent.empty()) {
-      auto it = seen.find(p.parent);
-      if (it == seen.end())
-        fail("\"" + where + "\": part " + p.path() + " comes before its parent");
-      if (it->second != OlderPartData::Kind::Part)
-        fail("\"" + where + "\": part " + p.path() + " hangs from a part without a body");
+      const Entry parent = item.as(item.path() + " (" + p.part + ")")["parent"];
+      if (std::find(seen.begin(), seen.end(), p.parent) == seen.end())
+        parent.reference(seen, "part listed before it");
+      parent.reference(blocks, "part with a body");
     }
-    if (!seen.emplace(p.path(), p.kind).second)
-      fail("\"" + where + "\": part " + p.path() + " is there twice");
+    if (std::find(seen.begin(), seen.end(), p.path()) != seen.end())
+      item.fail("is part " + p.path() + " a second time");
+    seen.push_back(p.path());
+    if (p.kind == OlderPartData::Kind::Part) blocks.push_back(p.path());
     d.parts.push_back(std::move(p));
   }
   return d;
 }
 
-void require(const OlderFigureData& f, const std::string& where,
+void require(const OlderFigureData& f, const Entry& figure,
              std::initializer_list<const char*> paths) {
   for (const char* path : paths) {
     bool found = false;
     for (const OlderPartData& p : f.parts)
       found = found || (p.path() == path && p.kind == OlderPartData::Kind::Part);
-    if (!found) fail("\"" + where + ".parts\" has no part " + path);
+    if (!found) figure["parts"].fail(std::string("has no part ") + path);
   }
 }
 
 }  // namespace
 
+OlderBodiesTuning readOlderBodiesTuning(const Entry& root) {
+  OlderBodiesTuning t;
+  const Entry pieces = root["ground"]["pieces"];
+  const size_t n = pieces.count(1);
+  for (size_t i = 0; i < n; ++i) {
+    const Entry piece = pieces.item(i);
+    OlderGroundPiece g;
+    g.name = piece["name"].text();
+    g.tag = piece["tag"].text();
+    g.center = piece["center"].vec2(kPlace);
+    g.size = piece["size"].vec2(kSize);
+    t.ground.push_back(std::move(g));
+  }
+
+  const Entry pitch = root["pitch"];
+  const Entry ball = pitch["ball"];
+  t.ball.name = ball["name"].name();
+  t.ball.spot = ball["spot"].vec2(kPlace);
+  t.ball.radius = ball["radius"].number(kSize);
+  t.ball.mass = ball["mass"].number(kMass);
+  t.sideZones = readBoxes(pitch["sideZones"]);
+  t.bumpers = readBoxes(pitch["bumpers"]);
+
+  const Entry k = root["kicker"];
+  t.kicker = readFigure(k);
+  // A jump force for one 0.02 s step; negative would pull the figure into the floor.
+  t.ziplamaFactor = k.value("ziplama_factor").number(within(0.0, 1e5));
+  t.kickingLeg = k.value("kickingLeg").text();
+  require(t.kicker, k, {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm"});
+  require(t.kicker, k, {t.kickingLeg.c_str()});
+
+  const Entry p = root["puncher"];
+  t.puncher = readFigure(p);
+  const Entry sign = p.value("sign");
+  const int s = sign.integer(within(-1.0, 1.0));
+  if (s == 0) sign.fail("must be 1 or -1");
+  t.sign = s;
+  t.normalMotorSpeed = p.value("normalMotorSpeed").number();
+  t.headColliderTag = p.value("headColliderTag").text();
+  require(t.puncher, p,
+          {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftArm/Leg1", "RightArm/Leg1"});
+  return t;
+}
+
 OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir) {
   OlderBodiesTuning t;
-  datafile::readFile(dir / "older_bodies.json", [&](const json& j) {
-    const json& pieces = entry(entry(j, "", "ground"), "ground", "pieces");
-    if (!pieces.is_array() || pieces.empty()) fail("\"ground.pieces\" is not a list of pieces");
-    for (size_t i = 0; i < pieces.size(); ++i) {
-      const std::string where = "ground.pieces[" + std::to_string(i) + "]";
-      OlderGroundPiece g;
-      g.name = text(entry(pieces[i], where, "name"), where + ".name");
-      g.tag = text(entry(pieces[i], where, "tag"), where + ".tag");
-      g.center = vec2(entry(pieces[i], where, "center"), where + ".center");
-      g.size = positiveSize(entry(pieces[i], where, "size"), where + ".size");
-      t.ground.push_back(std::move(g));
-    }
-
-    const json& pitch = entry(j, "", "pitch");
-    const json& ball = entry(pitch, "pitch", "ball");
-    t.ball.name = text(entry(ball, "pitch.ball", "name"), "pitch.ball.name");
-    if (t.ball.name.empty()) fail("\"pitch.ball.name\" is empty");
-    t.ball.spot = vec2(entry(ball, "pitch.ball", "spot"), "pitch.ball.spot");
-    t.ball.radius = positive(entry(ball, "pitch.ball", "radius"), "pitch.ball.radius");
-    t.ball.mass = positive(entry(ball, "pitch.ball", "mass"), "pitch.ball.mass");
-    t.sideZones = readBoxes(pitch, "sideZones");
-    t.bumpers = readBoxes(pitch, "bumpers");
-
-    const json& k = entry(j, "", "kicker");
-    t.kicker = readFigure(k, "kicker");
-    t.ziplamaFactor = finiteNumber(valueOf(k, "kicker", "ziplama_factor"), "kicker.ziplama_factor");
-    t.kickingLeg = text(valueOf(k, "kicker", "kickingLeg"), "kicker.kickingLeg");
-    require(t.kicker, "kicker", {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm"});
-    require(t.kicker, "kicker", {t.kickingLeg.c_str()});
-
-    const json& p = entry(j, "", "puncher");
-    t.puncher = readFigure(p, "puncher");
-    const float sign = finiteNumber(valueOf(p, "puncher", "sign"), "puncher.sign");
-    if (sign != 1.0f && sign != -1.0f) fail("\"puncher.sign\" must be 1 or -1");
-    t.sign = static_cast<int>(sign);
-    t.normalMotorSpeed =
-        finiteNumber(valueOf(p, "puncher", "normalMotorSpeed"), "puncher.normalMotorSpeed");
-    t.headColliderTag = text(valueOf(p, "puncher", "headColliderTag"), "puncher.headColliderTag");
-    require(
-        t.puncher, "puncher",
-        {"Head", "LeftLeg", "RightLeg", "LeftArm", "RightArm", "LeftArm/Leg1", "RightArm/Leg1"});
-  });
+  datafile::readFile(dir / "older_bodies.json",
+                     [&](const Entry& root) { t = readOlderBodiesTuning(root); });
   return t;
 }
 

@@ -13,6 +13,9 @@ namespace tv {
 
 class Scene;
 class GameObject;
+namespace datafile {
+class Entry;
+}
 
 struct OlderJointData {
   bool onBody = false;  // the hinge sits on the body, with the part as its connected body
@@ -82,6 +85,8 @@ struct OlderBodiesTuning {
 
 // Throws std::runtime_error naming the file and the entry when the data is missing or malformed.
 OlderBodiesTuning loadOlderBodiesTuning(const std::filesystem::path& dir);
+// The same over the file's parsed root.
+OlderBodiesTuning readOlderBodiesTuning(const datafile::Entry& root);
 
 struct OlderBodies {
   GameObject* kicker = nullptr;   // with PlayerController

@@ -1,8 +1,7 @@
 #include "content/SceneData.h"
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
-#include <stdexcept>
+#include <system_error>
 
 #include "content/DataFile.h"
 
@@ -10,74 +9,52 @@ namespace tv {
 
 namespace {
 
-using nlohmann::json;
-
-const json& at(const json& j, const std::string& key, const std::string& where) {
-  if (!j.is_object() || !j.contains(key))
-    throw std::runtime_error("missing \"" + where + key + "\"");
-  return j.at(key);
-}
-
-float value(const json& j, const std::string& group, const std::string& key) {
-  const json& entry = at(at(j, group, ""), key, group + ".");
-  const json& v = entry.is_object() ? at(entry, "value", group + "." + key + ".") : entry;
-  if (!v.is_number()) throw std::runtime_error("\"" + group + "." + key + "\" is not a number");
-  return v.get<float>();
-}
-
-Vec3 vec3(const json& j, const std::string& key, const std::string& where) {
-  const json& v = at(j, key, where);
-  if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-    throw std::runtime_error("\"" + where + key + "\" is not three numbers");
-  return Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+// The running program's own file, or empty where the system does not say.
+std::filesystem::path executablePath() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
 }
 
 }  // namespace
 
 std::filesystem::path assetsDir() {
   if (const char* dir = std::getenv("TRELVADO_ASSETS_DIR"); dir && *dir) return dir;
+  const std::filesystem::path exe = executablePath();
+  if (!exe.empty()) {
+    std::filesystem::path beside =
+        (exe.parent_path() / TRELVADO_ASSETS_FROM_BIN).lexically_normal();
+    std::error_code ec;
+    if (std::filesystem::is_directory(beside, ec)) return beside;
+  }
   return TRELVADO_ASSETS_DIR;
 }
 
-SceneData loadSceneData(const std::filesystem::path& dir) {
-  using datafile::readFile;
+SceneData readSceneData(const datafile::Entry& root) {
+  using datafile::above;
+  using datafile::within;
   SceneData d;
-  readFile(dir / "scene.json", [&](const json& j) {
-    d.timeScale = value(j, "time", "timeScale");
-    d.pitchHalfWidth = value(j, "pitch", "halfWidth");
-    d.pitchHalfLength = value(j, "pitch", "halfLength");
-    d.pitchThickness = value(j, "pitch", "thickness");
-    d.pitchFriction = value(j, "pitch", "friction");
-  });
-  readFile(dir / "ball.json", [&](const json& j) {
-    d.ballRadius = value(j, "ball", "radius");
-    d.ballMass = value(j, "ball", "mass");
-    d.ballBounciness = value(j, "ball", "bounciness");
-    d.ballFriction = value(j, "ball", "friction");
-    d.ballDrag = value(j, "ball", "drag");
-    d.ballAngularDrag = value(j, "ball", "angularDrag");
-  });
-  readFile(dir / "bodies.json", [&](const json& j) {
-    const json& parts = at(at(j, "body", ""), "parts", "body.");
-    if (!parts.is_array() || parts.empty()) throw std::runtime_error("\"body.parts\" is empty");
-    for (const json& p : parts) {
-      BodyPartData b;
-      b.part = at(p, "part", "body.parts[].").get<std::string>();
-      const std::string where = "body.parts[" + b.part + "].";
-      b.parent = at(p, "parent", where).get<std::string>();
-      b.size = vec3(p, "size", where);
-      b.center = vec3(p, "center", where);
-      b.mass = at(p, "mass", where).get<float>();
-      if (!b.parent.empty()) {
-        b.anchor = vec3(p, "anchor", where);
-        const json& tw = at(p, "twist", where);
-        b.twist = Vec2(tw.at(0).get<float>(), tw.at(1).get<float>());
-        b.swing1 = at(p, "swing1", where).get<float>();
-        b.swing2 = at(p, "swing2", where).get<float>();
-      }
-      d.bodyParts.push_back(b);
-    }
-  });
+  const datafile::Entry time = root["time"];
+  // 0 stops the clock before the first round; past 4.8 a 30 Hz frame needs more than the
+  // engine's 8 physics steps and the bodies fall behind the game's clock.
+  d.timeScale = time.value("timeScale").number(above(0.0, 4.0));
+  const datafile::Entry pitch = root["pitch"];
+  // The floor must reach the side walls at x = +-1.6 or the ball drops past its edge; 20 is a
+  // typo guard, far wider than the stadium.
+  d.pitchHalfWidth = pitch.value("halfWidth").number(within(1.6, 20.0));
+  // As far as the end walls at z = +-10.8 behind the goals; 60 is a typo guard.
+  d.pitchHalfLength = pitch.value("halfLength").number(within(10.8, 60.0));
+  // The ball at its 12.5 speed cap moves 0.25 a step: a thinner slab could let it tunnel.
+  d.pitchThickness = pitch.value("thickness").number(within(0.25, 20.0));
+  // Grip for the feet to push off; Bullet's friction is a 0..2 scale like the ball's.
+  d.pitchFriction = pitch.value("friction").number(within(0.0, 2.0));
+  return d;
+}
+
+SceneData loadSceneData(const std::filesystem::path& dir) {
+  SceneData d;
+  datafile::readFile(dir / "scene.json",
+                     [&](const datafile::Entry& root) { d = readSceneData(root); });
   return d;
 }
 
