@@ -80,6 +80,7 @@ TEST_F(MatchController, EndlessSettingMovesTheThresholdOnTheNextFrame) {
   // Through the settings panel's own buttons, as a player would.
   ASSERT_TRUE(pressButton(engine.scene(), "settingsButton"));
   EXPECT_TRUE(main->settingsOpenFlag);
+  engine.runSeconds(0.1);  // the panel fades in from nothing before its switches can be pressed
   ASSERT_TRUE(pressButton(engine.scene(), "endlessToggle"));
   EXPECT_TRUE(main->endlessMode);
   engine.runFrames(1);
@@ -167,6 +168,39 @@ TEST_F(MatchController, QuitCountdownCountsThreeTwoOneZeroThenCloses) {
   engine.runSeconds(0.4);
   EXPECT_FALSE(obj("quitPanel").activeSelf());
   EXPECT_FALSE(engine.quitRequested());
+}
+
+TEST_F(MatchController, InTheMenuTheMatchBackAndPauseButtonsDoNothing) {
+  launch();
+  // Both at start-up and after a match was left for the menu, by touch and by name.
+  for (bool afterAMatch : {false, true}) {
+    SCOPED_TRACE(afterAMatch ? "after a match" : "at start-up");
+    if (afterAMatch) {
+      startOnePlayer();
+      engine.runSeconds(0.5);
+      main->returnMenuinGame();
+      engine.runSeconds(0.5);
+      ASSERT_FALSE(main->_1player);
+    }
+    const int turnedBefore = engine.prefs().get(keys::turnedMenuCount);
+    pressBack();  // the quit countdown starts
+    ASSERT_EQ(labelText("quittimercounter"), "3");
+    PointerRouter router(engine.scene());
+    for (const char* name : {"backButton", "pauseButton"}) {
+      const Widget& w = *obj(name).getComponent<Widget>();
+      const Vec2 at = canvasRect(w).center;
+      EXPECT_FALSE(router.down(1, at)) << name;
+      router.up(1, at);
+      EXPECT_FALSE(pressButton(engine.scene(), name)) << name;
+    }
+    EXPECT_EQ(engine.prefs().get(keys::turnedMenuCount), turnedBefore);
+    EXPECT_EQ(engine.clock().timeScale(), main->_timeScale);
+    EXPECT_FALSE(main->stoppedFlag);
+    engine.runSeconds(1.5);
+    EXPECT_EQ(labelText("quittimercounter"), "2") << "the countdown goes on";
+    main->quitBackFunction();
+    engine.runSeconds(0.5);
+  }
 }
 
 TEST_F(MatchController, BackKeyPausesAndResumesButNotDuringAGoalBanner) {

@@ -226,6 +226,8 @@ void buildMatchUi(Scene& scene, MainScript& main) {
                                      "stopFunction", {kDark, nullptr, 0, "iconPause"}));
   button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam",
          {kDark, nullptr, 0, "iconCamera"});
+  hud.setActive(false);  // the menu has no score and no in-match buttons
+  main.matchHud = &hud;
 
   // Control layouts: ten panels, faded in and out by the match controller.
   GameObject& controls = panel(scene, "ControlButtonsPanel", &root);
@@ -424,7 +426,7 @@ void routeControlKeys(Scene& scene, const Input& input, PointerRouter& router) {
 }
 
 void routeControlPad(Scene& scene, PointerRouter& router, int pad, int which, bool down) {
-  const int64_t source = kPadSource + pad * 16 + which;
+  const int64_t source = kPadSource + static_cast<int64_t>(pad) * 16 + which;
   if (!down) {
     router.up(source);
     return;

@@ -285,9 +285,10 @@ void MainScript::backKeyDispatch() {
     if (back) areyousureexitButtonOut();
   } else if (inBigLeaderBoardFlag) {
     if (back) openBigLeaderBoardButtonOut();
-  } else if (_1player || _2players) {
+  } else if (_1player || _2players || _penaltymode || _cpuvscpumode) {
+    // Any match mode, and the penalty layout: the key pauses and resumes.
     if (back) pauseToggle();
-  } else if (!_penaltymode && !_cpuvscpumode) {
+  } else {
     // The menu: the first press starts the quit countdown, a second one exits.
     if (back) {
       if (!quitFlag && escCanClickable) {
@@ -298,8 +299,6 @@ void MainScript::backKeyDispatch() {
         engine().quit();
       }
     }
-  } else {
-    if (back) pauseToggle();
   }
 }
 
@@ -327,6 +326,7 @@ void MainScript::resetAllVariablesForStart() {
   inMultiOppSearching = inBigLeaderBoardFlag = serverErrorOccurred = leaderBoardFullFlag = false;
   multiRematchRequestFlag = netProblemDetectFlag = false;
   escCanClickable = multiRematchSpamFlag = mpRoomEnterSpamFlag = canClickBack = true;
+  if (matchHud) matchHud->setActive(true);
   u->lastHit.clear();
   blueTeamScore = redTeamScore = 0;
   setScoreLabels("0", "0");

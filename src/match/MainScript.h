@@ -92,7 +92,7 @@ class MainScript : public ComponentT<MainScript> {
   powerUps_* u = nullptr;
 
   // ---- Scene references ----
-  GameObject* _Top = nullptr;
+  GameObject* _Top = nullptr;  // NOLINT(bugprone-reserved-identifier): the ball, by its given name
   GameObject* settingsPanel = nullptr;
   GameObject* GoalPanelObj = nullptr;
   GameObject* AutPanelObj = nullptr;
@@ -110,6 +110,9 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* cam2_ = nullptr;
   GameObject* cam3_ = nullptr;
   GameObject* soundSources_ = nullptr;
+  // The scores, side names and in-match buttons along the top edge: shown only while a match
+  // runs, so the back and pause buttons cannot act in the menu.
+  GameObject* matchHud = nullptr;
   std::vector<GameObject*> blueScoreStatusLabel;
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
