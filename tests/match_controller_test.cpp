@@ -226,6 +226,25 @@ TEST_F(MatchController, BackKeyPausesAndResumesButNotDuringAGoalBanner) {
   EXPECT_FALSE(main->stoppedFlag);
 }
 
+TEST_F(MatchController, TheMatchBackArrowPausesLikeTheBackKeyAndKeepsTheMatch) {
+  launch();
+  startOnePlayer();
+  engine.runSeconds(1.0);
+  const int turnedBefore = engine.prefs().get(keys::turnedMenuCount);
+  ASSERT_TRUE(pressButton(engine.scene(), "backButton"));
+  EXPECT_TRUE(main->stoppedFlag);
+  EXPECT_EQ(engine.clock().timeScale(), 0.0f);
+  EXPECT_TRUE(main->_1player) << "the match is still there";
+  EXPECT_TRUE(main->blueAttacking || main->redttacking);
+  EXPECT_EQ(engine.prefs().get(keys::turnedMenuCount), turnedBefore);
+  // Paused, the arrow is faded out; the back key resumes as before.
+  engine.runSeconds(0.5);
+  EXPECT_FALSE(pressButton(engine.scene(), "backButton"));
+  pressBack();
+  EXPECT_FALSE(main->stoppedFlag);
+  EXPECT_EQ(engine.clock().timeScale(), main->_timeScale);
+}
+
 TEST_F(MatchController, RestartAfterAGoalClearsPickUpsButKeepsTheSpawner) {
   launch();
   main->powerUps = true;

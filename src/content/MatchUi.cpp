@@ -220,8 +220,9 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   GameObject& redName = label(scene, "playerinfo_Red", &hud, {272, 316, 0}, "", 32, kRedText);
   redName.getComponent<Label>()->alignment = TextAlignment::Left;
   redName.getComponent<Label>()->size = {240, 0};
+  // The arrow does what the back key does: in a match it pauses, so a stray touch loses nothing.
   main.backButtons.push_back(&button(scene, "backButton", &hud, {-584, 306, 0}, {84, 84}, "MainObj",
-                                     "returnMenuinGame", {kDark, nullptr, 0, "iconBack"}));
+                                     "backKeyFunction", {kDark, nullptr, 0, "iconBack"}));
   main.backButtons.push_back(&button(scene, "pauseButton", &hud, {584, 306, 0}, {84, 84}, "MainObj",
                                      "stopFunction", {kDark, nullptr, 0, "iconPause"}));
   button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam",

@@ -207,7 +207,10 @@ Routine MainScript::startInit() {
 // ---- Each frame ----
 
 void MainScript::update() {
-  if (escapeButtonStatusEnabled && !netProblemDetectFlag) backKeyDispatch();
+  if (escapeButtonStatusEnabled && !netProblemDetectFlag) {
+    const Input& input = engine().input();
+    backKeyDispatch(input.getKeyDown(Key::Escape), input.getKeyDown(Key::Y));
+  }
 
   if (!blueAttacking && !redttacking && everyplayOpenButtonMainMenu)
     everyplayOpenButtonMainMenu->setActive(replayMode);
@@ -219,8 +222,11 @@ void MainScript::update() {
     mainExitButton->setActive(!_1player && !_2players);
 }
 
-void MainScript::backKeyDispatch() {
-  const bool back = engine().input().getKeyDown(Key::Escape);
+void MainScript::backKeyFunction() {
+  if (escapeButtonStatusEnabled && !netProblemDetectFlag) backKeyDispatch(true, false);
+}
+
+void MainScript::backKeyDispatch(bool back, bool yKey) {
   // The first row whose condition holds decides; the key is tested inside it only.
   if (firstRegistertoMultiplayer) {
     if (back) firstRegisterClose();
@@ -254,7 +260,7 @@ void MainScript::backKeyDispatch() {
   } else if (redCostimizeEnable) {
     if (back)
       customization().closeCustomize();
-    else if (engine().input().getKeyDown(Key::Y))
+    else if (yKey)
       customization().successcloseCustomize();
   } else if (matchSettingsEnable) {
     if (back) {

@@ -149,6 +149,8 @@ class MainScript : public ComponentT<MainScript> {
   void kickFriendFlagFuncChanger();
   void escapeButtonStatusEnable();
   void escapeButtonStatusDisable();
+  // The on-screen back arrow: does what the back key does, so in a match it pauses.
+  void backKeyFunction();
   Routine panelDeaktif(GameObject* object);
   Routine startInit();
   // Starts panelDeaktif by name, as every caller does.
@@ -271,7 +273,8 @@ class MainScript : public ComponentT<MainScript> {
   void faceShare();
 
  private:
-  void backKeyDispatch();
+  // One press of the back key (or of the Y key) through the dispatch table.
+  void backKeyDispatch(bool back, bool yKey);
   Routine kickOff(bool red);
   void nextRound(bool red);
   void endPanelOut();

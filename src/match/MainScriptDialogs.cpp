@@ -66,6 +66,7 @@ bool MainScript::invoke(std::string_view op) {
        {"rematchButtonFunction_InGame", &MainScript::rematchButtonFunction_InGame},
        {"rematchButtonFunction_EndGame", &MainScript::rematchButtonFunction_EndGame},
        {"returnMenuinGame", &MainScript::returnMenuinGame},
+       {"backKeyFunction", &MainScript::backKeyFunction},
        {"netProblemBackToMenu", &MainScript::netProblemBackToMenu},
        {"backMenuafterWinGameButtonFunc", &MainScript::backMenuafterWinGameButtonFunc},
        {"backButtonforMatchStartPanel", &MainScript::backButtonforMatchStartPanel},
