@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ball/ballStart.h"
+#include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "platform/audio.h"
 #include "platform/physics3d.h"
@@ -316,6 +317,32 @@ TEST_F(MatchController, KickOffWhistlePlaysOnTheEffectSource) {
   startOnePlayer();
   ASSERT_GT(rec.calls().size(), before);
   EXPECT_EQ(rec.calls().back().clip, "hakemDudukKisa");
+}
+
+TEST_F(MatchController, ARematchKeepsTheSideLabelsOfTheModeThatWasLaunched) {
+  struct Case {
+    MatchMode mode;
+    int storedPath;  // the customization road the launch stands for
+    const char* blue;
+    const char* red;
+  };
+  const Case cases[] = {{MatchMode::OnePlayer, 0, "YOU", "CPU"},
+                        {MatchMode::TwoPlayers, 2, "", ""},
+                        {MatchMode::OnePlayer, 0, "YOU", "CPU"}};
+  launch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedPath);
+    launchMatch(*main, c.mode);
+    EXPECT_EQ(engine.prefs().get(keys::sira_customizePanel), c.storedPath);
+    engine.runSeconds(1.0);
+    main->stopFunction();
+    engine.runSeconds(0.5);
+    ASSERT_TRUE(pressButton(engine.scene(), "rematchButton"));
+    EXPECT_EQ(labelText("playerinfo_Blue"), c.blue);
+    EXPECT_EQ(labelText("playerinfo_Red"), c.red);
+    main->returnMenuinGame();
+    engine.runSeconds(0.5);
+  }
 }
 
 // ---- Launches on one store file ----
