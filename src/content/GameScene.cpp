@@ -34,6 +34,7 @@
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
+#include "presentation/musicPlayerController.h"
 
 namespace tv {
 
@@ -116,6 +117,10 @@ void buildSound(Scene& scene, MainScript& main) {
   auto& m = music.addComponent<AudioSource>();
   m.clip = makeMusicLoop();
   m.loop = true;
+  // One piece of music so far: the loop the source plays.
+  auto& list = music.addComponent<musicPlayerController>();
+  list.musicList = {m.clip};
+  list.musicNames = {"Stadium Loop"};
 }
 
 }  // namespace
