@@ -132,7 +132,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   buildGoals(scene);
   out.ball = &buildBall(scene, data);
   out.ball->addComponent<goalScript>();
-  buildTriggers(scene);
+  buildTriggers(scene, out.ball->getComponent<SphereCollider>()->radius);
   buildWalls(scene);
   const BodyTuning tuning = loadBodyTuning(assetsDir());
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data, tuning, i);
