@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ball/ballStart.h"
+#include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "platform/audio.h"
 #include "platform/physics3d.h"
@@ -80,6 +81,7 @@ TEST_F(MatchController, EndlessSettingMovesTheThresholdOnTheNextFrame) {
   // Through the settings panel's own buttons, as a player would.
   ASSERT_TRUE(pressButton(engine.scene(), "settingsButton"));
   EXPECT_TRUE(main->settingsOpenFlag);
+  engine.runSeconds(0.1);  // the panel fades in from nothing before its switches can be pressed
   ASSERT_TRUE(pressButton(engine.scene(), "endlessToggle"));
   EXPECT_TRUE(main->endlessMode);
   engine.runFrames(1);
@@ -169,6 +171,39 @@ TEST_F(MatchController, QuitCountdownCountsThreeTwoOneZeroThenCloses) {
   EXPECT_FALSE(engine.quitRequested());
 }
 
+TEST_F(MatchController, InTheMenuTheMatchBackAndPauseButtonsDoNothing) {
+  launch();
+  // Both at start-up and after a match was left for the menu, by touch and by name.
+  for (bool afterAMatch : {false, true}) {
+    SCOPED_TRACE(afterAMatch ? "after a match" : "at start-up");
+    if (afterAMatch) {
+      startOnePlayer();
+      engine.runSeconds(0.5);
+      main->returnMenuinGame();
+      engine.runSeconds(0.5);
+      ASSERT_FALSE(main->_1player);
+    }
+    const int turnedBefore = engine.prefs().get(keys::turnedMenuCount);
+    pressBack();  // the quit countdown starts
+    ASSERT_EQ(labelText("quittimercounter"), "3");
+    PointerRouter router(engine.scene());
+    for (const char* name : {"backButton", "pauseButton"}) {
+      const Widget& w = *obj(name).getComponent<Widget>();
+      const Vec2 at = canvasRect(w).center;
+      EXPECT_FALSE(router.down(1, at)) << name;
+      router.up(1, at);
+      EXPECT_FALSE(pressButton(engine.scene(), name)) << name;
+    }
+    EXPECT_EQ(engine.prefs().get(keys::turnedMenuCount), turnedBefore);
+    EXPECT_EQ(engine.clock().timeScale(), main->_timeScale);
+    EXPECT_FALSE(main->stoppedFlag);
+    engine.runSeconds(1.5);
+    EXPECT_EQ(labelText("quittimercounter"), "2") << "the countdown goes on";
+    main->quitBackFunction();
+    engine.runSeconds(0.5);
+  }
+}
+
 TEST_F(MatchController, BackKeyPausesAndResumesButNotDuringAGoalBanner) {
   launch();
   startOnePlayer();
@@ -190,6 +225,25 @@ TEST_F(MatchController, BackKeyPausesAndResumesButNotDuringAGoalBanner) {
   main->gameEndFlag = true;
   pressBack();
   EXPECT_FALSE(main->stoppedFlag);
+}
+
+TEST_F(MatchController, TheMatchBackArrowPausesLikeTheBackKeyAndKeepsTheMatch) {
+  launch();
+  startOnePlayer();
+  engine.runSeconds(1.0);
+  const int turnedBefore = engine.prefs().get(keys::turnedMenuCount);
+  ASSERT_TRUE(pressButton(engine.scene(), "backButton"));
+  EXPECT_TRUE(main->stoppedFlag);
+  EXPECT_EQ(engine.clock().timeScale(), 0.0f);
+  EXPECT_TRUE(main->_1player) << "the match is still there";
+  EXPECT_TRUE(main->blueAttacking || main->redttacking);
+  EXPECT_EQ(engine.prefs().get(keys::turnedMenuCount), turnedBefore);
+  // Paused, the arrow is faded out; the back key resumes as before.
+  engine.runSeconds(0.5);
+  EXPECT_FALSE(pressButton(engine.scene(), "backButton"));
+  pressBack();
+  EXPECT_FALSE(main->stoppedFlag);
+  EXPECT_EQ(engine.clock().timeScale(), main->_timeScale);
 }
 
 TEST_F(MatchController, RestartAfterAGoalClearsPickUpsButKeepsTheSpawner) {
@@ -263,6 +317,32 @@ TEST_F(MatchController, KickOffWhistlePlaysOnTheEffectSource) {
   startOnePlayer();
   ASSERT_GT(rec.calls().size(), before);
   EXPECT_EQ(rec.calls().back().clip, "hakemDudukKisa");
+}
+
+TEST_F(MatchController, ARematchKeepsTheSideLabelsOfTheModeThatWasLaunched) {
+  struct Case {
+    MatchMode mode;
+    int storedPath;  // the customization road the launch stands for
+    const char* blue;
+    const char* red;
+  };
+  const Case cases[] = {{MatchMode::OnePlayer, 0, "YOU", "CPU"},
+                        {MatchMode::TwoPlayers, 2, "", ""},
+                        {MatchMode::OnePlayer, 0, "YOU", "CPU"}};
+  launch();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.storedPath);
+    launchMatch(*main, c.mode);
+    EXPECT_EQ(engine.prefs().get(keys::sira_customizePanel), c.storedPath);
+    engine.runSeconds(1.0);
+    main->stopFunction();
+    engine.runSeconds(0.5);
+    ASSERT_TRUE(pressButton(engine.scene(), "rematchButton"));
+    EXPECT_EQ(labelText("playerinfo_Blue"), c.blue);
+    EXPECT_EQ(labelText("playerinfo_Red"), c.red);
+    main->returnMenuinGame();
+    engine.runSeconds(0.5);
+  }
 }
 
 // ---- Launches on one store file ----

@@ -14,6 +14,7 @@
 #include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
+#include "platform/gl/window.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -102,6 +103,25 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
   }
   EXPECT_EQ(shown.back(), "% 0.9");
   EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
+}
+
+TEST(ScreenSaver, StaysOffWhileTheGameAsksAndComesBackWhenItEnds) {
+  std::string why;
+  auto app = openApp(AppMatch::OnePlayer, &why);
+  if (!app) GTEST_SKIP() << "no GL context here: " << why;
+  EXPECT_TRUE(Window::screenSaverAllowed()) << "the loading scene asks nothing";
+  ASSERT_TRUE(runUntil(*app, [&] { return app->matchStarted(); }));
+  Engine& game = *app->gameEngine();
+  ASSERT_TRUE(game.screenNeverSleeps);
+  EXPECT_FALSE(Window::screenSaverAllowed());
+  game.screenNeverSleeps = false;
+  app->frame(1.0 / 60.0);
+  EXPECT_TRUE(Window::screenSaverAllowed());
+  game.screenNeverSleeps = true;
+  app->frame(1.0 / 60.0);
+  EXPECT_FALSE(Window::screenSaverAllowed());
+  app.reset();
+  EXPECT_TRUE(Window::screenSaverAllowed()) << "back on at exit";
 }
 
 // A one-player match at its blue kick-off, seen from the high camera.

@@ -152,6 +152,79 @@ TEST_F(Scoring, AnOutGivesThatSideTheKickOffAndLeavesTheScore) {
   }
 }
 
+// Where the ball's centre stands past a goal line, as a share of its radius.
+TEST_F(Scoring, OnlyABallWhollyOverTheGoalLineIsAGoal) {
+  const float r = built.ball->getComponent<SphereCollider>()->radius;
+  constexpr float kLine = 9.0f;
+  struct Case {
+    float end;       // +1 the red goal, -1 the blue goal
+    float pastLine;  // centre past the line, in radii
+    bool goal;
+  };
+  const Case cases[] = {
+      {1.0f, 0.0f, false},  {1.0f, 0.8f, false},  {1.0f, 1.2f, true},
+      {-1.0f, 0.0f, false}, {-1.0f, 0.8f, false}, {-1.0f, 1.2f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.end) + " end, " + std::to_string(c.pastLine) + " radii");
+    startMatch();
+    auto* rb = built.ball->getComponent<Rigidbody>();
+    rb->setKinematic(false);
+    built.ball->transform().setPosition({0.23f, r, c.end * (kLine + c.pastLine * r)});
+    rb->setVelocity(Vec3(0.0f));
+    rb->setAngularVelocity(Vec3(0.0f));
+    engine.runFrames(5);
+    EXPECT_EQ(main->goalWidgetEnable, c.goal);
+    EXPECT_EQ(main->blueTeamScore + main->redTeamScore, c.goal ? 1 : 0);
+    engine.runSeconds(8.0);
+  }
+}
+
+TEST_F(Scoring, ABallRolledSlowlyIntoTheGoalCountsOnlyOnceWhollyOver) {
+  const float r = built.ball->getComponent<SphereCollider>()->radius;
+  startMatch();
+  auto* rb = built.ball->getComponent<Rigidbody>();
+  rb->setKinematic(false);
+  built.ball->transform().setPosition({0.23f, r, 8.0f});
+  rb->setVelocity({0.0f, 0.0f, 1.5f});
+  float zAtGoal = 0.0f;
+  ASSERT_TRUE(engine.runUntil(
+      [&] {
+        zAtGoal = built.ball->transform().position().z;
+        return main->goalWidgetEnable;
+      },
+      5.0));
+  EXPECT_GE(zAtGoal, 9.0f + r - 0.05f) << "counted with part of the ball still short of the line";
+  EXPECT_LE(zAtGoal, 9.0f + r + 0.1f) << "counted late";
+  EXPECT_EQ(main->blueTeamScore, 1);
+}
+
+TEST_F(Scoring, ABallOverTheEndLineBesideThePostsIsAnOut) {
+  const float r = built.ball->getComponent<SphereCollider>()->radius;
+  struct Case {
+    float x;
+    float end;
+    bool redKicksOff;
+  };
+  // Red's end line is red's out: red kicks off after it.
+  for (Case c : {Case{2.6f, 1.0f, true}, Case{-2.6f, 1.0f, true}, Case{2.6f, -1.0f, false},
+                 Case{-2.6f, -1.0f, false}}) {
+    SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.end));
+    startMatch();
+    auto* rb = built.ball->getComponent<Rigidbody>();
+    rb->setKinematic(false);
+    built.ball->transform().setPosition({c.x, 1.0f, c.end * (9.0f + 1.2f * r)});
+    rb->setVelocity(Vec3(0.0f));
+    engine.runFrames(3);
+    EXPECT_TRUE(obj("AutPanel").activeSelf());
+    EXPECT_FALSE(main->goalWidgetEnable);
+    engine.runSeconds(3.5);
+    EXPECT_EQ(main->redttacking, c.redKicksOff);
+    EXPECT_EQ(main->blueTeamScore + main->redTeamScore, 0);
+    engine.runSeconds(2.0);
+  }
+}
+
 TEST_F(Scoring, EndlessModeGoesOnPastThreeWithAnAdvertEverySeventhGoal) {
   startMatch();
   main->endlessToggleFunction();

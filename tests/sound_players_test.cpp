@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "platform/audio.h"
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
+#include "presentation/musicPlayerController.h"
 #include "support/GameFixture.h"
 
 using namespace tv;
@@ -121,6 +123,25 @@ TEST_F(SoundPlayers, ANewCrowdSpeedTakesEffectFromTheNextCycle) {
   engine.runSeconds(1.3);  // the running cycle ends
   EXPECT_GT(cycles(crowd.crowd1, 2.4), blueBefore * 2);
   EXPECT_NEAR(cycles(crowd.crowd2, 2.4), redBefore, 1);
+}
+
+TEST_F(SoundPlayers, TheMusicListNamesEveryClipAndHoldsTheOneThatPlays) {
+  GameObject& music = *engine.scene().findIncludingInactive("musicSource");
+  const auto* list = music.getComponent<musicPlayerController>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_FALSE(list->musicList.empty());
+  EXPECT_EQ(list->musicNames.size(), list->musicList.size());
+  for (size_t i = 0; i < list->musicList.size(); ++i) {
+    ASSERT_NE(list->musicList[i], nullptr);
+    EXPECT_GT(list->musicList[i]->lengthSeconds(), 0.0f);
+    if (i < list->musicNames.size()) {
+      EXPECT_FALSE(list->musicNames[i].empty());
+    }
+  }
+  const AudioSource* source = music.getComponent<AudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_NE(std::find(list->musicList.begin(), list->musicList.end(), source->clip),
+            list->musicList.end());
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST_F(UiTest, AButtonThatCannotBePressedCallsNothing) {
       {"component disabled", [](Button& b, GameObject&) { b.setEnabled(false); }},
       {"group not interactable",
        [](Button&, GameObject& p) { p.getComponent<Panel>()->interactable = false; }},
+      {"faded out", [](Button& b, GameObject&) { b.alpha = 0.0f; }},
+      {"parent faded out", [](Button&, GameObject& p) { p.getComponent<Panel>()->alpha = 0.0f; }},
   };
   for (const Case& c : cases) {
     ops.called.clear();
@@ -134,7 +136,11 @@ TEST_F(UiTest, AButtonThatCannotBePressedCallsNothing) {
     EXPECT_EQ(b.press(), pressable) << c.what;
     b.release();
     EXPECT_EQ(b.click(), pressable) << c.what;
-    EXPECT_EQ(ops.called.size(), pressable ? 2u : 0u) << c.what;
+    // A key or controller button pressing it directly.
+    PointerRouter router(scene);
+    EXPECT_EQ(router.downOn(1, b), pressable) << c.what;
+    router.up(1);
+    EXPECT_EQ(ops.called.size(), pressable ? 3u : 0u) << c.what;
     scene.destroy(panel);
     engine.runFrames(1);
   }

@@ -270,6 +270,8 @@ void GameApp::frame(double realDt) {
     }
   }
   game_->frame(realDt);
+  // The match controller asks for the screen to stay on while the game runs.
+  if (window_) window_->keepScreenAwake(game_->screenNeverSleeps);
   if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
   // Keys stand in for the control buttons on screen and go through the same buttons.
   if (router_) routeControlKeys(game_->scene(), game_->input(), *router_);

@@ -26,7 +26,8 @@ bool isBlueTag(std::string_view t) { return t == kBlueKeeper || t == kBlueStrike
 bool isRedTag(std::string_view t) { return t == kRedKeeper || t == kRedStriker; }
 bool isPlayerTag(std::string_view t) { return isBlueTag(t) || isRedTag(t); }
 
-// The parts of the leg each side kicks with: blue bodies swing the right leg, red the left.
+// The parts of the leg each side kicks with: blue bodies swing the right leg, red the left (red's
+// bodies are built with the left as the kicking leg, so the minimum-speed pause follows it).
 bool isKickingLegPart(std::string_view name, bool blue) {
   static constexpr std::string_view kBlue[] = {
       "BluePlayer1UpperLeg_Right_jnt", "BluePlayer1LowerLeg_Right_jnt",
@@ -171,10 +172,11 @@ void ballStart::goalkeeperBoost(const GameObject& part, GameObject* keeper, Game
   const float ballZ = transform().position().z;
   Rigidbody& rb = body();
   Vec3 v = rb.velocity();
-  // The keeper clears upfield from behind his striker; the gate stops one clearance boosting twice.
+  // The keeper clears upfield from behind his striker. Ungated, unlike the striker's boost: the
+  // ball's speed caps bound a clearance that touches twice.
   if (attackSign * (ballZ - part.transform().position().z) > 0.0f &&
       attackSign * (sp.z - kp.z) > 0.0f && glm::length(sp - kp) <= kGoalkeeperBoostReach &&
-      attackSign * v.z > 0.0f && k->shootForceEnableFlag) {
+      attackSign * v.z > 0.0f) {
     v.y = boostedRise(v.y, gkCritShootVector.y);
     v.z *= gkCritShootVector.z;
     rb.setVelocity(v);

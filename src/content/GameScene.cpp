@@ -38,6 +38,7 @@
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
+#include "presentation/musicPlayerController.h"
 
 namespace tv {
 
@@ -120,6 +121,10 @@ void buildSound(Scene& scene, MainScript& main) {
   auto& m = music.addComponent<AudioSource>();
   m.clip = makeMusicLoop();
   m.loop = true;
+  // One piece of music so far: the loop the source plays.
+  auto& list = music.addComponent<musicPlayerController>();
+  list.musicList = {m.clip};
+  list.musicNames = {"Stadium Loop"};
 }
 
 }  // namespace
@@ -131,7 +136,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildGoals(scene);
   out.ball = &buildBall(scene, data.ball);
   out.ball->addComponent<goalScript>();
-  buildTriggers(scene);
+  buildTriggers(scene, out.ball->getComponent<SphereCollider>()->radius);
   buildWalls(scene);
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data.bodies, i);
   linkBallAndBodies(*out.ball, out.players);

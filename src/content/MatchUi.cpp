@@ -220,12 +220,15 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   GameObject& redName = label(scene, "playerinfo_Red", &hud, {272, 316, 0}, "", 32, kRedText);
   redName.getComponent<Label>()->alignment = TextAlignment::Left;
   redName.getComponent<Label>()->size = {240, 0};
+  // The arrow does what the back key does: in a match it pauses, so a stray touch loses nothing.
   main.backButtons.push_back(&button(scene, "backButton", &hud, {-584, 306, 0}, {84, 84}, "MainObj",
-                                     "returnMenuinGame", {kDark, nullptr, 0, "iconBack"}));
+                                     "backKeyFunction", {kDark, nullptr, 0, "iconBack"}));
   main.backButtons.push_back(&button(scene, "pauseButton", &hud, {584, 306, 0}, {84, 84}, "MainObj",
                                      "stopFunction", {kDark, nullptr, 0, "iconPause"}));
   button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam",
          {kDark, nullptr, 0, "iconCamera"});
+  hud.setActive(false);  // the menu has no score and no in-match buttons
+  main.matchHud = &hud;
 
   // Control layouts: ten panels, faded in and out by the match controller.
   GameObject& controls = panel(scene, "ControlButtonsPanel", &root);
@@ -424,7 +427,7 @@ void routeControlKeys(Scene& scene, const Input& input, PointerRouter& router) {
 }
 
 void routeControlPad(Scene& scene, PointerRouter& router, int pad, int which, bool down) {
-  const int64_t source = kPadSource + pad * 16 + which;
+  const int64_t source = kPadSource + static_cast<int64_t>(pad) * 16 + which;
   if (!down) {
     router.up(source);
     return;

@@ -311,7 +311,7 @@ std::shared_ptr<const AudioClip> makeBumper() {
     s[i] = ramp(t, 0.002f) * decay(t, 0.12f) * (std::sin(phase) + 0.3f * std::sin(2 * phase));
   }
   burst(s, 0, Biquad(K::BandPass, 1200.0f, 1.0f), 0.008f, 1.4f, 0.05f, 0x4444u);
-  return finish("potayaCarpma", std::move(s), 0.14f);  // started four at once
+  return finish("potayaCarpma", std::move(s), 0.14f);  // soft enough to start four at once
 }
 
 // ---- coins and pick-ups ---------------------------------------------------------------------

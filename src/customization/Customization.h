@@ -9,8 +9,9 @@ class MainScript;
 class Customization : public ComponentT<Customization> {
  public:
   bool invoke(std::string_view operation) override;
-  void closeCustomize();         // leave the outfit screen without keeping previews
-  void successcloseCustomize();  // keep the previews and close
+  // There is no outfit screen yet: both only clear its open flags, so the back key moves on.
+  void closeCustomize();
+  void successcloseCustomize();
   void MatchSettingsPanelPanelOut();
 
  private:

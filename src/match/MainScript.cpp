@@ -207,7 +207,10 @@ Routine MainScript::startInit() {
 // ---- Each frame ----
 
 void MainScript::update() {
-  if (escapeButtonStatusEnabled && !netProblemDetectFlag) backKeyDispatch();
+  if (escapeButtonStatusEnabled && !netProblemDetectFlag) {
+    const Input& input = engine().input();
+    backKeyDispatch(input.getKeyDown(Key::Escape), input.getKeyDown(Key::Y));
+  }
 
   if (!blueAttacking && !redttacking && everyplayOpenButtonMainMenu)
     everyplayOpenButtonMainMenu->setActive(replayMode);
@@ -219,8 +222,11 @@ void MainScript::update() {
     mainExitButton->setActive(!_1player && !_2players);
 }
 
-void MainScript::backKeyDispatch() {
-  const bool back = engine().input().getKeyDown(Key::Escape);
+void MainScript::backKeyFunction() {
+  if (escapeButtonStatusEnabled && !netProblemDetectFlag) backKeyDispatch(true, false);
+}
+
+void MainScript::backKeyDispatch(bool back, bool yKey) {
   // The first row whose condition holds decides; the key is tested inside it only.
   if (firstRegistertoMultiplayer) {
     if (back) firstRegisterClose();
@@ -254,7 +260,7 @@ void MainScript::backKeyDispatch() {
   } else if (redCostimizeEnable) {
     if (back)
       customization().closeCustomize();
-    else if (engine().input().getKeyDown(Key::Y))
+    else if (yKey)
       customization().successcloseCustomize();
   } else if (matchSettingsEnable) {
     if (back) {
@@ -285,10 +291,10 @@ void MainScript::backKeyDispatch() {
     if (back) areyousureexitButtonOut();
   } else if (inBigLeaderBoardFlag) {
     if (back) openBigLeaderBoardButtonOut();
-    // NOLINTNEXTLINE(bugprone-branch-clone): a match pauses before the menu's test, the rest after
-  } else if (_1player || _2players) {
+  } else if (_1player || _2players || _penaltymode || _cpuvscpumode) {
+    // Any match mode, and the penalty layout: the key pauses and resumes.
     if (back) pauseToggle();
-  } else if (!_penaltymode && !_cpuvscpumode) {
+  } else {
     // The menu: the first press starts the quit countdown, a second one exits.
     if (back) {
       if (!quitFlag && escCanClickable) {
@@ -299,8 +305,6 @@ void MainScript::backKeyDispatch() {
         engine().quit();
       }
     }
-  } else {
-    if (back) pauseToggle();
   }
 }
 
@@ -328,6 +332,7 @@ void MainScript::resetAllVariablesForStart() {
   inMultiOppSearching = inBigLeaderBoardFlag = serverErrorOccurred = leaderBoardFullFlag = false;
   multiRematchRequestFlag = netProblemDetectFlag = false;
   escCanClickable = multiRematchSpamFlag = mpRoomEnterSpamFlag = canClickBack = true;
+  if (matchHud) matchHud->setActive(true);
   u->lastHit.clear();
   blueTeamScore = redTeamScore = 0;
   setScoreLabels("0", "0");

@@ -92,7 +92,7 @@ class MainScript : public ComponentT<MainScript> {
   powerUps_* u = nullptr;
 
   // ---- Scene references ----
-  GameObject* _Top = nullptr;  // NOLINT(bugprone-reserved-identifier): the scene's name for it
+  GameObject* _Top = nullptr;  // NOLINT(bugprone-reserved-identifier): the ball, by its given name
   GameObject* settingsPanel = nullptr;
   GameObject* GoalPanelObj = nullptr;
   GameObject* AutPanelObj = nullptr;
@@ -110,6 +110,9 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* cam2_ = nullptr;
   GameObject* cam3_ = nullptr;
   GameObject* soundSources_ = nullptr;
+  // The scores, side names and in-match buttons along the top edge: shown only while a match
+  // runs, so the back and pause buttons cannot act in the menu.
+  GameObject* matchHud = nullptr;
   std::vector<GameObject*> blueScoreStatusLabel;
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
@@ -146,6 +149,8 @@ class MainScript : public ComponentT<MainScript> {
   void kickFriendFlagFuncChanger();
   void escapeButtonStatusEnable();
   void escapeButtonStatusDisable();
+  // The on-screen back arrow: does what the back key does, so in a match it pauses.
+  void backKeyFunction();
   Routine panelDeaktif(GameObject* object);
   Routine startInit();
   // Starts panelDeaktif by name, as every caller does.
@@ -268,7 +273,8 @@ class MainScript : public ComponentT<MainScript> {
   void faceShare();
 
  private:
-  void backKeyDispatch();
+  // One press of the back key (or of the Y key) through the dispatch table.
+  void backKeyDispatch(bool back, bool yKey);
   Routine kickOff(bool red);
   void nextRound(bool red);
   void endPanelOut();

@@ -1,5 +1,5 @@
 // Dialogs of the other screens that live on the match controller: each open sets its flag,
-// each close clears it. The panels, fades and follow-ups of each come with its own screen.
+// each close clears it. Only the flags are kept here: those screens have no panels yet.
 #include "match/MainScript.h"
 
 #include "platform/scene.h"
@@ -49,7 +49,7 @@ void MainScript::netProblemBackToMenu() {
   returnMenuinGame();  // brings the time scale back as it leaves
 }
 
-// The in-progress markers and cup buttons come with the tournament screen.
+// There is no tournament screen, so there is nothing to check at start-up.
 void MainScript::tournamentCheck() {}
 
 // The replay and share buttons have no action of their own.
@@ -66,6 +66,7 @@ bool MainScript::invoke(std::string_view op) {
        {"rematchButtonFunction_InGame", &MainScript::rematchButtonFunction_InGame},
        {"rematchButtonFunction_EndGame", &MainScript::rematchButtonFunction_EndGame},
        {"returnMenuinGame", &MainScript::returnMenuinGame},
+       {"backKeyFunction", &MainScript::backKeyFunction},
        {"netProblemBackToMenu", &MainScript::netProblemBackToMenu},
        {"backMenuafterWinGameButtonFunc", &MainScript::backMenuafterWinGameButtonFunc},
        {"backButtonforMatchStartPanel", &MainScript::backButtonforMatchStartPanel},

@@ -58,6 +58,12 @@ void launchMatch(MainScript& main, MatchMode mode) {
     endlessOff(main);
     if (!onlineLayoutIn(main)) return;
   }
+  // The road the launch stands for, as the menu's one- and two-player starts store it: a rematch
+  // and the back key read it to label the sides and walk back to the right outfit screen.
+  if (mode == MatchMode::OnePlayer)
+    main.engine().prefs().set(keys::sira_customizePanel, 0);
+  else if (mode == MatchMode::TwoPlayers || mode == MatchMode::CpuVsCpu)
+    main.engine().prefs().set(keys::sira_customizePanel, 2);
   main._1player = mode == MatchMode::OnePlayer || mode == MatchMode::Online;
   main._2players = mode == MatchMode::TwoPlayers;
   main._cpuvscpumode = mode == MatchMode::CpuVsCpu;

@@ -170,6 +170,7 @@ void MainScript::backMenuafterWinGameButtonFunc() {
 
 void MainScript::resetAllVariablesForQuit() {
   if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
+  if (matchHud) matchHud->setActive(false);
   mainMenu().arrowActivatorStop();
 
   _1player = _2players = _penaltymode = _cpuvscpumode = false;

@@ -237,11 +237,11 @@ Routine MainScript::gameAndAdsinComingEndless() { return gameAndAdsinComing(); }
 
 // ---- Hand-overs ----
 
-// The tournament's result panels come with the tournament screens; the result is kept for them.
+// There are no tournament result panels: only the result of the match is kept.
 void MainScript::blueWinsTournament_InFunction() { lastTournamentMatchWon = 0; }
 void MainScript::redWinsTournament_InFunction() { lastTournamentMatchWon = 1; }
 
-// The online end screen comes with the online match; the winner is kept for it.
+// There is no online end screen: only the winning side is kept.
 void MainScript::MultiEnds_InFunction(int winnerTeam) { lastMultiEndsWinner = winnerTeam; }
 
 void MainScript::refreshGoldLabels() {
@@ -251,7 +251,7 @@ void MainScript::refreshGoldLabels() {
 }
 
 Routine MainScript::gainGoldAnim(int amounth) {
-  // The coin burst credits after 0.65 s and refreshes the gold labels 0.75 s later.
+  // Credits the gold after 0.65 s and refreshes the gold labels 0.75 s later; no coins are drawn.
   co_await WaitSeconds{0.65};
   Prefs& prefs = engine().prefs();
   prefs.set(keys::currentGold_, prefs.get(keys::currentGold_) + amounth);

@@ -19,7 +19,7 @@ bool MainMenuScript::invoke(std::string_view op) {
 }
 
 void MainMenuScript::onePlayerStart() {
-  // Opens the outfit screen of the one-player road.
+  // There is no outfit screen yet: only its open flag is set, which the back key clears.
   main().redCostimizeEnable = true;
 }
 

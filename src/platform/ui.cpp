@@ -48,11 +48,11 @@ int hexDigit(char c) {
 // Channels of `count` hex pairs starting at text[at]; nothing when any digit is not hex.
 std::optional<std::array<float, 4>> parseHexChannels(std::string_view text, size_t at, int count) {
   std::array<float, 4> out{};
-  for (int i = 0; i < count; ++i) {
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
     const int hi = hexDigit(text[at + 2 * i]);
     const int lo = hexDigit(text[at + 2 * i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
-    out[static_cast<size_t>(i)] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    out[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
   }
   return out;
 }
@@ -274,6 +274,9 @@ bool invokeBinding(Scene& scene, std::string_view targetObject, std::string_view
 
 namespace {
 
+// A widget faded to nothing (itself or through a panel above it) is not on screen.
+bool shownOnScreen(const Widget& w) { return w.finalAlpha() > 0.001f; }
+
 bool insideInteractablePanels(const Component& c) {
   for (const GameObject* o = &c.gameObject(); o; o = o->parent()) {
     for (const Panel* p : o->getComponents<Panel>())
@@ -285,7 +288,8 @@ bool insideInteractablePanels(const Component& c) {
 }  // namespace
 
 bool Button::canPress() const {
-  return colliderEnabled && isActiveAndEnabled() && insideInteractablePanels(*this);
+  return colliderEnabled && isActiveAndEnabled() && shownOnScreen(*this) &&
+         insideInteractablePanels(*this);
 }
 
 bool Button::press() {
@@ -320,7 +324,8 @@ bool Button::tap() {
 void Button::onDisable() { pressed_ = false; }
 
 bool Toggle::canPress() const {
-  return colliderEnabled && isActiveAndEnabled() && insideInteractablePanels(*this);
+  return colliderEnabled && isActiveAndEnabled() && shownOnScreen(*this) &&
+         insideInteractablePanels(*this);
 }
 
 void Toggle::setValue(bool on) {
@@ -426,7 +431,7 @@ void collectWidgets(const GameObject& o, std::vector<Widget*>& out) {
 }
 
 bool takesTouches(const Widget& w) {
-  if (w.finalAlpha() <= 0.001f) return false;  // a faded-out layout is not there for the fingers
+  if (!shownOnScreen(w)) return false;  // a faded-out layout is not there for the fingers
   if (const auto* b = dynamic_cast<const Button*>(&w)) return b->canPress();
   if (const auto* t = dynamic_cast<const Toggle*>(&w)) return t->canPress();
   if (dynamic_cast<const TextInput*>(&w))
@@ -494,7 +499,7 @@ bool PointerRouter::down(int64_t source, Vec2 canvasPoint) {
 }
 
 bool PointerRouter::downOn(int64_t source, Button& button) {
-  if (button.finalAlpha() <= 0.001f) return false;
+  if (!shownOnScreen(button)) return false;
   return begin(source, button);
 }
 

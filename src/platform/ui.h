@@ -111,7 +111,8 @@ class Button : public ComponentT<Button, Widget> {
   bool colliderEnabled = true;
   float cornerRadius = 22.0f;  // of the rounded rectangle drawn for it
 
-  // Active, enabled, collider on and inside no non-interactable panel.
+  // Active, enabled, collider on, not faded to nothing (itself or any panel above it) and inside
+  // no non-interactable panel. Touches, keys and presses by name all go through this.
   bool canPress() const;
   bool isPressed() const { return pressed_; }
 

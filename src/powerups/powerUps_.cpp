@@ -13,7 +13,7 @@ bool powerUps_::invoke(std::string_view op) {
 }
 
 void powerUps_::fullReset() {
-  // The effects themselves and their undo come with the pick-ups.
+  // No pick-up has an effect yet: nothing runs that could be cancelled.
 }
 
 void powerUps_::stoppowerUpSpawn() {

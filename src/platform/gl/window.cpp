@@ -100,6 +100,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
   if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail("cannot start SDL video");
+  // SDL holds the screen saver off from the start; only the game's own wish should
+  // (keepScreenAwake).
+  SDL_EnableScreenSaver();
   // Controllers are welcome but not needed.
   if (!options.offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     logLine(std::string("window: no game controllers: ") + SDL_GetError());
@@ -144,6 +147,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 }
 
 Window::~Window() {
+  keepScreenAwake(false);
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   // SDL video stays up for the next window: shutting it down unloads the GL driver, whose
@@ -155,6 +159,17 @@ glm::ivec2 Window::drawableSize() const {
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
   return {w, h};
 }
+
+void Window::keepScreenAwake(bool on) {
+  if (on == keptAwake_) return;
+  keptAwake_ = on;
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+bool Window::screenSaverAllowed() { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
 void Window::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 

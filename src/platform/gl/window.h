@@ -65,6 +65,10 @@ class Window {
   WindowEvents takeEvents();
   void toggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
+  // Keeps the desktop's screen saver off while `on`; the window lets it back when it closes.
+  void keepScreenAwake(bool on);
+  // Whether the desktop may blank the screen now.
+  static bool screenSaverAllowed();
 
  private:
   Window() = default;
@@ -73,6 +77,7 @@ class Window {
   bool gles_ = false;
   bool offscreen_ = false;
   bool fullscreen_ = false;
+  bool keptAwake_ = false;
   WindowEvents events_;
   std::vector<int> pads_;  // instance ids of the open controllers, in the order they came
 };
