@@ -17,7 +17,8 @@ struct Options {
   bool trace = false;  // a line per goal: who touched the ball last, and where
 };
 
-// Plays the matches and prints a line each and a summary; 0 unless the simulator itself failed.
+// Plays the matches and prints a line each and a summary; 0 when every match ran clean, 1 when
+// any faulted.
 int playMatches(const Options& options);
 
 }  // namespace tv::sim
