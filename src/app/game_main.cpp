@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/app_game.h"
 #include "platform/log.h"
@@ -11,8 +12,12 @@ int main(int argc, char** argv) {
   tv::AppOptions options;
   std::string error;
   if (!tv::parseArgs(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "trelvado: %s\n%s", error.c_str(), tv::usageText().c_str());
+    std::fprintf(stderr, "trelvado: %s\n(trelvado --help lists the options)\n", error.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(tv::usageText().c_str(), stdout);
+    return 0;
   }
   try {
     tv::Log::instance().setEcho(true);
