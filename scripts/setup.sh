@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libbox2d-dev
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-mixer-dev libasound2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev
   libgl1-mesa-dri mesa-utils sox
   clang-format clang-tidy

@@ -3,15 +3,19 @@
 #include "platform/audio_sdl.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "app/cli_options.h"
 #include "content/GameLoader.h"
 #include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
@@ -45,13 +49,19 @@ constexpr double kLoadBudgetPerFrame = 0.012;
 
 std::string usageText() {
   return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] "
-         "[--seconds S]\n"
+         "[--seconds S] [--verbose]\n"
          "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
          "                      two players, or computer against computer)\n"
          "  --size WxH          window or picture size in pixels (default 1280x720)\n"
          "  --screenshot FILE   draw N frames offscreen (no display needed) and write them as PNG\n"
          "  --frames N          frames before the screenshot, loading included (default 180)\n"
          "  --seconds S         quit after S seconds\n"
+         "  --verbose           print the game's log on the terminal too (it always goes to\n"
+         "                      trelvado.log in the data folder)\n"
+         "  --help, -h          this text\n"
+         "A window needs a display (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER naming one).\n"
+         "exit status: 0 when the game ends normally; 1 when it cannot start or write the\n"
+         "screenshot; 2 for a bad command line\n"
          "keys: blue A (keeper), S or D (striker); red L (keeper), J or Enter (striker);\n"
          "      with one button per side any of a side's keys kicks; Escape is the back key "
          "(pause);\n"
@@ -59,80 +69,85 @@ std::string usageText() {
          "      F11 or Alt+Enter toggles fullscreen\n";
 }
 
+namespace {
+
+constexpr int kMinSide = 16, kMaxSide = 8192;
+
+// "1280x720" into its two sides, each within the bounds; false for anything else.
+bool parseSize(const std::string& text, int* width, int* height) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  uint64_t w = 0, h = 0;
+  if (!cli::parseWhole(std::string_view(text).substr(0, x), &w) ||
+      !cli::parseWhole(std::string_view(text).substr(x + 1), &h))
+    return false;
+  if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
 bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
   AppOptions o;
-  auto need = [&](int& i, const std::string& arg) -> const char* {
-    if (i + 1 >= argc) {
-      *error = arg + " needs a value";
-      return nullptr;
-    }
-    return argv[++i];
+  cli::ArgReader args(argc, argv);
+  bool framesGiven = false;
+  auto refuse = [&](std::string message) {
+    *error = std::move(message);
+    return false;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  while (!args.done()) {
+    const std::string arg = args.next();
+    bool ok = true;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+      *out = o;
+      return true;
+    }
     if (arg == "--match") {
-      const char* v = need(i, arg);
-      if (!v) return false;
-      const std::string m = v;
-      if (m == "1p")
-        o.match = AppMatch::OnePlayer;
-      else if (m == "2p")
-        o.match = AppMatch::TwoPlayers;
-      else if (m == "cpu")
-        o.match = AppMatch::Cpu;
-      else {
-        *error = "--match takes 1p, 2p or cpu, not " + m;
-        return false;
-      }
+      int i = 0;
+      ok = args.choice(arg, {"1p", "2p", "cpu"}, &i);
+      if (ok)
+        o.match = i == 0 ? AppMatch::OnePlayer : i == 1 ? AppMatch::TwoPlayers : AppMatch::Cpu;
     } else if (arg == "--size") {
-      const char* v = need(i, arg);
-      if (!v) return false;
-      int w = 0, h = 0;
-      char x = 0;
-      if (std::sscanf(v, "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-          w > 8192 || h > 8192) {
-        *error = std::string("--size wants WxH between 16 and 8192, not ") + v;
-        return false;
-      }
-      o.width = w;
-      o.height = h;
+      const std::string wanted = "WIDTHxHEIGHT, each a whole number from " +
+                                 std::to_string(kMinSide) + " to " + std::to_string(kMaxSide);
+      std::string v;
+      ok = args.value(arg, wanted, &v);
+      if (ok && !parseSize(v, &o.width, &o.height)) return refuse(cli::badValue(arg, v, wanted));
     } else if (arg == "--screenshot") {
-      const char* v = need(i, arg);
-      if (!v) return false;
-      o.screenshot = v;
+      ok = args.value(arg, "a PNG file to write", &o.screenshot);
+      if (ok && o.screenshot.empty()) return refuse(arg + ": needs a file name, not an empty one");
     } else if (arg == "--frames") {
-      const char* v = need(i, arg);
-      if (!v) return false;
-      char* end = nullptr;
-      const long n = std::strtol(v, &end, 10);
-      if (!end || *end || n < 1 || n > 1000000) {
-        *error = std::string("--frames wants a count from 1, not ") + v;
-        return false;
-      }
-      o.frames = static_cast<int>(n);
+      ok = args.wholeNumber(arg, 1, 1000000, &o.frames);
+      framesGiven = true;
     } else if (arg == "--seconds") {
-      const char* v = need(i, arg);
-      if (!v) return false;
-      char* end = nullptr;
-      const double s = std::strtod(v, &end);
-      if (!end || *end || !(s > 0.0)) {
-        *error = std::string("--seconds wants a positive number, not ") + v;
-        return false;
-      }
-      o.seconds = s;
+      ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &o.seconds);
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else {
-      *error = "unknown option " + arg;
-      return false;
+      return refuse(arg + ": unknown option");
     }
+    if (!ok) return refuse(args.error());
   }
+  // The frame count only ends a screenshot run; a window runs until it is closed.
+  if (framesGiven && o.screenshot.empty()) return refuse(cli::onlyWith("--frames", "--screenshot"));
   if (!o.screenshot.empty()) {
     o.offscreen = true;
     o.fixedFrameSeconds = 1.0 / 60.0;  // the picture does not depend on the machine's speed
   }
   *out = o;
   return true;
+}
+
+const char* const kNoDisplayMessage =
+    "no display: set DISPLAY or WAYLAND_DISPLAY, or use --screenshot";
+
+bool displayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
 }
 
 bool writePng(const Image& image, const std::string& path) {
@@ -158,6 +173,11 @@ GameApp::~GameApp() {
 
 bool GameApp::open(std::string* error) {
   openedAt_ = now();
+  // Without a display SDL falls back to an invisible window that nobody can close.
+  if (!options_.offscreen && !displayAvailable()) {
+    if (error) *error = kNoDisplayMessage;
+    return false;
+  }
   WindowOptions wo;
   wo.width = options_.width;
   wo.height = options_.height;

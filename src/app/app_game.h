@@ -34,11 +34,16 @@ struct AppOptions {
   double fixedFrameSeconds = 0;  // > 0: every frame lasts that long (offscreen runs)
   double seconds = 0;            // > 0: quit after that much real time
   bool verbose = false;          // the log's lines on the terminal as well as in its file
+  bool help = false;             // print the usage and quit
 };
 
-// Reads the command line; false with a message for anything it does not know.
+// Reads the command line; false with a message naming the option, the value and what is accepted
+// for anything it does not know or cannot use.
 bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error);
 std::string usageText();
+// Whether a window can be shown: a display to draw on, or a video driver chosen on purpose.
+bool displayAvailable();
+extern const char* const kNoDisplayMessage;
 
 class GameApp : public SceneLoader {
  public:

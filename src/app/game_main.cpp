@@ -62,8 +62,17 @@ int main(int argc, char** argv) {
   tv::AppOptions options;
   std::string error;
   if (!tv::parseArgs(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "trelvado: %s\n%s", error.c_str(), tv::usageText().c_str());
+    std::fprintf(stderr, "trelvado: %s\n(trelvado --help lists the options)\n", error.c_str());
     return 2;
+  }
+  if (options.help) {
+    std::fputs(tv::usageText().c_str(), stdout);
+    return 0;
+  }
+  // Before the store and the log are opened: a run that cannot show a window touches nothing.
+  if (!options.offscreen && !tv::displayAvailable()) {
+    std::fprintf(stderr, "trelvado: %s\n", tv::kNoDisplayMessage);
+    return 1;
   }
   try {
     tv::Log::instance().setEcho(options.verbose);

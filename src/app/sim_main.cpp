@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/cli_options.h"
 #include "app/sim_matches.h"
 #include "content/GameScene.h"
 #include "platform/engine.h"
@@ -13,109 +16,166 @@
 #include "platform/prefs.h"
 
 namespace tv::sim {
-// Trials of the player bodies; 0 when every bound holds.
+// Trials of the player bodies; 0 when every bound holds, 1 when one fails.
 int physicsCheck(uint64_t seed, bool json);
 }  // namespace tv::sim
 
 namespace {
 
-void usage() {
-  std::fprintf(
-      stderr,
-      "usage: trelvado-sim --dump-scene [--frames N]\n"
-      "       trelvado-sim --physics-check [--seed S] [--json]\n"
-      "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
-      "                    [--seed S] [--max-minutes M] [--endless] [--json] [--trace]\n"
-      "  --dump-scene     print the built game scene as a tree\n"
-      "  --frames N       run N headless frames before dumping (default 0)\n"
-      "  --physics-check  run the player body trials and report them\n"
-      "  --mode           who plays: the computer both sides (default), one player, two players\n"
-      "  --policy         how a human side presses (default idle)\n"
-      "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
-      "  --max-minutes M  game-time limit of a match (default 10)\n"
-      "  --endless        endless mode\n"
-      "  --seed S         seed (default 1)\n"
-      "  --json           one JSON object instead of text\n"
-      "  --trace          a line per goal: the last player to touch the ball, where and when\n");
-}
+const char* const kUsage =
+    "usage: trelvado-sim --dump-scene [--frames N]\n"
+    "       trelvado-sim --physics-check [--seed S] [--json]\n"
+    "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
+    "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
+    "                    [--json | --trace]\n"
+    "  --dump-scene     print the built game scene as a tree\n"
+    "  --frames N       run N headless frames before dumping (default 0)\n"
+    "  --physics-check  run the player body trials and report them\n"
+    "  --mode           who plays: the computer both sides (default), one player, two players\n"
+    "  --policy         how a human side presses (default idle; only with --mode 1p or 2p)\n"
+    "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
+    "  --max-minutes M  game-time limit of a match (default 10)\n"
+    "  --endless        endless mode\n"
+    "  --fault-speed V  a body faster than V m/s is a fault (default 40; the bodies' own caps\n"
+    "                   keep them far below it)\n"
+    "  --seed S         seed, a whole number from 0 (default 1)\n"
+    "  --json           one JSON object instead of text\n"
+    "  --trace          a line per goal: the last player to touch the ball, where and when\n"
+    "  --help, -h       this text\n"
+    "exit status: 0 when every match ran clean and every check held; 1 when a match faulted,\n"
+    "a check failed or the simulator could not run; 2 for a bad command line\n";
 
-bool number(const char* text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end && *end == '\0' && end != text;
+enum class Mode { Matches, DumpScene, PhysicsCheck };
+
+struct Command {
+  Mode mode = Mode::Matches;
+  int frames = 0;
+  tv::sim::Options matches;
+  bool help = false;
+};
+
+// The options given, by name, so the ones that do nothing in the chosen mode can be refused.
+struct Given {
+  std::vector<std::string> names;
+  bool has(const std::string& n) const {
+    for (const std::string& g : names)
+      if (g == n) return true;
+    return false;
+  }
+};
+
+bool parse(int argc, char** argv, Command* out, std::string* error) {
+  tv::cli::ArgReader args(argc, argv);
+  Command c;
+  Given given;
+  auto refuse = [&](std::string message) {
+    *error = std::move(message);
+    return false;
+  };
+  while (!args.done()) {
+    const std::string arg = args.next();
+    bool ok = true;
+    if (arg == "--help" || arg == "-h") {
+      c.help = true;
+      *out = c;
+      return true;
+    }
+    if (arg == "--dump-scene" || arg == "--physics-check") {
+      const Mode m = arg == "--dump-scene" ? Mode::DumpScene : Mode::PhysicsCheck;
+      if (c.mode != Mode::Matches && c.mode != m)
+        return refuse(arg + ": not with " +
+                      (c.mode == Mode::DumpScene ? "--dump-scene" : "--physics-check"));
+      c.mode = m;
+    } else if (arg == "--json") {
+      c.matches.json = true;
+    } else if (arg == "--trace") {
+      c.matches.trace = true;
+    } else if (arg == "--endless") {
+      c.matches.endless = true;
+    } else if (arg == "--seed") {
+      ok =
+          args.wholeNumber(arg, uint64_t{0}, std::numeric_limits<uint64_t>::max(), &c.matches.seed);
+    } else if (arg == "--frames") {
+      ok = args.wholeNumber(arg, 0, std::numeric_limits<int>::max(), &c.frames);
+    } else if (arg == "--matches") {
+      ok = args.wholeNumber(arg, 1, std::numeric_limits<int>::max(), &c.matches.matches);
+    } else if (arg == "--max-minutes") {
+      ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.maxMinutes);
+    } else if (arg == "--fault-speed") {
+      ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
+    } else if (arg == "--mode") {
+      int i = 0;
+      ok = args.choice(arg, {"cpuvscpu", "1p", "2p"}, &i);
+      if (ok) c.matches.mode = i == 0 ? "cpuvscpu" : i == 1 ? "1p" : "2p";
+    } else if (arg == "--policy") {
+      int i = 0;
+      ok = args.choice(arg, {"idle", "masher", "timed"}, &i);
+      if (ok)
+        c.matches.policy = i == 0   ? tv::sim::PolicyKind::Idle
+                           : i == 1 ? tv::sim::PolicyKind::Masher
+                                    : tv::sim::PolicyKind::Timed;
+    } else {
+      return refuse(arg + ": unknown option");
+    }
+    if (!ok) return refuse(args.error());
+    given.names.push_back(arg);
+  }
+  // Each option belongs to the modes where it changes something.
+  struct Rule {
+    const char* option;
+    bool dump, physics, matches;
+  };
+  static constexpr Rule kRules[] = {
+      {"--frames", true, false, false},      {"--seed", false, true, true},
+      {"--json", false, true, true},         {"--mode", false, false, true},
+      {"--policy", false, false, true},      {"--matches", false, false, true},
+      {"--max-minutes", false, false, true}, {"--endless", false, false, true},
+      {"--trace", false, false, true},       {"--fault-speed", false, false, true},
+  };
+  for (const Rule& r : kRules) {
+    if (!given.has(r.option)) continue;
+    const bool fits = c.mode == Mode::DumpScene      ? r.dump
+                      : c.mode == Mode::PhysicsCheck ? r.physics
+                                                     : r.matches;
+    if (fits) continue;
+    if (!r.matches) return refuse(tv::cli::onlyWith(r.option, "--dump-scene"));
+    return refuse(std::string(r.option) + ": not with " +
+                  (c.mode == Mode::DumpScene ? "--dump-scene" : "--physics-check"));
+  }
+  if (given.has("--policy") && c.matches.mode == "cpuvscpu")
+    return refuse(tv::cli::onlyWith("--policy", "--mode 1p or 2p"));
+  // The trace lines would break the one JSON object.
+  if (c.matches.json && c.matches.trace) return refuse("--trace: not with --json");
+  *out = c;
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool dump = false;
-  bool physics = false;
-  int frames = 0;
-  tv::sim::Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    double v = 0.0;
-    if (arg == "--dump-scene") {
-      dump = true;
-    } else if (arg == "--physics-check") {
-      physics = true;
-    } else if (arg == "--json") {
-      o.json = true;
-    } else if (arg == "--trace") {
-      o.trace = true;
-    } else if (arg == "--endless") {
-      o.endless = true;
-    } else if (arg == "--seed" && hasValue && number(argv[i + 1], v) && v >= 0) {
-      o.seed = static_cast<uint64_t>(std::strtoull(argv[++i], nullptr, 10));
-    } else if (arg == "--frames" && hasValue && number(argv[i + 1], v) && v >= 0) {
-      frames = static_cast<int>(v);
-      ++i;
-    } else if (arg == "--matches" && hasValue && number(argv[i + 1], v) && v >= 1) {
-      o.matches = static_cast<int>(v);
-      ++i;
-    } else if (arg == "--max-minutes" && hasValue && number(argv[i + 1], v) && v > 0) {
-      o.maxMinutes = v;
-      ++i;
-    } else if (arg == "--mode" && hasValue) {
-      o.mode = argv[++i];
-      if (o.mode != "cpuvscpu" && o.mode != "1p" && o.mode != "2p") {
-        std::fprintf(stderr, "trelvado-sim: --mode is cpuvscpu, 1p or 2p\n");
-        return 2;
-      }
-    } else if (arg == "--policy" && hasValue) {
-      const std::string p = argv[++i];
-      if (p == "idle")
-        o.policy = tv::sim::PolicyKind::Idle;
-      else if (p == "masher")
-        o.policy = tv::sim::PolicyKind::Masher;
-      else if (p == "timed")
-        o.policy = tv::sim::PolicyKind::Timed;
-      else {
-        std::fprintf(stderr, "trelvado-sim: --policy is idle, masher or timed\n");
-        return 2;
-      }
-    } else if (arg == "--help" || arg == "-h") {
-      usage();
-      return 0;
-    } else {
-      std::fprintf(stderr, "trelvado-sim: unknown or incomplete option %s\n", arg.c_str());
-      usage();
-      return 2;
-    }
+  Command c;
+  std::string error;
+  if (!parse(argc, argv, &c, &error)) {
+    std::fprintf(stderr, "trelvado-sim: %s\n(trelvado-sim --help lists the options)\n",
+                 error.c_str());
+    return 2;
+  }
+  if (c.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   try {
-    if (physics) return tv::sim::physicsCheck(o.seed, o.json);
-    if (dump) {
+    if (c.mode == Mode::PhysicsCheck) return tv::sim::physicsCheck(c.matches.seed, c.matches.json);
+    if (c.mode == Mode::DumpScene) {
       tv::Log::instance().setEcho(false);
       // The simulator never touches the player's store.
       tv::Engine engine(std::make_unique<tv::MemoryPrefs>());
       tv::buildGameScene(engine);
-      engine.runFrames(frames);
+      engine.runFrames(c.frames);
       std::fputs(tv::dumpScene(engine).c_str(), stdout);
       return 0;
     }
-    return tv::sim::playMatches(o);
+    return tv::sim::playMatches(c.matches);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trelvado-sim: %s\n", e.what());
     return 1;

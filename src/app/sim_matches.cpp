@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_json.h"
 #include "app/sim_matches.h"
 #include "ball/ballStart.h"
 #include "content/GameScene.h"
@@ -188,7 +189,7 @@ MatchResult playOne(const Options& o, uint64_t seed) {
         fault(rb->gameObject().name() + " outside the stadium");
         break;
       }
-      if (glm::length(rb->velocity()) > 40.0f) {
+      if (glm::length(rb->velocity()) > o.faultSpeed) {
         fault(rb->gameObject().name() + " too fast");
         break;
       }
@@ -218,6 +219,7 @@ int playMatches(const Options& o) {
   std::vector<double> lengths;
   int decided = 0, blueWins = 0, redWins = 0, faults = 0, goals = 0, outs = 0, stuns = 0;
   double gameSeconds = 0.0;
+  std::string firstFault;  // of the first match that faulted, with its number
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < o.matches; ++i) {
     const MatchResult r = playOne(o, o.seed + static_cast<uint64_t>(i));
@@ -234,6 +236,8 @@ int playMatches(const Options& o) {
       lengths.push_back(r.gameSeconds);
       (r.blue > r.red ? blueWins : redWins)++;
     }
+    if (r.faults > 0 && faults == 0)
+      firstFault = "match " + std::to_string(i + 1) + ": " + r.firstFault;
     faults += r.faults;
     goals += r.blue + r.red;
     outs += r.outs;
@@ -250,9 +254,9 @@ int playMatches(const Options& o) {
         "\"median_match_seconds\": %.2f, "
         "\"p90_match_seconds\": %.2f, \"goals_per_minute\": %.3f, \"goals\": %d, \"outs\": %d, "
         "\"head_stuns\": %d, "
-        "\"faults\": %d, \"sim_speed\": %.1f}\n",
+        "\"faults\": %d, \"first_fault\": \"%s\", \"sim_speed\": %.1f}\n",
         o.matches, decided, blueWins, redWins, median, p90, perMinute, goals, outs, stuns, faults,
-        speed);
+        jsonEscape(firstFault).c_str(), speed);
   } else {
     std::printf(
         "summary: %d matches, %d decided (blue %d, red %d), median %.1f s, p90 %.1f s, %.2f "
@@ -260,7 +264,7 @@ int playMatches(const Options& o) {
         "%d outs, %d head stuns, %d faults, %.1f game s per wall s\n",
         o.matches, decided, blueWins, redWins, median, p90, perMinute, outs, stuns, faults, speed);
   }
-  return 0;
+  return faults > 0 ? 1 : 0;
 }
 
 }  // namespace tv::sim

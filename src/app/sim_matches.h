@@ -14,10 +14,12 @@ struct Options {
   double maxMinutes = 10.0;  // game time limit per match
   bool endless = false;
   bool json = false;
-  bool trace = false;  // a line per goal: who touched the ball last, and where
+  bool trace = false;        // a line per goal: who touched the ball last, and where
+  double faultSpeed = 40.0;  // a body faster than this (m/s) counts as a fault
 };
 
-// Plays the matches and prints a line each and a summary; 0 unless the simulator itself failed.
+// Plays the matches and prints a line each and a summary; 0 when every match ran clean, 1 when
+// any faulted.
 int playMatches(const Options& options);
 
 }  // namespace tv::sim

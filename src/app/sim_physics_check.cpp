@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_json.h"
+#include "ball/ballStart.h"
 #include "content/GameScene.h"
 #include "match/MainScript.h"
 #include "platform/engine.h"
@@ -22,6 +24,9 @@
 namespace tv::sim {
 
 namespace {
+
+constexpr int kKickBound = 9;   // of 10 kicks each side, towards the other goal
+constexpr int kStunBound = 95;  // of 100 head stuns, up again within 3 s
 
 struct World {
   explicit World(uint64_t seed) : engine(std::make_unique<MemoryPrefs>(), seed) {
@@ -118,13 +123,20 @@ bool strikerKick(uint64_t seed, bool blue) {
   const float dir = blue ? 1.0f : -1.0f;
   const Vec3 at = p.transform().position();
   Rigidbody& ball = *w.built.ball->getComponent<Rigidbody>();
+  ballStart& rules = *w.built.ball->getComponent<ballStart>();
   // Just in front: the ball rests against the kicking shin (its front face is 0.10 ahead of the
   // body, the ball's radius 0.25), give or take a couple of centimetres.
   const Vec3 start(at.x + rnd.range(-0.05f, 0.05f), 0.25f, at.z + dir * rnd.range(0.34f, 0.37f));
   ball.setKinematic(true);
   ball.setKinematic(false);
   w.built.ball->transform().setPosition(start);
+  // Touching the shin counts as a touch, and a touched ball between the players is kept rolling
+  // at the midfield minimum (one at rest goes towards the red goal): it would roll off before the
+  // press and the trial would time rebounds off the other striker instead of the kick. The
+  // minimum stays paused until the press, as a kicking leg's touch pauses it in play.
+  rules.ballMinZSync = false;
   w.engine.runSeconds(rnd.range(0.1f, 0.4f));
+  rules.ballMinZSync = true;
   p.KickHold();
   w.engine.runSeconds(rnd.range(0.35f, 0.6f));
   p.KickRelease();
@@ -171,6 +183,14 @@ bool stunRecovery(uint64_t seed, Report& rep) {
   return false;
 }
 
+// The pieces of a message, joined.
+template <typename... Parts>
+std::string cat(const Parts&... parts) {
+  std::string s;
+  ((s += parts), ...);
+  return s;
+}
+
 bool finiteVec(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Random presses in a two-player match for a few minutes of game time.
@@ -211,13 +231,13 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
       const std::string& name = p.gameObject().name();
       const Vec3 pos = p.transform().position();
       if (!finiteVec(pos) || !finiteVec(p.r->velocity())) {
-        fault(name + " has no finite pose at " + t);
+        fault(cat(name, " has no finite pose at ", t));
         continue;
       }
       if (std::abs(pos.x) > halfW + 0.5f || std::abs(pos.z) > halfL + 0.5f || pos.y < -0.5f ||
           pos.y > 12.0f)
-        fault(name + " left the stadium at " + t + " (" + std::to_string(pos.x) + ", " +
-              std::to_string(pos.y) + ", " + std::to_string(pos.z) + ")");
+        fault(cat(name, " left the stadium at ", t, " (", std::to_string(pos.x), ", ",
+                  std::to_string(pos.y), ", ", std::to_string(pos.z), ")"));
       const float vz = std::abs(p.r->velocity().z);
       rep.maxBodySpeedZ = std::max(rep.maxBodySpeedZ, vz);
       // The clamp acts before each step, so a jump's push shows past it for that one step; a
@@ -226,7 +246,7 @@ void randomPresses(uint64_t seed, float seconds, Report& rep) {
       // (A head stun lifts the cap: the stunned body tumbles freely.)
       overCap[i] = vz > p.maxVelocity + 2.0f && !p.isStunnedKafaPunch ? overCap[i] + 1 : 0;
       if (overCap[i] >= 6)
-        fault(name + " ran along the pitch at " + std::to_string(vz) + " at " + t);
+        fault(cat(name, " ran along the pitch at ", std::to_string(vz), " at ", t));
       for (GameObject* part : p.physicsParts_) {
         Rigidbody* rb = part->getComponent<Rigidbody>();
         if (!finiteVec(rb->velocity()) || !finiteVec(part->transform().position())) {
@@ -267,6 +287,33 @@ int physicsCheck(uint64_t seed, bool json) {
                                    *std::max_element(rep.apex.begin(), rep.apex.end())};
   const float lagMax =
       rep.legLagMs.empty() ? -1.0f : *std::max_element(rep.legLagMs.begin(), rep.legLagMs.end());
+
+  // Every bound that did not hold, in the order the trials ran.
+  std::vector<std::string> failed;
+  char line[256];
+  if (!(rep.uprightMaxDeg <= 10.0f)) {
+    std::snprintf(line, sizeof line, "upright_max_deg %.2f (bound 10)", rep.uprightMaxDeg);
+    failed.emplace_back(line);
+  }
+  if (rep.landed != rep.jumps) {
+    std::snprintf(line, sizeof line, "jump_landed %d/%d", rep.landed, rep.jumps);
+    failed.emplace_back(line);
+  }
+  for (auto [side, kicks] : {std::pair{"blue", rep.kickBlue}, std::pair{"red", rep.kickRed}})
+    if (kicks < kKickBound) {
+      std::snprintf(line, sizeof line, "kick_towards_goal %s %d/10 (bound %d)", side, kicks,
+                    kKickBound);
+      failed.emplace_back(line);
+    }
+  if (rep.stunRecovered < kStunBound) {
+    std::snprintf(line, sizeof line, "stun_recovered %d/100 (bound %d)", rep.stunRecovered,
+                  kStunBound);
+    failed.emplace_back(line);
+  }
+  if (rep.faults > 0)
+    failed.push_back("random_press_faults " + std::to_string(rep.faults) + ": " + rep.firstFault);
+  const std::string firstFailed = failed.empty() ? "" : failed.front();
+
   if (json) {
     std::printf(
         "{\"seed\":%llu,\"upright_max_deg\":%.2f,\"jump_apex_m\":{\"min\":%.3f,\"median\":%.3f,"
@@ -276,12 +323,13 @@ int physicsCheck(uint64_t seed, bool json) {
         "\"kick_towards_goal\":{\"blue\":%d,\"red\":%d},\"stun_recovered\":%d,"
         "\"stun_recovery_s\":{\"median\":%.2f},"
         "\"random_press_faults\":%d,\"random_press_seconds\":%.0f,\"random_presses\":%d,"
-        "\"max_body_speed_z\":%.2f,\"max_part_speed\":%.2f,\"first_fault\":\"%s\"}\n",
+        "\"max_body_speed_z\":%.2f,\"max_part_speed\":%.2f,\"failed\":%zu,"
+        "\"first_fault\":\"%s\"}\n",
         static_cast<unsigned long long>(seed), rep.uprightMaxDeg, apexMin, median(rep.apex),
         apexMax, rep.leftGround, rep.landed, rep.jumps, median(rep.legLagMs), lagMax,
         rep.legLagMs.size(), rep.kickBlue, rep.kickRed, rep.stunRecovered,
         median(rep.stunRecoverySeconds), rep.faults, rep.randomSeconds, rep.randomPresses,
-        rep.maxBodySpeedZ, rep.maxPartSpeed, rep.firstFault.c_str());
+        rep.maxBodySpeedZ, rep.maxPartSpeed, failed.size(), jsonEscape(firstFailed).c_str());
   } else {
     std::printf("physics check, seed %llu\n", static_cast<unsigned long long>(seed));
     std::printf("  standing 60 s: largest lean %.2f deg (bound 10)\n", rep.uprightMaxDeg);
@@ -291,19 +339,21 @@ int physicsCheck(uint64_t seed, bool json) {
     std::printf(
         "  leg swing: reached the window %zu/%d, lag after the tween median %.0f ms, max %.0f ms\n",
         rep.legLagMs.size(), rep.jumps, median(rep.legLagMs), lagMax);
-    std::printf("  striker kick towards the other goal: blue %d/10, red %d/10 (bound 9)\n",
-                rep.kickBlue, rep.kickRed);
-    std::printf("  head stun recovered within 3 s: %d/100 (bound 95), median %.2f s\n",
-                rep.stunRecovered, median(rep.stunRecoverySeconds));
+    std::printf("  striker kick towards the other goal: blue %d/10, red %d/10 (bound %d)\n",
+                rep.kickBlue, rep.kickRed, kKickBound);
+    std::printf("  head stun recovered within 3 s: %d/100 (bound %d), median %.2f s\n",
+                rep.stunRecovered, kStunBound, median(rep.stunRecoverySeconds));
     std::printf("  random presses: %d presses in %.0f s, %d faults%s%s\n", rep.randomPresses,
                 rep.randomSeconds, rep.faults,
                 rep.firstFault.empty() ? "" : ", first: ", rep.firstFault.c_str());
     std::printf("  top speeds: body along z %.2f m/s, any part %.2f m/s\n", rep.maxBodySpeedZ,
                 rep.maxPartSpeed);
+    if (failed.empty())
+      std::printf("passed\n");
+    else
+      std::printf("FAILED %zu: first %s\n", failed.size(), firstFailed.c_str());
   }
-  const bool ok = rep.uprightMaxDeg <= 10.0f && rep.landed == rep.jumps && rep.kickBlue >= 9 &&
-                  rep.kickRed >= 9 && rep.stunRecovered >= 95 && rep.faults == 0;
-  return ok ? 0 : 3;
+  return failed.empty() ? 0 : 1;
 }
 
 }  // namespace tv::sim

@@ -11,11 +11,22 @@
 
 #include "platform/log.h"
 
+#if TRELVADO_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 namespace tv {
 
 namespace {
 
 bool gDeviceOpen = false;  // SDL_mixer has one device per process
+
+#if TRELVADO_HAVE_ALSA
+// ALSA prints every step of a failed device search to stderr itself; SDL hands the outcome back
+// and the game logs it once, so its own lines only bury that one.
+void quietAlsa(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+               const char* /*fmt*/, ...) {}
+#endif
 
 std::string sdlError(const char* what) {
   return std::string("audio: ") + what + " (" + SDL_GetError() + ")";
@@ -40,6 +51,9 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open(const SdlAudioSettings& s
   if (s.frequency <= 0) s.frequency = 44100;
   if (s.bufferFrames <= 0) s.bufferFrames = 512;
 
+#if TRELVADO_HAVE_ALSA
+  snd_lib_error_set_handler(quietAlsa);
+#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     logLine(sdlError("no sound device, the game plays silently"));
     return nullptr;
