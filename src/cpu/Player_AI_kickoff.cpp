@@ -41,7 +41,9 @@ Routine Player_AI::startDelay(float) {
 }
 
 Routine Player_AI::startDelay_(float) {
-  // Restarts after a goal run before the kick-off routine sets sira_Red: read it a frame later.
+  // A restart starts this script before the kick-off routine sets sira_Red, so read now it would
+  // still name the last kick-off's side and blue's controller would tap the wrong side: read it
+  // a frame later.
   co_await EndOfFrame{};
   stopRoutine("kickFunc_");
   if (!main().sira_Red && main()._cpuvscpumode) {

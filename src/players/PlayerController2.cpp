@@ -273,7 +273,8 @@ void PlayerController2::resetPlayerPhysicsValues() {
     r->setAngularVelocity(Vec3(0.0f));
   }
   transform().setLocalRotation(identityQuat());
-  // Upright means the whole stack: every part goes back to where the scene built it.
+  // Upright means the whole stack: every part goes back to where the scene built it. Moving the
+  // body alone would carry a knocked-down player's limbs along in their heap, still folded.
   for (const RestPose& p : rest_) {
     p.part->setLocalPosition(p.localPosition);
     p.part->setLocalRotation(p.localRotation);
