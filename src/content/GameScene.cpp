@@ -12,6 +12,7 @@
 #include "content/Cameras.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "content/PowerUps.h"
 #include "content/Sounds.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
@@ -138,6 +139,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   buildMatchCameras(scene, main);
   buildMatchUi(scene, main);
   addVisuals(engine, out);
+  buildPowerUps(scene, *out.ball, main);
   return out;
 }
 

@@ -92,7 +92,7 @@ class MainScript : public ComponentT<MainScript> {
   powerUps_* u = nullptr;
 
   // ---- Scene references ----
-  GameObject* _Top = nullptr;
+  GameObject* _Top = nullptr;  // NOLINT(bugprone-reserved-identifier): the scene's own name
   GameObject* settingsPanel = nullptr;
   GameObject* GoalPanelObj = nullptr;
   GameObject* AutPanelObj = nullptr;
@@ -110,6 +110,7 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* cam2_ = nullptr;
   GameObject* cam3_ = nullptr;
   GameObject* soundSources_ = nullptr;
+  GameObject* takenObj = nullptr;  // the burst a taken pick-up leaves at the ball
   std::vector<GameObject*> blueScoreStatusLabel;
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
