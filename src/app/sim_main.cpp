@@ -26,6 +26,7 @@ void usage() {
       "       trelvado-sim --physics-check [--seed S] [--json]\n"
       "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
       "                    [--seed S] [--max-minutes M] [--endless] [--json] [--trace]\n"
+      "                    [--powerups on|off]\n"
       "  --dump-scene     print the built game scene as a tree\n"
       "  --frames N       run N headless frames before dumping (default 0)\n"
       "  --physics-check  run the player body trials and report them\n"
@@ -36,7 +37,8 @@ void usage() {
       "  --endless        endless mode\n"
       "  --seed S         seed (default 1)\n"
       "  --json           one JSON object instead of text\n"
-      "  --trace          a line per goal: the last player to touch the ball, where and when\n");
+      "  --trace          a line per goal: the last player to touch the ball, where and when\n"
+      "  --powerups       the power-up match option (default: as a match starts, off)\n");
 }
 
 bool number(const char* text, double& out) {
@@ -95,6 +97,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trelvado-sim: --policy is idle, masher or timed\n");
         return 2;
       }
+    } else if (arg == "--powerups" && hasValue) {
+      const std::string p = argv[++i];
+      if (p != "on" && p != "off") {
+        std::fprintf(stderr, "trelvado-sim: --powerups is on or off\n");
+        return 2;
+      }
+      o.powerUps = p == "on";
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tv::sim {
@@ -14,7 +15,8 @@ struct Options {
   double maxMinutes = 10.0;  // game time limit per match
   bool endless = false;
   bool json = false;
-  bool trace = false;  // a line per goal: who touched the ball last, and where
+  bool trace = false;            // a line per goal: who touched the ball last, and where
+  std::optional<bool> powerUps;  // the match option; unset leaves it as the match starts it
 };
 
 // Plays the matches and prints a line each and a summary; 0 unless the simulator itself failed.

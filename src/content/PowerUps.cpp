@@ -21,12 +21,14 @@ using paint::hex;
 // A template is a coin standing on its local y axis; the spawner turns it a quarter about z, so
 // local x points up, local z along the pitch and the coin's faces look across it at the cameras.
 // Icons are laid out on the face in (up, along) coordinates.
-constexpr float kCoinDiameter = 0.8f;
+constexpr float kCoinDiameter = 0.9f;
 constexpr float kCoinThickness = 0.12f;
 constexpr float kIconThickness = 0.16f;  // pokes through both faces, so both sides show it
-// The trigger reaches past the coin across the pitch: a ball flying wide of the players' plane
-// (bodies stand at x = 0, kick-offs drop at 0.23, the walls stand at 1.6) still takes it.
-const Vec3 kTriggerSize{0.9f, 1.2f, 0.9f};
+// The trigger is a little larger than the coin, as arcade pick-ups are: the ball spends most of
+// play below 1 m, so one that flies by close enough to look like a touch takes it. Across the
+// pitch it reaches 0.8 each way from x = 0.2, where nearly every ball in the air passes (bodies
+// stand at x = 0, kick-offs drop at 0.23, the walls stand at 1.6).
+const Vec3 kTriggerSize{1.2f, 1.6f, 1.2f};
 
 enum class Icon { BallBig, BallSmall, JumpUp, JumpDown, Freeze, Basket, HeadBig, HeadSmall };
 enum class Sign { None, Plus, Minus };
