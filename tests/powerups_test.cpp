@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ball/ballStart.h"
+#include "match/MatchLaunch.h"
 #include "platform/audio.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
@@ -407,6 +408,42 @@ TEST_F(PowerUps, ABigHeadIsABigBlockSittingOnItsNeckAndComesBackToItsSize) {
   pu->cancelHeadMeasures();
   engine.runSeconds(2.0);
   EXPECT_NEAR(headTop(kRedStriker), top, 0.03f);
+}
+
+// The largest of everything, over and over, in a computer match: heads stay on their necks
+// (0.28 above the spine's centre, the head's centre 0.17 times its scale above that) and every
+// body on the pitch.
+TEST_F(PowerUps, AComputerMatchWithTheBiggestBallAndHeadsAndFrozenSidesStaysWhole) {
+  main->powerUps = true;
+  launchMatch(*main, MatchMode::CpuVsCpu);
+  float worstNeck = 0.0f;
+  bool allInside = true;
+  for (int round = 0; round < 20; ++round) {
+    const int side = round % 2;
+    pu->ballBig();
+    pu->PlayerHeadIncrease(side);
+    pu->PlayerHeadIncrease(1 - side);  // stops the first, whose heads stay big
+    if (round % 3 == 0) pu->PlayerFreeze(side);
+    for (int frame = 0; frame < 120; ++frame) {
+      engine.runFrames(1);
+      for (int i = 0; i < 4; ++i) {
+        const auto& parts = player(i).physicsParts_;
+        const Transform& h = parts[1]->transform();
+        const float expected = 0.28f + 0.17f * h.localScale().y;
+        worstNeck = std::max(
+            worstNeck,
+            std::abs(glm::length(h.position() - parts[0]->transform().position()) - expected));
+        for (const Rigidbody* rb : built.players[i]->getComponentsInChildren<Rigidbody>(true)) {
+          const Vec3 p = rb->transform().position();
+          allInside = allInside && std::isfinite(p.x) && std::abs(p.x) < 1.6f &&
+                      std::abs(p.z) < 10.8f && p.y > -0.1f && p.y < 24.0f;
+        }
+      }
+    }
+  }
+  // The head's own joint lets it nod 15 degrees: its centre moves about 0.11 when big.
+  EXPECT_LT(worstNeck, 0.16f);
+  EXPECT_TRUE(allInside);
 }
 
 TEST_F(PowerUps, EveryTemplateIsAnInactiveTriggerInItsColourWithALookOfItsOwn) {
