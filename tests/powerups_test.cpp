@@ -257,6 +257,24 @@ TEST_F(PowerUps, TheSpawnerPlacesPickUpsEveryFourToTwelveSecondsAboveThePitch) {
   EXPECT_EQ(audio().countOneShots("popInst"), 3u * seen);
 }
 
+// The spacing rule is off at every match start; switched on, a pick-up never appears within 5
+// of the one before.
+TEST_F(PowerUps, WithSpacingOnEachPickUpAppearsAtLeastFiveAwayFromTheLast) {
+  startMatch();
+  main->powerUps = false;
+  built.ball->getComponent<ballStart>()->goalEnable = false;
+  EXPECT_EQ(pu->randlastSpawnLocation, -1);
+  pu->randlastSpawnLocation = 0;
+  size_t seen = 0;
+  Vec3 last(0.0f);
+  while (seen < 10) {
+    ASSERT_TRUE(engine.runUntil([&] { return pu->currentPowerUpList.size() > seen; }, 20.0));
+    const Vec3 at = pu->currentPowerUpList[seen++].get()->transform().position();
+    EXPECT_GE(glm::length(at - last), 5.0f) << "pick-up " << seen;
+    last = at;
+  }
+}
+
 TEST_F(PowerUps, NoPickUpAppearsInAMatchWithPowerUpsOff) {
   startMatch(false);
   engine.runSeconds(30.0);
