@@ -26,7 +26,7 @@ constexpr float kSpawnFarZ = 7.0f;
 constexpr float kSpawnLowSeconds = 4.0f, kSpawnHighSeconds = 12.0f;
 // With spacing on, a new position is drawn again while it lies this close to the last one.
 constexpr float kSpawnSpacing = 5.0f;
-constexpr int kSpacingDraws = 64;  // far more than ever needed: a third of the area lies farther
+constexpr int kSpacingDraws = 64;  // plenty: even from the middle a third of the area lies farther
 
 // Stopping a name stops it for both sides: each routine pair shares its cancel.
 constexpr std::string_view kBallBigger = "powerUp_BallBigger";
