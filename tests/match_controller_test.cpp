@@ -251,18 +251,18 @@ TEST_F(MatchController, RestartAfterAGoalClearsPickUpsButKeepsTheSpawner) {
   main->powerUps = true;
   startOnePlayer();
   auto* pu = built.ball->getComponent<powerUps_>();
-  EXPECT_TRUE(pu->spawning);
+  EXPECT_TRUE(pu->isRoutineRunning("powerUpGenerator"));
   GameObject& pickUp = engine.scene().create("pickUp");
-  pu->spawned.push_back(&pickUp);
+  pu->currentPowerUpList.push_back({&pickUp, pickUp.liveness()});
   pu->lastHit = "blue";
   main->nextRoundforBlue();
   engine.runFrames(1);
   EXPECT_EQ(engine.scene().find("pickUp"), nullptr);
-  EXPECT_TRUE(pu->spawning);
+  EXPECT_TRUE(pu->isRoutineRunning("powerUpGenerator"));
   EXPECT_EQ(pu->lastHit, "");
   main->powerUps = false;
   main->newRound();
-  EXPECT_FALSE(pu->spawning);
+  EXPECT_FALSE(pu->isRoutineRunning("powerUpGenerator"));
 }
 
 TEST_F(MatchController, KickEffectGatesCloseForThreeQuartersOfASecond) {

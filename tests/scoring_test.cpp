@@ -154,7 +154,8 @@ TEST_F(Scoring, AnOutGivesThatSideTheKickOffAndLeavesTheScore) {
 
 // Where the ball's centre stands past a goal line, as a share of its radius.
 TEST_F(Scoring, OnlyABallWhollyOverTheGoalLineIsAGoal) {
-  const float r = built.ball->getComponent<SphereCollider>()->radius;
+  const float r = built.ball->getComponent<SphereCollider>()->radius *
+                  built.ball->transform().lossyScale().x;  // the radius in play
   constexpr float kLine = 9.0f;
   struct Case {
     float end;       // +1 the red goal, -1 the blue goal
@@ -181,7 +182,8 @@ TEST_F(Scoring, OnlyABallWhollyOverTheGoalLineIsAGoal) {
 }
 
 TEST_F(Scoring, ABallRolledSlowlyIntoTheGoalCountsOnlyOnceWhollyOver) {
-  const float r = built.ball->getComponent<SphereCollider>()->radius;
+  const float r = built.ball->getComponent<SphereCollider>()->radius *
+                  built.ball->transform().lossyScale().x;  // the radius in play
   startMatch();
   auto* rb = built.ball->getComponent<Rigidbody>();
   rb->setKinematic(false);
@@ -200,7 +202,8 @@ TEST_F(Scoring, ABallRolledSlowlyIntoTheGoalCountsOnlyOnceWhollyOver) {
 }
 
 TEST_F(Scoring, ABallOverTheEndLineBesideThePostsIsAnOut) {
-  const float r = built.ball->getComponent<SphereCollider>()->radius;
+  const float r = built.ball->getComponent<SphereCollider>()->radius *
+                  built.ball->transform().lossyScale().x;  // the radius in play
   struct Case {
     float x;
     float end;

@@ -27,7 +27,7 @@ const char* const kUsage =
     "       trelvado-sim --physics-check [--seed S] [--json]\n"
     "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
-    "                    [--json | --trace]\n"
+    "                    [--powerups on|off] [--json | --trace]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
@@ -38,6 +38,8 @@ const char* const kUsage =
     "  --endless        endless mode\n"
     "  --fault-speed V  a body faster than V m/s is a fault (default 40; the bodies' own caps\n"
     "                   keep them far below it)\n"
+    "  --powerups       the power-up match option, as the match-settings panel sets it\n"
+    "                   (default: as a match starts, off)\n"
     "  --seed S         seed, a whole number from 0 (default 1)\n"
     "  --json           one JSON object instead of text\n"
     "  --trace          a line per goal: the last player to touch the ball, where and when\n"
@@ -101,6 +103,10 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       ok = args.wholeNumber(arg, 1, std::numeric_limits<int>::max(), &c.matches.matches);
     } else if (arg == "--max-minutes") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.maxMinutes);
+    } else if (arg == "--powerups") {
+      int i = 0;
+      ok = args.choice(arg, {"on", "off"}, &i);
+      if (ok) c.matches.powerUps = i == 0;
     } else if (arg == "--fault-speed") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
     } else if (arg == "--mode") {
@@ -131,6 +137,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--policy", false, false, true},      {"--matches", false, false, true},
       {"--max-minutes", false, false, true}, {"--endless", false, false, true},
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
+      {"--powerups", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "content/GameScene.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
+#include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics3d.h"
@@ -21,6 +23,7 @@
 #include "platform/scene.h"
 #include "players/PlayerButtonControls.h"
 #include "players/PlayerController2.h"
+#include "powerups/powerUps_.h"
 
 namespace tv::sim {
 
@@ -34,6 +37,7 @@ struct MatchResult {
   int stuns = 0;
   int faults = 0;
   std::string firstFault;
+  std::map<std::string, int> powerUpsTaken;  // kind name -> pick-ups the ball took
 };
 
 // A human side played by a simple rule, through the same one-button handlers a finger uses.
@@ -108,6 +112,15 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   engine.runSeconds(0.3);  // start-up and the stored settings
   if (o.endless && !main.endlessMode) main.endlessToggleFunction();
   engine.runFrames(1);
+  if (o.powerUps) {
+    // As the match-settings screen leaves it: the stored option and the controller's flag.
+    engine.prefs().set(keys::powerUpStatus_, *o.powerUps ? 0 : 1);
+    main.powerUps = *o.powerUps;
+  }
+  MatchResult r;
+  built.ball->getComponent<powerUps_>()->pickUpTaken = [&r](const std::string& kind) {
+    ++r.powerUpsTaken[kind];
+  };
   const MatchMode mode = o.mode == "1p"   ? MatchMode::OnePlayer
                          : o.mode == "2p" ? MatchMode::TwoPlayers
                                           : MatchMode::CpuVsCpu;
@@ -131,7 +144,6 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   const ballStart& ballRules = built.ball->require<ballStart>();
   std::vector<bool> stunned(4, false);
 
-  MatchResult r;
   const double start = engine.clock().time();
   const double limit = o.maxMinutes * 60.0;
   bool outGate = true;
@@ -218,6 +230,7 @@ int playMatches(const Options& o) {
   Log::instance().setEcho(false);
   std::vector<double> lengths;
   int decided = 0, blueWins = 0, redWins = 0, faults = 0, goals = 0, outs = 0, stuns = 0;
+  std::map<std::string, int> powerUpsTaken;
   double gameSeconds = 0.0;
   std::string firstFault;  // of the first match that faulted, with its number
   const auto t0 = std::chrono::steady_clock::now();
@@ -242,6 +255,7 @@ int playMatches(const Options& o) {
     goals += r.blue + r.red;
     outs += r.outs;
     stuns += r.stuns;
+    for (const auto& [kind, n] : r.powerUpsTaken) powerUpsTaken[kind] += n;
     gameSeconds += r.gameSeconds;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -254,15 +268,22 @@ int playMatches(const Options& o) {
         "\"median_match_seconds\": %.2f, "
         "\"p90_match_seconds\": %.2f, \"goals_per_minute\": %.3f, \"goals\": %d, \"outs\": %d, "
         "\"head_stuns\": %d, "
-        "\"faults\": %d, \"first_fault\": \"%s\", \"sim_speed\": %.1f}\n",
+        "\"faults\": %d, \"first_fault\": \"%s\", \"sim_speed\": %.1f, \"powerups_taken\": {",
         o.matches, decided, blueWins, redWins, median, p90, perMinute, goals, outs, stuns, faults,
         jsonEscape(firstFault).c_str(), speed);
+    const char* comma = "";
+    for (const auto& [kind, n] : powerUpsTaken) {
+      std::printf("%s\"%s\": %d", comma, kind.c_str(), n);  // kind names need no escaping
+      comma = ", ";
+    }
+    std::printf("}}\n");
   } else {
     std::printf(
         "summary: %d matches, %d decided (blue %d, red %d), median %.1f s, p90 %.1f s, %.2f "
         "goals/min, "
         "%d outs, %d head stuns, %d faults, %.1f game s per wall s\n",
         o.matches, decided, blueWins, redWins, median, p90, perMinute, outs, stuns, faults, speed);
+    for (const auto& [kind, n] : powerUpsTaken) std::printf("  taken %s: %d\n", kind.c_str(), n);
   }
   return faults > 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tv::sim {
@@ -14,8 +15,9 @@ struct Options {
   double maxMinutes = 10.0;  // game time limit per match
   bool endless = false;
   bool json = false;
-  bool trace = false;        // a line per goal: who touched the ball last, and where
-  double faultSpeed = 40.0;  // a body faster than this (m/s) counts as a fault
+  bool trace = false;            // a line per goal: who touched the ball last, and where
+  double faultSpeed = 40.0;      // a body faster than this (m/s) counts as a fault
+  std::optional<bool> powerUps;  // the match option; unset leaves it as the match starts it
 };
 
 // Plays the matches and prints a line each and a summary; 0 when every match ran clean, 1 when

@@ -23,8 +23,12 @@ GameObject& buildBall(Scene& scene, const BallTuning& t) {
   // The ball keeps its sideways freedom (the walls keep it in play): held to the players' plane,
   // the computer lost almost every match against a player who never pressed.
   rb.continuousCollision = t.continuousCollision;
+  // The ball's normal size is the spawner's normal scale; the collider is sized so the ball in
+  // play keeps the radius of the tuning, and a scale effect makes it a bigger or smaller ball.
+  const Vec3 normal = ball.addComponent<powerUps_>().BallnormalVector3;
+  ball.transform().setLocalScale(normal);
   auto& sphere = ball.addComponent<SphereCollider>();
-  sphere.radius = t.radius;
+  sphere.radius = t.radius / normal.x;
   auto material = std::make_shared<PhysicMaterial>();
   material->bounciness = t.bounciness;
   material->dynamicFriction = material->staticFriction = t.friction;
@@ -41,7 +45,6 @@ GameObject& buildBall(Scene& scene, const BallTuning& t) {
   bs.gkCritShootVector = t.gkCritShootVector;
   bs.strikerCritShootVector = t.strikerCritShootVector;
   bs.minBallZVelo = t.minBallZVelo;
-  ball.addComponent<powerUps_>();
   GameObject& shadow = scene.create("SoccerBallShadow");
   bs._ballShadow = &shadow;
   return ball;

@@ -16,6 +16,7 @@
 #include "content/GameLoader.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "content/PowerUps.h"
 #include "content/SceneData.h"
 #include "content/Sounds.h"
 #include "content/Triggers.h"
@@ -136,7 +137,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildGoals(scene);
   out.ball = &buildBall(scene, data.ball);
   out.ball->addComponent<goalScript>();
-  buildTriggers(scene, out.ball->getComponent<SphereCollider>()->radius);
+  buildTriggers(scene, data.ball.radius);  // the ball's radius in play
   buildWalls(scene);
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data.bodies, i);
   linkBallAndBodies(*out.ball, out.players);
@@ -146,6 +147,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMatchCameras(scene, main);
   buildMatchUi(scene, main);
   addVisuals(engine, out);
+  buildPowerUps(scene, *out.ball, main);
   return out;
 }
 

@@ -113,6 +113,7 @@ class MainScript : public ComponentT<MainScript> {
   // The scores, side names and in-match buttons along the top edge: shown only while a match
   // runs, so the back and pause buttons cannot act in the menu.
   GameObject* matchHud = nullptr;
+  GameObject* takenObj = nullptr;  // the burst a taken pick-up leaves at the ball
   std::vector<GameObject*> blueScoreStatusLabel;
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
