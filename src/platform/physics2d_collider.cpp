@@ -9,18 +9,11 @@ namespace physics2d_detail {
 // ---- colliders --------------------------------------------------------------------------------
 
 ColliderState* WorldImpl::addCollider(Collider2D& c) {
-  auto owned = std::make_unique<ColliderState>();
-  ColliderState& cs = *owned;
-  cs.owner = &c;
-  cs.world = this;
-  cs.id = nextColliderId++;
+  ColliderState& cs = newCollider(c);
   cs.params = c.shapeParams();
   cs.offset = c.offset;
   cs.scale = scale2(c.transform());
   cs.trigger = c.isTrigger;
-  colliders.push_back(std::move(owned));
-  contacts.track(cs);
-  c.state_.set(&cs);
   attach(cs, findBodyFor(c.gameObject()));
   return &cs;
 }
@@ -103,20 +96,9 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
   applyMass(*bs);
 }
 
-void WorldImpl::removeCollider(ColliderState* cs, bool notify) {
-  contacts.forget(*cs, notify);
-  detach(*cs);
-  cs->owner->state_.set(nullptr);
-  std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
-  if (!contacts.delivering()) contacts.deliverNotices();
-}
-
 }  // namespace physics2d_detail
 
-using physics2d_detail::BodyState;
 using physics2d_detail::ColliderState;
-using physics2d_detail::JointState;
-using physics2d_detail::WorldImpl;
 
 // ---- colliders --------------------------------------------------------------------------------
 

@@ -110,9 +110,7 @@ void WorldImpl::dispatchContacts() {
 
 }  // namespace physics2d_detail
 
-using physics2d_detail::BodyState;
 using physics2d_detail::ColliderState;
-using physics2d_detail::JointState;
 using physics2d_detail::WorldImpl;
 
 // ---- PhysicsWorld2D ---------------------------------------------------------------------------
@@ -131,13 +129,8 @@ void PhysicsWorld2D::setGravity(Vec2 g) {
 void PhysicsWorld2D::syncTransforms() { impl_->syncTransforms(); }
 void PhysicsWorld2D::step(float dt) { impl_->step(dt); }
 void PhysicsWorld2D::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld2D::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsWorld2D::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-
-int PhysicsWorld2D::jointCount() const {
-  int n = 0;
-  for (const auto& js : impl_->joints) n += js->joint ? 1 : 0;
-  return n;
-}
+int PhysicsWorld2D::bodyCount() const { return impl_->bodyCount(); }
+int PhysicsWorld2D::colliderCount() const { return impl_->colliderCount(); }
+int PhysicsWorld2D::jointCount() const { return impl_->jointCount(); }
 
 }  // namespace tv

@@ -9,19 +9,12 @@ namespace physics_detail {
 // ---- colliders --------------------------------------------------------------------------------
 
 ColliderState* WorldImpl::addCollider(Collider& c) {
-  auto owned = std::make_unique<ColliderState>();
-  ColliderState& cs = *owned;
-  cs.owner = &c;
-  cs.world = this;
-  cs.id = nextColliderId++;
+  ColliderState& cs = newCollider(c);
   cs.params = c.shapeParams();
   cs.center = c.center;
   cs.scale = c.transform().lossyScale();
   cs.trigger = c.isTrigger;
   buildShape(cs);
-  colliders.push_back(std::move(owned));
-  contacts.track(cs);
-  c.state_.set(&cs);
   attach(cs, findBodyFor(c.gameObject()));
   return &cs;
 }
@@ -145,14 +138,6 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
   updateMass(*bs);
 }
 
-void WorldImpl::removeCollider(ColliderState* cs, bool notify) {
-  contacts.forget(*cs, notify);
-  detach(*cs);
-  cs->owner->state_.set(nullptr);
-  std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
-  if (!contacts.delivering()) contacts.deliverNotices();
-}
-
 ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) const {
   if (!o) return nullptr;
   if (o->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(o->getUserPointer());
@@ -168,11 +153,7 @@ ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) co
 
 }  // namespace physics_detail
 
-using physics_detail::BodyState;
 using physics_detail::ColliderState;
-using physics_detail::JointState;
-using physics_detail::Pose;
-using physics_detail::WorldImpl;
 
 // ---- colliders --------------------------------------------------------------------------------
 

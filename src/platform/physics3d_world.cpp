@@ -198,10 +198,7 @@ void WorldImpl::dispatchContacts() {
 
 }  // namespace physics_detail
 
-using physics_detail::BodyState;
 using physics_detail::ColliderState;
-using physics_detail::JointState;
-using physics_detail::Pose;
 using physics_detail::WorldImpl;
 
 // ---- PhysicsWorld -----------------------------------------------------------------------------
@@ -227,14 +224,9 @@ void PhysicsWorld::setSolverIterations(int iterations) {
 void PhysicsWorld::syncTransforms() { impl_->syncTransforms(); }
 void PhysicsWorld::step(float dt) { impl_->step(dt); }
 void PhysicsWorld::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-
-int PhysicsWorld::jointCount() const {
-  int n = 0;
-  for (const auto& js : impl_->joints) n += js->constraint ? 1 : 0;
-  return n;
-}
+int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
+int PhysicsWorld::jointCount() const { return impl_->jointCount(); }
 
 namespace {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
