@@ -5,13 +5,14 @@
 // child's pose is set under its parent's new one).
 //
 // World derives from BodyRegistry<World, Body, Collider> and has:
+//   addBody(BodyOwner&), addCollider(ColliderOwner&): build the library's side of a new one
 //   attach(Collider&, Body*) and detach(Collider&, bool updateBodyMass = true)
 //   tearDownJointsOf(const Body*)
 //   releaseBody(Body&): takes the body out of the library and detaches its colliders (without
 //                       updating its mass); returns those colliders
 //   contacts: a ContactTracker over Collider
 // Body derives from BodyEntry and Collider from ColliderEntry; their owners keep their states in a
-// RuntimeSlot `state_` and name BodyRegistry a friend.
+// RuntimeSlot `state_` (see WorldMember).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -129,6 +130,13 @@ class BodyRegistry {
     std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
     if (!self().contacts.delivering()) self().contacts.deliverNotices();
   }
+
+  // How the components join and leave (see WorldMember): a disabled body's colliders go to a body
+  // further up and a disabled collider's contacts hear their exits; a destroyed one's do not.
+  void enter(BodyOwner& rb) { self().addBody(rb); }
+  void enter(ColliderOwner& c) { self().addCollider(c); }
+  void leave(Body* bs, bool disabled) { removeBody(bs, disabled); }
+  void leave(Collider* cs, bool disabled) { removeCollider(cs, disabled); }
 
  protected:
   // A new body's state, registered; null (and a log line) when the object has a body already.

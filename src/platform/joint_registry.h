@@ -3,14 +3,15 @@
 // moment it is enabled, built once its own body and the connected one are both in the world,
 // rebuilt when what it was built for changes, and taken apart when either body leaves.
 //
-// World derives from JointRegistry<World, Joint> and has:
-//   bodyOn(const GameObject&): the body on the object itself
+// World derives from JointRegistry<World, Joint, Bodies>, where Bodies is its BodyRegistry, and
+// has:
 //   buildJoint(Joint&): builds the library's joint for js.body and js.connected
 //   destroyJoint(Joint&): takes the library's joint out
 // Joint derives from JointEntry and has built() (the library's joint exists) and matches() (the
 // component still asks for the joint that was built); its owner keeps it in a RuntimeSlot
-// `state_` and names JointRegistry a friend, as do the body components.
+// `state_` (see WorldMember).
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,10 +26,12 @@ struct JointEntry : WorldEntry<Owner, World> {
   BodyOwner* builtFor = nullptr;  // the connected body the joint was built for
 };
 
-template <class World, class Joint>
-class JointRegistry {
+template <class World, class Joint, class Bodies>
+class JointRegistry : public Bodies {
  public:
   using JointOwner = std::remove_pointer_t<decltype(std::declval<Joint&>().owner)>;
+  using Bodies::enter;
+  using Bodies::leave;
 
   std::vector<std::unique_ptr<Joint>> joints;
 
@@ -54,6 +57,10 @@ class JointRegistry {
     js->owner->state_.set(nullptr);
     std::erase_if(joints, [&](const auto& u) { return u.get() == js; });
   }
+
+  // See WorldMember: a joint leaves the same way whether disabled or destroyed.
+  void enter(JointOwner& j) { addJoint(j); }
+  void leave(Joint* js, bool /*disabled*/) { removeJoint(js); }
 
   void tearDownJoint(Joint& js) {
     self().destroyJoint(js);

@@ -14,7 +14,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/rigidbody_base.h"
-#include "platform/runtime_slot.h"
+#include "platform/world_member.h"
 
 namespace tv {
 
@@ -82,8 +82,6 @@ class Rigidbody2D
   void addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
   void addTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
 
-  void onEnable() override;
-
  private:
   friend struct physics2d_detail::WorldImpl;
   friend RigidbodyBase;
@@ -94,7 +92,7 @@ class Rigidbody2D
 
 // A collider on an object with a 2D body, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale in x and y.
-class Collider2D : public Component {
+class Collider2D : public WorldMember<Collider2D, physics2d_detail::ColliderState> {
  public:
   ~Collider2D() override;
 
@@ -104,11 +102,6 @@ class Collider2D : public Component {
   // The tag the game compares: the collider's object's.
   const std::string& tag() const;
   Rigidbody2D* attachedRigidbody() const;
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onEnable() override;
-  void onDisable() override;
-
   struct ShapeParams {
     enum Kind { Box, Circle } kind = Box;
     Vec2 size{1.0f};
@@ -123,9 +116,6 @@ class Collider2D : public Component {
 
  private:
   friend struct physics2d_detail::WorldImpl;
-  template <class, class, class>
-  friend class BodyRegistry;
-  RuntimeSlot<physics2d_detail::ColliderState> state_;
 };
 
 class BoxCollider2D : public ComponentT<BoxCollider2D, Collider2D> {
@@ -155,7 +145,8 @@ struct JointAngleLimits2D {
 // The pose at the moment the joint is built counts as angle 0; the motor and limits are read
 // before every step. A positive motor speed turns the own body counter-clockwise relative to
 // the connected one.
-class HingeJoint2D : public ComponentT<HingeJoint2D> {
+class HingeJoint2D
+    : public ComponentT<HingeJoint2D, WorldMember<HingeJoint2D, physics2d_detail::JointState>> {
  public:
   HingeJoint2D() = default;
   HingeJoint2D(const HingeJoint2D&) = default;
@@ -174,14 +165,8 @@ class HingeJoint2D : public ComponentT<HingeJoint2D> {
   float jointSpeed() const;  // degrees per second
   bool built() const;
 
-  void onEnable() override;
-  void onDisable() override;
-
  private:
   friend struct physics2d_detail::WorldImpl;
-  template <class, class>
-  friend class JointRegistry;
-  RuntimeSlot<physics2d_detail::JointState> state_;
 };
 
 class PhysicsWorld2D {
@@ -207,9 +192,7 @@ class PhysicsWorld2D {
   int jointCount() const;  // joints built in the simulation
 
  private:
-  friend class Rigidbody2D;
-  friend class Collider2D;
-  friend class HingeJoint2D;
+  friend struct physics2d_detail::WorldImpl;
   std::unique_ptr<physics2d_detail::WorldImpl> impl_;
 };
 

@@ -112,20 +112,14 @@ void WorldImpl::finishBody(BodyState& bs) {
 
 }  // namespace physics2d_detail
 
+template class WorldMember<Rigidbody2D, physics2d_detail::BodyState>;
 template class RigidbodyBase<Rigidbody2D, Vec2, physics2d_detail::BodyState, HingeJoint2D>;
 
 using physics2d_detail::BodyState;
 
 // ---- Rigidbody2D ------------------------------------------------------------------------------
 
-Rigidbody2D::~Rigidbody2D() {
-  // Normally gone with onDisable already; the object's other components may be half torn down.
-  if (BodyState* bs = state_.get()) bs->world->removeBody(bs, false);
-}
-
-void Rigidbody2D::onEnable() {
-  if (!state_.get()) engine().physics2d().impl_->addBody(*this);
-}
+Rigidbody2D::~Rigidbody2D() { leaveWorld(); }
 
 Vec2 Rigidbody2D::velocity() const {
   const BodyState* bs = state_.get();

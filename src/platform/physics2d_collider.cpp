@@ -100,19 +100,11 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
 
 using physics2d_detail::ColliderState;
 
+template class WorldMember<Collider2D, ColliderState>;
+
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider2D::~Collider2D() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, false);
-}
-
-void Collider2D::onEnable() {
-  if (!state_.get()) engine().physics2d().impl_->addCollider(*this);
-}
-
-void Collider2D::onDisable() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, true);
-}
+Collider2D::~Collider2D() { leaveWorld(); }
 
 const std::string& Collider2D::tag() const { return gameObject().tag(); }
 
@@ -122,17 +114,11 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 }
 
 Collider2D::ShapeParams BoxCollider2D::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Box;
-  p.size = size;
-  return p;
+  return {.kind = ShapeParams::Box, .size = size};
 }
 
 Collider2D::ShapeParams CircleCollider2D::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Circle;
-  p.radius = radius;
-  return p;
+  return {.kind = ShapeParams::Circle, .radius = radius};
 }
 
 }  // namespace tv

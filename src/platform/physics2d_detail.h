@@ -13,6 +13,7 @@
 #include "platform/joint_registry.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
+#include "platform/world_member_impl.h"
 
 namespace tv {
 namespace physics2d_detail {
@@ -117,21 +118,18 @@ struct TouchListener : b2ContactListener {
 
 struct ContactKinds {
   using State = ColliderState;
-  using Point = ContactPoint2D;
-  using Velocity = Vec2;
   using Collision = Collision2D;
-  using ColliderT = Collider2D;
-  using BodyT = Rigidbody2D;
   static constexpr void (Component::*onCollision[3])(const Collision2D&) = {
       &Component::onCollisionEnter2D, &Component::onCollisionStay2D, &Component::onCollisionExit2D};
   static constexpr void (Component::*onTrigger[3])(Collider2D&) = {
       &Component::onTriggerEnter2D, &Component::onTriggerStay2D, &Component::onTriggerExit2D};
 };
 
-struct WorldImpl : BodyRegistry<WorldImpl, BodyState, ColliderState>,
-                   JointRegistry<WorldImpl, JointState> {
+struct WorldImpl
+    : JointRegistry<WorldImpl, JointState, BodyRegistry<WorldImpl, BodyState, ColliderState>> {
   WorldImpl();
   ~WorldImpl();
+  static WorldImpl& of(Engine& engine);  // the world the engine runs
 
   TouchListener listener;               // outlives the world, which tells it nothing on the way out
   b2World world{b2Vec2(0.0f, -9.81f)};  // destroyed after the rest, with every body and fixture

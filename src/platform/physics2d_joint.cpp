@@ -49,19 +49,11 @@ void WorldImpl::applyJoint(JointState& js) {
 
 using physics2d_detail::JointState;
 
+template class WorldMember<HingeJoint2D, JointState>;
+
 // ---- HingeJoint2D -----------------------------------------------------------------------------
 
-HingeJoint2D::~HingeJoint2D() {
-  if (JointState* js = state_.get()) js->world->removeJoint(js);
-}
-
-void HingeJoint2D::onEnable() {
-  if (!state_.get()) engine().physics2d().impl_->addJoint(*this);
-}
-
-void HingeJoint2D::onDisable() {
-  if (JointState* js = state_.get()) js->world->removeJoint(js);
-}
+HingeJoint2D::~HingeJoint2D() { leaveWorld(); }
 
 float HingeJoint2D::jointAngle() const {
   const JointState* js = state_.get();

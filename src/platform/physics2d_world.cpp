@@ -1,5 +1,7 @@
 #include "platform/physics2d_detail.h"
 
+#include "platform/engine.h"
+
 // The 2D world: its set-up, the steps and the contacts.
 namespace tv {
 namespace physics2d_detail {
@@ -20,6 +22,8 @@ WorldImpl::~WorldImpl() {
   for (auto& cs : colliders) cs->owner->state_.set(nullptr);
   for (auto& bs : bodies) bs->owner->state_.set(nullptr);
 }
+
+WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics2d().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 

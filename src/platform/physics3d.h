@@ -11,7 +11,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/rigidbody_base.h"
-#include "platform/runtime_slot.h"
+#include "platform/world_member.h"
 
 namespace tv {
 
@@ -110,8 +110,6 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
   void addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
   void wakeUp();
 
-  void onEnable() override;
-
  private:
   friend struct physics_detail::WorldImpl;
   friend RigidbodyBase;
@@ -122,7 +120,7 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
 
 // A collider on an object with a rigidbody, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale.
-class Collider : public Component {
+class Collider : public WorldMember<Collider, physics_detail::ColliderState> {
  public:
   ~Collider() override;
 
@@ -131,11 +129,6 @@ class Collider : public Component {
   std::shared_ptr<PhysicMaterial> material;  // null: the default material
 
   Rigidbody* attachedRigidbody() const;
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onEnable() override;
-  void onDisable() override;
-
   struct ShapeParams {
     enum Kind { Box, Sphere, Capsule } kind = Box;
     Vec3 size{1.0f};
@@ -152,9 +145,6 @@ class Collider : public Component {
 
  private:
   friend struct physics_detail::WorldImpl;
-  template <class, class, class>
-  friend class BodyRegistry;
-  RuntimeSlot<physics_detail::ColliderState> state_;
 };
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
@@ -188,7 +178,8 @@ struct SoftJointLimit {
 // A ball-and-socket joint with a twist axis, on the jointed part's object (which needs a
 // rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
 // before every step.
-class CharacterJoint : public ComponentT<CharacterJoint> {
+class CharacterJoint
+    : public ComponentT<CharacterJoint, WorldMember<CharacterJoint, physics_detail::JointState>> {
  public:
   CharacterJoint() = default;
   CharacterJoint(const CharacterJoint&) = default;
@@ -214,14 +205,8 @@ class CharacterJoint : public ComponentT<CharacterJoint> {
   float twistAngle() const;
   bool built() const;
 
-  void onEnable() override;
-  void onDisable() override;
-
  private:
   friend struct physics_detail::WorldImpl;
-  template <class, class>
-  friend class JointRegistry;
-  RuntimeSlot<physics_detail::JointState> state_;
 };
 
 class PhysicsWorld {
@@ -252,9 +237,7 @@ class PhysicsWorld {
   int jointCount() const;  // joints built in the simulation
 
  private:
-  friend class Rigidbody;
-  friend class Collider;
-  friend class CharacterJoint;
+  friend struct physics_detail::WorldImpl;
   std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 

@@ -238,6 +238,7 @@ void WorldImpl::finishBody(BodyState& bs) {
 
 }  // namespace physics_detail
 
+template class WorldMember<Rigidbody, physics_detail::BodyState>;
 template class RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyState, CharacterJoint>;
 
 using physics_detail::BodyState;
@@ -245,14 +246,7 @@ using physics_detail::Pose;
 
 // ---- Rigidbody --------------------------------------------------------------------------------
 
-Rigidbody::~Rigidbody() {
-  // Normally gone with onDisable already; the object's other components may be half torn down.
-  if (BodyState* bs = state_.get()) bs->world->removeBody(bs, false);
-}
-
-void Rigidbody::onEnable() {
-  if (!state_.get()) engine().physics().impl_->addBody(*this);
-}
+Rigidbody::~Rigidbody() { leaveWorld(); }
 
 Vec3 Rigidbody::velocity() const {
   const BodyState* bs = state_.get();

@@ -155,19 +155,11 @@ ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) co
 
 using physics_detail::ColliderState;
 
+template class WorldMember<Collider, ColliderState>;
+
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider::~Collider() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, false);
-}
-
-void Collider::onEnable() {
-  if (!state_.get()) engine().physics().impl_->addCollider(*this);
-}
-
-void Collider::onDisable() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, true);
-}
+Collider::~Collider() { leaveWorld(); }
 
 Rigidbody* Collider::attachedRigidbody() const {
   const ColliderState* cs = state_.get();
@@ -175,26 +167,15 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Collider::ShapeParams BoxCollider::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Box;
-  p.size = size;
-  return p;
+  return {.kind = ShapeParams::Box, .size = size};
 }
 
 Collider::ShapeParams SphereCollider::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Sphere;
-  p.radius = radius;
-  return p;
+  return {.kind = ShapeParams::Sphere, .radius = radius};
 }
 
 Collider::ShapeParams CapsuleCollider::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Capsule;
-  p.radius = radius;
-  p.height = height;
-  p.direction = direction;
-  return p;
+  return {.kind = ShapeParams::Capsule, .radius = radius, .height = height, .direction = direction};
 }
 
 }  // namespace tv

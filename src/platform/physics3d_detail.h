@@ -14,6 +14,7 @@
 #include "platform/joint_registry.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
+#include "platform/world_member_impl.h"
 
 namespace tv {
 namespace physics_detail {
@@ -168,21 +169,18 @@ struct RawPoint {
 
 struct ContactKinds {
   using State = ColliderState;
-  using Point = ContactPoint;
-  using Velocity = Vec3;
   using Collision = tv::Collision;
-  using ColliderT = Collider;
-  using BodyT = Rigidbody;
   static constexpr void (Component::*onCollision[3])(const Collision&) = {
       &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
   static constexpr void (Component::*onTrigger[3])(Collider&) = {
       &Component::onTriggerEnter, &Component::onTriggerStay, &Component::onTriggerExit};
 };
 
-struct WorldImpl : BodyRegistry<WorldImpl, BodyState, ColliderState>,
-                   JointRegistry<WorldImpl, JointState> {
+struct WorldImpl
+    : JointRegistry<WorldImpl, JointState, BodyRegistry<WorldImpl, BodyState, ColliderState>> {
   WorldImpl();
   ~WorldImpl();
+  static WorldImpl& of(Engine& engine);  // the world the engine runs
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;

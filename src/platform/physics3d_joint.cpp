@@ -99,19 +99,11 @@ void WorldImpl::applyJoint(JointState& js) {
 
 using physics_detail::JointState;
 
+template class WorldMember<CharacterJoint, JointState>;
+
 // ---- CharacterJoint ---------------------------------------------------------------------------
 
-CharacterJoint::~CharacterJoint() {
-  if (JointState* js = state_.get()) js->world->removeJoint(js);
-}
-
-void CharacterJoint::onEnable() {
-  if (!state_.get()) engine().physics().impl_->addJoint(*this);
-}
-
-void CharacterJoint::onDisable() {
-  if (JointState* js = state_.get()) js->world->removeJoint(js);
-}
+CharacterJoint::~CharacterJoint() { leaveWorld(); }
 
 float CharacterJoint::twistAngle() const {
   const JointState* js = state_.get();

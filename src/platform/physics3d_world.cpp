@@ -1,5 +1,7 @@
 #include "platform/physics3d_detail.h"
 
+#include "platform/engine.h"
+
 // The world: its set-up, the steps, the contacts and the queries.
 namespace tv {
 namespace physics_detail {
@@ -84,6 +86,8 @@ WorldImpl::~WorldImpl() {
   bodies.clear();
   world.reset();
 }
+
+WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 

@@ -4,24 +4,19 @@
 // while there is one, and the body's run-time state.
 //
 // Derived: the rigidbody class, with kTypeName, kMinMass and kMaxMass; Vec: its world's vector;
-// State: its world's body state, whose `world` has removeBody, applyMass (the mass changed),
+// State: its world's body state, whose `world` has applyMass (the mass changed),
 // updateMass (the centre of mass changed), switchKinematic and refilter; Joint: the joint component
 // that can hold on to the body. The members are defined in rigidbody_base_impl.h and instantiated
 // by each world.
 #include <string_view>
 
 #include "platform/component.h"
-#include "platform/runtime_slot.h"
+#include "platform/world_member.h"
 
 namespace tv {
 
-template <class World, class Body, class Collider>
-class BodyRegistry;
-template <class World, class Joint>
-class JointRegistry;
-
 template <class Derived, class Vec, class State, class Joint>
-class RigidbodyBase : public ComponentT<Derived> {
+class RigidbodyBase : public ComponentT<Derived, WorldMember<Derived, State>> {
  public:
   float mass() const { return mass_; }
   // Clamped to the world's range; a non-finite mass is refused.
@@ -42,10 +37,6 @@ class RigidbodyBase : public ComponentT<Derived> {
   void setCenterOfMass(Vec local);
   void resetCenterOfMass();
 
-  // True while the body takes part in the simulation.
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onDisable() override;
   // Joints that held on to this body hold on to the world from now on.
   void onDestroy() override;
 
@@ -64,13 +55,8 @@ class RigidbodyBase : public ComponentT<Derived> {
   int collisionGroup_ = 0;
   bool autoCenterOfMass_ = true;
   Vec centerOfMass_{0.0f};
-  RuntimeSlot<State> state_;
 
  private:
-  template <class, class, class>
-  friend class BodyRegistry;
-  template <class, class>
-  friend class JointRegistry;
   Derived& self() { return static_cast<Derived&>(*this); }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/physics_guard.h"
 #include "platform/rigidbody_base.h"
 #include "platform/scene.h"
+#include "platform/world_member_impl.h"
 
 namespace tv {
 
@@ -24,26 +25,26 @@ void RigidbodyBase<Derived, Vec, State, Joint>::setMass(float mass) {
   mass = std::clamp(mass, Derived::kMinMass, Derived::kMaxMass);
   if (mass == mass_) return;
   mass_ = mass;
-  if (State* bs = state_.get()) bs->world->applyMass(*bs);
+  if (State* bs = this->state_.get()) bs->world->applyMass(*bs);
 }
 
 template <class Derived, class Vec, class State, class Joint>
 void RigidbodyBase<Derived, Vec, State, Joint>::setKinematic(bool kinematic) {
   if (kinematic == kinematic_) return;
   kinematic_ = kinematic;
-  if (State* bs = state_.get()) bs->world->switchKinematic(*bs);
+  if (State* bs = this->state_.get()) bs->world->switchKinematic(*bs);
 }
 
 template <class Derived, class Vec, class State, class Joint>
 void RigidbodyBase<Derived, Vec, State, Joint>::setCollisionGroup(int group) {
   if (group == collisionGroup_) return;
   collisionGroup_ = group;
-  if (State* bs = state_.get()) bs->world->refilter(*bs);
+  if (State* bs = this->state_.get()) bs->world->refilter(*bs);
 }
 
 template <class Derived, class Vec, class State, class Joint>
 Vec RigidbodyBase<Derived, Vec, State, Joint>::centerOfMass() const {
-  if (const State* bs = state_.get()) return bs->com;
+  if (const State* bs = this->state_.get()) return bs->com;
   return autoCenterOfMass_ ? Vec(0.0f) : centerOfMass_;
 }
 
@@ -53,19 +54,14 @@ void RigidbodyBase<Derived, Vec, State, Joint>::setCenterOfMass(Vec local) {
   if (!autoCenterOfMass_ && local == centerOfMass_) return;
   autoCenterOfMass_ = false;
   centerOfMass_ = local;
-  if (State* bs = state_.get()) bs->world->updateMass(*bs);
+  if (State* bs = this->state_.get()) bs->world->updateMass(*bs);
 }
 
 template <class Derived, class Vec, class State, class Joint>
 void RigidbodyBase<Derived, Vec, State, Joint>::resetCenterOfMass() {
   if (autoCenterOfMass_) return;
   autoCenterOfMass_ = true;
-  if (State* bs = state_.get()) bs->world->updateMass(*bs);
-}
-
-template <class Derived, class Vec, class State, class Joint>
-void RigidbodyBase<Derived, Vec, State, Joint>::onDisable() {
-  if (State* bs = state_.get()) bs->world->removeBody(bs, true);
+  if (State* bs = this->state_.get()) bs->world->updateMass(*bs);
 }
 
 template <class Derived, class Vec, class State, class Joint>
@@ -78,7 +74,7 @@ void RigidbodyBase<Derived, Vec, State, Joint>::onDestroy() {
 template <class Derived, class Vec, class State, class Joint>
 State* RigidbodyBase<Derived, Vec, State, Joint>::movable(bool finiteValue,
                                                           std::string_view member) {
-  State* bs = state_.get();
+  State* bs = this->state_.get();
   if (!bs || kinematic_ || !accepts(finiteValue, member)) return nullptr;
   return bs;
 }
