@@ -7,9 +7,12 @@
 // has:
 //   buildJoint(Joint&): builds the library's joint for js.body and js.connected
 //   destroyJoint(Joint&): takes the library's joint out
+//   applyJoint(Joint&), prepareBody(Body&, float dt), advance(float dt): the library's step,
+//   finishBody(Body&), collectContacts(), contacts
 // Joint derives from JointEntry and has built() (the library's joint exists) and matches() (the
 // component still asks for the joint that was built); its owner keeps it in a RuntimeSlot
 // `state_` (see WorldMember).
+#include <cmath>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -72,6 +75,26 @@ class JointRegistry : public Bodies {
   void tearDownJointsOf(const Body* bs) {
     for (auto& js : joints)
       if (js->built() && (js->body == bs || js->connected == bs)) tearDownJoint(*js);
+  }
+
+  // Exactly one step of dt seconds: pending joints are built, joints and bodies read their
+  // settings, the library steps and the poses are written back, parents first.
+  void step(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    buildPendingJoints();
+    for (auto& js : joints)
+      if (js->built()) self().applyJoint(*js);
+    for (auto& bs : this->bodies) self().prepareBody(*bs, dt);
+    self().advance(dt);
+    this->sortWriteOrder();
+    for (auto* bs : this->writeOrder) self().finishBody(*bs);
+  }
+
+  // Compares the touching pairs with the last step's and calls the contact callbacks.
+  void dispatchContacts() {
+    if (self().contacts.delivering()) return;  // not from inside a callback
+    self().collectContacts();
+    self().contacts.dispatch();
   }
 
   void buildPendingJoints() {

@@ -90,7 +90,7 @@ void WorldImpl::teleport(BodyState& bs, const Pose2& pose) {
   bs.body->SetTransform(toB2(pose.p), pose.a);
 }
 
-void WorldImpl::prepareBody(BodyState& bs) {
+void WorldImpl::prepareBody(BodyState& bs, float /*dt*/) {  // Box2D damps by the step itself
   const Rigidbody2D& rb = *bs.owner;
   b2Body& b = *bs.body;
   b.SetLinearDamping(sane(rb.drag, 0.0f));

@@ -147,7 +147,7 @@ struct WorldImpl
   void switchKinematic(BodyState& bs);
   void refilter(BodyState& bs);
   void teleport(BodyState& bs, const Pose2& pose);
-  void prepareBody(BodyState& bs);
+  void prepareBody(BodyState& bs, float dt = 0.0f);
   void finishBody(BodyState& bs);
 
   // Colliders.
@@ -163,8 +163,7 @@ struct WorldImpl
 
   // Steps and contacts.
   void syncTransforms();
-  void step(float dt);
-  void dispatchContacts();
+  void advance(float dt);
   void collectContacts();
 };
 

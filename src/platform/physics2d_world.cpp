@@ -71,21 +71,15 @@ void WorldImpl::syncTransforms() {
   buildPendingJoints();
 }
 
-void WorldImpl::step(float dt) {
-  if (!(dt > 0.0f) || !finite(dt)) return;
-  buildPendingJoints();
-  for (auto& js : joints)
-    if (js->joint) applyJoint(*js);
-  for (auto& bs : bodies) prepareBody(*bs);
-  world.Step(dt, kVelocityIterations, kPositionIterations);
-  sortWriteOrder();
-  for (BodyState* bs : writeOrder) finishBody(*bs);
-}
+void WorldImpl::advance(float dt) { world.Step(dt, kVelocityIterations, kPositionIterations); }
 
 void WorldImpl::collectContacts() {
   contacts.clear();
   for (b2Contact* c : listener.touching) {
+    // Box2D keeps a fixture's user data as an integer; ours is the collider state's address.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the integer holds a pointer we stored
     auto* c0 = reinterpret_cast<ColliderState*>(c->GetFixtureA()->GetUserData().pointer);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): as above
     auto* c1 = reinterpret_cast<ColliderState*>(c->GetFixtureB()->GetUserData().pointer);
     if (!c0 || !c1 || c0 == c1 || c0->body == c1->body) continue;
     const bool trigger = c0->trigger || c1->trigger;
@@ -106,15 +100,8 @@ void WorldImpl::collectContacts() {
   }
 }
 
-void WorldImpl::dispatchContacts() {
-  if (contacts.delivering()) return;  // not from inside a callback
-  collectContacts();
-  contacts.dispatch();
-}
-
 }  // namespace physics2d_detail
 
-using physics2d_detail::ColliderState;
 using physics2d_detail::WorldImpl;
 
 // ---- PhysicsWorld2D ---------------------------------------------------------------------------

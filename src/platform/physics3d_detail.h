@@ -224,8 +224,7 @@ struct WorldImpl
 
   // Steps and contacts.
   void syncTransforms();
-  void step(float dt);
-  void dispatchContacts();
+  void advance(float dt);
   void collectContacts();
 };
 

@@ -135,15 +135,8 @@ void WorldImpl::syncTransforms() {
   buildPendingJoints();
 }
 
-void WorldImpl::step(float dt) {
-  if (!(dt > 0.0f) || !finite(dt)) return;
-  buildPendingJoints();
-  for (auto& js : joints)
-    if (js->constraint) applyJoint(*js);
-  for (auto& bs : bodies) prepareBody(*bs, dt);
+void WorldImpl::advance(float dt) {
   world->stepSimulation(dt, 0, dt);  // exactly one step of dt
-  sortWriteOrder();
-  for (BodyState* bs : writeOrder) finishBody(*bs);
 }
 
 void WorldImpl::collectContacts() {
@@ -192,12 +185,6 @@ void WorldImpl::collectContacts() {
     }
     contacts.addPoint(r.cp);
   }
-}
-
-void WorldImpl::dispatchContacts() {
-  if (contacts.delivering()) return;  // not from inside a callback
-  collectContacts();
-  contacts.dispatch();
 }
 
 }  // namespace physics_detail
