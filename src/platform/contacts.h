@@ -6,11 +6,13 @@
 // Kinds names the world's types and callbacks:
 //   State      a collider's run-time state: `uint32_t id`, `owner` (the collider component) and
 //              `body` (null, or a body state whose `owner` is the rigidbody component)
-//   Point, Velocity, Collision, ColliderT, BodyT
+//   Collision  what a callback learns; its `contacts`, `relativeVelocity`, `collider` and
+//              `rigidbody` give the tracker the point, velocity, collider and body types
 //   onCollision[3], onTrigger[3]: the component callbacks for enter, stay and exit
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -25,11 +27,11 @@ template <class Kinds>
 class ContactTracker {
  public:
   using State = typename Kinds::State;
-  using Point = typename Kinds::Point;
-  using Velocity = typename Kinds::Velocity;
   using Collision = typename Kinds::Collision;
-  using ColliderT = typename Kinds::ColliderT;
-  using BodyT = typename Kinds::BodyT;
+  using Point = typename decltype(Collision::contacts)::value_type;
+  using Velocity = decltype(Collision::relativeVelocity);
+  using ColliderT = std::remove_pointer_t<decltype(Collision::collider)>;
+  using BodyT = std::remove_pointer_t<decltype(Collision::rigidbody)>;
 
   // exitGraceSteps: how many steps in a row a solid pair may drop out and still count as touching
   // (triggers always exit at once).

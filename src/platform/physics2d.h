@@ -8,17 +8,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
-#include "platform/runtime_slot.h"
+#include "platform/rigidbody_base.h"
+#include "platform/world_member.h"
 
 namespace tv {
 
 class GameObject;
 class Rigidbody2D;
 class Collider2D;
+class HingeJoint2D;
 class PhysicsWorld2D;
 
 namespace physics2d_detail {
@@ -49,7 +52,8 @@ struct Collision2D {
   std::vector<ContactPoint2D> contacts;  // empty on exit
 };
 
-class Rigidbody2D : public ComponentT<Rigidbody2D> {
+class Rigidbody2D
+    : public RigidbodyBase<Rigidbody2D, Vec2, physics2d_detail::BodyState, HingeJoint2D> {
  public:
   Rigidbody2D() = default;
   Rigidbody2D(const Rigidbody2D&) = default;
@@ -60,21 +64,11 @@ class Rigidbody2D : public ComponentT<Rigidbody2D> {
   float angularDrag = 0.05f;  // angular damping per second
   float gravityScale = 1.0f;
 
-  float mass() const { return mass_; }
-  void setMass(float mass);
-  bool isKinematic() const { return kinematic_; }
-  // Either way the body's motion is discarded. A kinematic body goes where code puts its object.
-  void setKinematic(bool kinematic);
-
   Vec2 velocity() const;
   void setVelocity(Vec2 v);
   float angularVelocity() const;  // degrees per second
   void setAngularVelocity(float degreesPerSecond);
 
-  // In the object's frame; by default the centroid of the solid colliders, by area.
-  Vec2 centerOfMass() const;
-  void setCenterOfMass(Vec2 local);
-  void resetCenterOfMass();
   Vec2 worldCenterOfMass() const;
 
   // The object's pose as the body has it; the angle in degrees, 0 <= angle < 360.
@@ -88,30 +82,17 @@ class Rigidbody2D : public ComponentT<Rigidbody2D> {
   void addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode = ForceMode2D::Force);
   void addTorque(float torque, ForceMode2D mode = ForceMode2D::Force);
 
-  // Bodies sharing a non-zero group never touch each other (the parts of one figure).
-  int collisionGroup() const { return collisionGroup_; }
-  void setCollisionGroup(int group);
-
-  // True while the body takes part in the simulation.
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onEnable() override;
-  void onDisable() override;
-  void onDestroy() override;
-
  private:
   friend struct physics2d_detail::WorldImpl;
-  float mass_ = 1.0f;
-  bool kinematic_ = false;
-  int collisionGroup_ = 0;
-  bool autoCenterOfMass_ = true;
-  Vec2 centerOfMass_{0.0f};
-  RuntimeSlot<physics2d_detail::BodyState> state_;
+  friend RigidbodyBase;
+  static constexpr std::string_view kTypeName = "Rigidbody2D";
+  static constexpr float kMinMass = 1e-6f;
+  static constexpr float kMaxMass = 1e9f;
 };
 
 // A collider on an object with a 2D body, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale in x and y.
-class Collider2D : public Component {
+class Collider2D : public WorldMember<Collider2D, physics2d_detail::ColliderState> {
  public:
   ~Collider2D() override;
 
@@ -121,11 +102,6 @@ class Collider2D : public Component {
   // The tag the game compares: the collider's object's.
   const std::string& tag() const;
   Rigidbody2D* attachedRigidbody() const;
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onEnable() override;
-  void onDisable() override;
-
   struct ShapeParams {
     enum Kind { Box, Circle } kind = Box;
     Vec2 size{1.0f};
@@ -140,7 +116,6 @@ class Collider2D : public Component {
 
  private:
   friend struct physics2d_detail::WorldImpl;
-  RuntimeSlot<physics2d_detail::ColliderState> state_;
 };
 
 class BoxCollider2D : public ComponentT<BoxCollider2D, Collider2D> {
@@ -170,7 +145,8 @@ struct JointAngleLimits2D {
 // The pose at the moment the joint is built counts as angle 0; the motor and limits are read
 // before every step. A positive motor speed turns the own body counter-clockwise relative to
 // the connected one.
-class HingeJoint2D : public ComponentT<HingeJoint2D> {
+class HingeJoint2D
+    : public ComponentT<HingeJoint2D, WorldMember<HingeJoint2D, physics2d_detail::JointState>> {
  public:
   HingeJoint2D() = default;
   HingeJoint2D(const HingeJoint2D&) = default;
@@ -189,12 +165,8 @@ class HingeJoint2D : public ComponentT<HingeJoint2D> {
   float jointSpeed() const;  // degrees per second
   bool built() const;
 
-  void onEnable() override;
-  void onDisable() override;
-
  private:
   friend struct physics2d_detail::WorldImpl;
-  RuntimeSlot<physics2d_detail::JointState> state_;
 };
 
 class PhysicsWorld2D {
@@ -220,9 +192,7 @@ class PhysicsWorld2D {
   int jointCount() const;  // joints built in the simulation
 
  private:
-  friend class Rigidbody2D;
-  friend class Collider2D;
-  friend class HingeJoint2D;
+  friend struct physics2d_detail::WorldImpl;
   std::unique_ptr<physics2d_detail::WorldImpl> impl_;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/physics2d_detail.h"
 
 #include "platform/engine.h"
-#include "platform/log.h"
 #include "platform/physics_guard.h"
+#include "platform/rigidbody_base_impl.h"
 
 // 2D bodies: mass, centre of mass, drag and gravity, poses and forces.
 namespace tv {
@@ -10,29 +10,10 @@ namespace physics2d_detail {
 
 // ---- bodies -----------------------------------------------------------------------------------
 
-BodyState* WorldImpl::bodyOn(const GameObject& go) const {
-  for (const auto& c : go.components())
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
-      if (BodyState* bs = rb->state_.get()) return bs;
-  return nullptr;
-}
-
-BodyState* WorldImpl::findBodyFor(const GameObject& go) const {
-  for (const GameObject* o = &go; o; o = o->parent())
-    if (BodyState* bs = bodyOn(*o)) return bs;
-  return nullptr;
-}
-
 BodyState* WorldImpl::addBody(Rigidbody2D& rb) {
-  if (bodyOn(rb.gameObject())) {
-    logLine("Rigidbody2D on '" + rb.gameObject().name() + "' ignored: the object already has one");
-    return nullptr;
-  }
-  auto owned = std::make_unique<BodyState>();
-  BodyState& bs = *owned;
-  bs.owner = &rb;
-  bs.world = this;
-  bs.order = nextBodyOrder++;
+  BodyState* created = newBody(rb);
+  if (!created) return nullptr;
+  BodyState& bs = *created;
   const Pose2 pose = objectPose(rb.transform());
   b2BodyDef def;
   def.type = rb.kinematic_ ? b2_kinematicBody : b2_dynamicBody;
@@ -42,40 +23,17 @@ BodyState* WorldImpl::addBody(Rigidbody2D& rb) {
   def.userData.pointer = reinterpret_cast<uintptr_t>(&bs);
   bs.body = world.CreateBody(&def);
   bs.z = rb.transform().position().z;
-  bodies.push_back(std::move(owned));
-  writeOrder.push_back(&bs);
-  rb.state_.set(&bs);
   prepareBody(bs);
   gatherColliders(rb.gameObject(), &bs, true);
   applyMass(bs);
   return &bs;
 }
 
-void WorldImpl::gatherColliders(GameObject& go, BodyState* bs, bool root) {
-  if (!root && bodyOn(go)) return;  // a body further down keeps its own colliders
-  for (const auto& c : go.components()) {
-    auto* col = dynamic_cast<Collider2D*>(c.get());
-    ColliderState* cs = col ? col->state_.get() : nullptr;
-    if (cs && cs->body != bs) {
-      detach(*cs);
-      attach(*cs, bs);
-    }
-  }
-  for (Transform* child : go.transform().children())
-    gatherColliders(child->gameObject(), bs, false);
-}
-
-void WorldImpl::removeBody(BodyState* bs, bool rehome) {
-  tearDownJointsOf(bs);
-  std::vector<ColliderState*> moved = bs->colliders;
+std::vector<ColliderState*> WorldImpl::releaseBody(BodyState& bs) {
+  std::vector<ColliderState*> moved = bs.colliders;
   for (ColliderState* cs : moved) detach(*cs, false);
-  world.DestroyBody(bs->body);
-  bs->owner->state_.set(nullptr);
-  std::erase(writeOrder, bs);
-  std::erase_if(bodies, [&](const auto& u) { return u.get() == bs; });
-  // Its colliders now belong to a body further up, or stand still.
-  for (ColliderState* cs : moved)
-    attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
+  world.DestroyBody(bs.body);
+  return moved;
 }
 
 void WorldImpl::applyMass(BodyState& bs) {
@@ -132,7 +90,7 @@ void WorldImpl::teleport(BodyState& bs, const Pose2& pose) {
   bs.body->SetTransform(toB2(pose.p), pose.a);
 }
 
-void WorldImpl::prepareBody(BodyState& bs) {
+void WorldImpl::prepareBody(BodyState& bs, float /*dt*/) {  // Box2D damps by the step itself
   const Rigidbody2D& rb = *bs.owner;
   b2Body& b = *bs.body;
   b.SetLinearDamping(sane(rb.drag, 0.0f));
@@ -152,74 +110,16 @@ void WorldImpl::finishBody(BodyState& bs) {
                                                 glm::angleAxis(pose.a, Vec3(0, 0, 1)));
 }
 
-void WorldImpl::sortWriteOrder() {
-  for (BodyState* bs : writeOrder) {
-    int d = 0;
-    for (const Transform* t = bs->owner->transform().parent(); t; t = t->parent()) ++d;
-    bs->depth = d;
-  }
-  // Nearly sorted from the last step: insertion sort, no allocation.
-  for (size_t i = 1; i < writeOrder.size(); ++i) {
-    BodyState* x = writeOrder[i];
-    size_t j = i;
-    while (j > 0 &&
-           (writeOrder[j - 1]->depth > x->depth ||
-            (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
-      writeOrder[j] = writeOrder[j - 1];
-      --j;
-    }
-    writeOrder[j] = x;
-  }
-}
-
 }  // namespace physics2d_detail
 
+template class WorldMember<Rigidbody2D, physics2d_detail::BodyState>;
+template class RigidbodyBase<Rigidbody2D, Vec2, physics2d_detail::BodyState, HingeJoint2D>;
+
 using physics2d_detail::BodyState;
-using physics2d_detail::ColliderState;
-using physics2d_detail::JointState;
-using physics2d_detail::WorldImpl;
 
 // ---- Rigidbody2D ------------------------------------------------------------------------------
 
-Rigidbody2D::~Rigidbody2D() {
-  // Normally gone with onDisable already; the object's other components may be half torn down.
-  if (BodyState* bs = state_.get()) bs->world->removeBody(bs, false);
-}
-
-void Rigidbody2D::onEnable() {
-  if (!state_.get()) engine().physics2d().impl_->addBody(*this);
-}
-
-void Rigidbody2D::onDisable() {
-  if (BodyState* bs = state_.get()) bs->world->removeBody(bs, true);
-}
-
-void Rigidbody2D::onDestroy() {
-  // Joints that held on to this body hold on to the world from now on.
-  for (const auto& o : scene().objects())
-    for (HingeJoint2D* j : o->getComponents<HingeJoint2D>())
-      if (j->connectedBody == this) j->connectedBody = nullptr;
-}
-
-void Rigidbody2D::setMass(float mass) {
-  if (!guardFinite(std::isfinite(mass), "Rigidbody2D.setMass", gameObject())) return;
-  mass = std::clamp(mass, physics2d_detail::kMinMass, physics2d_detail::kMaxMass);
-  if (mass == mass_) return;
-  mass_ = mass;
-  if (BodyState* bs = state_.get()) bs->world->applyMass(*bs);
-}
-
-void Rigidbody2D::setKinematic(bool kinematic) {
-  if (kinematic == kinematic_) return;
-  kinematic_ = kinematic;
-  if (BodyState* bs = state_.get()) bs->world->switchKinematic(*bs);
-}
-
-void Rigidbody2D::setCollisionGroup(int group) {
-  if (group == collisionGroup_) return;
-  collisionGroup_ = group;
-  if (BodyState* bs = state_.get()) bs->world->refilter(*bs);
-}
+Rigidbody2D::~Rigidbody2D() { leaveWorld(); }
 
 Vec2 Rigidbody2D::velocity() const {
   const BodyState* bs = state_.get();
@@ -227,11 +127,8 @@ Vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(Vec2 v) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics2d_detail::finite(v), "Rigidbody2D.setVelocity", gameObject()))
-    return;
-  bs->body->SetLinearVelocity(physics2d_detail::toB2(v));
+  if (BodyState* bs = movable(physics2d_detail::finite(v), "setVelocity"))
+    bs->body->SetLinearVelocity(physics2d_detail::toB2(v));
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -240,31 +137,8 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(std::isfinite(degreesPerSecond), "Rigidbody2D.setAngularVelocity", gameObject()))
-    return;
-  bs->body->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
-}
-
-Vec2 Rigidbody2D::centerOfMass() const {
-  if (const BodyState* bs = state_.get()) return bs->com;
-  return autoCenterOfMass_ ? Vec2(0.0f) : centerOfMass_;
-}
-
-void Rigidbody2D::setCenterOfMass(Vec2 local) {
-  if (!guardFinite(physics2d_detail::finite(local), "Rigidbody2D.setCenterOfMass", gameObject()))
-    return;
-  if (!autoCenterOfMass_ && local == centerOfMass_) return;
-  autoCenterOfMass_ = false;
-  centerOfMass_ = local;
-  if (BodyState* bs = state_.get()) bs->world->applyMass(*bs);
-}
-
-void Rigidbody2D::resetCenterOfMass() {
-  if (autoCenterOfMass_) return;
-  autoCenterOfMass_ = true;
-  if (BodyState* bs = state_.get()) bs->world->applyMass(*bs);
+  if (BodyState* bs = movable(std::isfinite(degreesPerSecond), "setAngularVelocity"))
+    bs->body->SetAngularVelocity(degreesPerSecond * kDeg2Rad);
 }
 
 Vec2 Rigidbody2D::worldCenterOfMass() const {
@@ -286,7 +160,7 @@ float Rigidbody2D::rotation() const {
 }
 
 void Rigidbody2D::setPosition(Vec2 p) {
-  if (!guardFinite(physics2d_detail::finite(p), "Rigidbody2D.setPosition", gameObject())) return;
+  if (!accepts(physics2d_detail::finite(p), "setPosition")) return;
   BodyState* bs = state_.get();
   if (!bs) {
     transform().setPosition(Vec3(p, transform().position().z));
@@ -298,7 +172,7 @@ void Rigidbody2D::setPosition(Vec2 p) {
 }
 
 void Rigidbody2D::setRotation(float degrees) {
-  if (!guardFinite(std::isfinite(degrees), "Rigidbody2D.setRotation", gameObject())) return;
+  if (!accepts(std::isfinite(degrees), "setRotation")) return;
   BodyState* bs = state_.get();
   const float a = degrees * kDeg2Rad;
   if (!bs) {
@@ -311,35 +185,29 @@ void Rigidbody2D::setRotation(float degrees) {
 }
 
 void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics2d_detail::finite(force), "Rigidbody2D.addForce", gameObject()))
-    return;
+  BodyState* bs = movable(physics2d_detail::finite(force), "addForce");
+  if (!bs) return;
+  const b2Vec2 f = physics2d_detail::toB2(force);
   if (mode == ForceMode2D::Force)
-    bs->body->ApplyForceToCenter(physics2d_detail::toB2(force), true);
+    bs->body->ApplyForceToCenter(f, true);
   else
-    bs->body->ApplyLinearImpulseToCenter(physics2d_detail::toB2(force), true);
+    bs->body->ApplyLinearImpulseToCenter(f, true);
 }
 
 void Rigidbody2D::addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics2d_detail::finite(force), "Rigidbody2D.addForceAtPosition",
-                   gameObject()) ||
-      !physics2d_detail::finite(worldPoint))
-    return;
+  BodyState* bs = movable(physics2d_detail::finite(force), "addForceAtPosition");
+  if (!bs || !physics2d_detail::finite(worldPoint)) return;
+  const b2Vec2 f = physics2d_detail::toB2(force);
+  const b2Vec2 at = physics2d_detail::toB2(worldPoint);
   if (mode == ForceMode2D::Force)
-    bs->body->ApplyForce(physics2d_detail::toB2(force), physics2d_detail::toB2(worldPoint), true);
+    bs->body->ApplyForce(f, at, true);
   else
-    bs->body->ApplyLinearImpulse(physics2d_detail::toB2(force), physics2d_detail::toB2(worldPoint),
-                                 true);
+    bs->body->ApplyLinearImpulse(f, at, true);
 }
 
 void Rigidbody2D::addTorque(float torque, ForceMode2D mode) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(std::isfinite(torque), "Rigidbody2D.addTorque", gameObject()))
-    return;
+  BodyState* bs = movable(std::isfinite(torque), "addTorque");
+  if (!bs) return;
   if (mode == ForceMode2D::Force)
     bs->body->ApplyTorque(torque, true);
   else

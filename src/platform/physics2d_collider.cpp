@@ -9,18 +9,11 @@ namespace physics2d_detail {
 // ---- colliders --------------------------------------------------------------------------------
 
 ColliderState* WorldImpl::addCollider(Collider2D& c) {
-  auto owned = std::make_unique<ColliderState>();
-  ColliderState& cs = *owned;
-  cs.owner = &c;
-  cs.world = this;
-  cs.id = nextColliderId++;
+  ColliderState& cs = newCollider(c);
   cs.params = c.shapeParams();
   cs.offset = c.offset;
   cs.scale = scale2(c.transform());
   cs.trigger = c.isTrigger;
-  colliders.push_back(std::move(owned));
-  contacts.track(cs);
-  c.state_.set(&cs);
   attach(cs, findBodyFor(c.gameObject()));
   return &cs;
 }
@@ -103,34 +96,15 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
   applyMass(*bs);
 }
 
-void WorldImpl::removeCollider(ColliderState* cs, bool notify) {
-  contacts.forget(*cs, notify);
-  detach(*cs);
-  cs->owner->state_.set(nullptr);
-  std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
-  if (!contacts.delivering()) contacts.deliverNotices();
-}
-
 }  // namespace physics2d_detail
 
-using physics2d_detail::BodyState;
 using physics2d_detail::ColliderState;
-using physics2d_detail::JointState;
-using physics2d_detail::WorldImpl;
+
+template class WorldMember<Collider2D, ColliderState>;
 
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider2D::~Collider2D() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, false);
-}
-
-void Collider2D::onEnable() {
-  if (!state_.get()) engine().physics2d().impl_->addCollider(*this);
-}
-
-void Collider2D::onDisable() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, true);
-}
+Collider2D::~Collider2D() { leaveWorld(); }
 
 const std::string& Collider2D::tag() const { return gameObject().tag(); }
 
@@ -140,17 +114,11 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 }
 
 Collider2D::ShapeParams BoxCollider2D::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Box;
-  p.size = size;
-  return p;
+  return {.kind = ShapeParams::Box, .size = size};
 }
 
 Collider2D::ShapeParams CircleCollider2D::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Circle;
-  p.radius = radius;
-  return p;
+  return {.kind = ShapeParams::Circle, .radius = radius};
 }
 
 }  // namespace tv

@@ -8,16 +8,17 @@
 #include <memory>
 #include <vector>
 
+#include "platform/body_registry.h"
 #include "platform/contacts.h"
+#include "platform/joint_registry.h"
 #include "platform/physics2d.h"
 #include "platform/scene.h"
+#include "platform/world_member_impl.h"
 
 namespace tv {
 namespace physics2d_detail {
 
 constexpr float kMinExtent = 0.005f;  // Box2D needs a polygon of some area
-constexpr float kMinMass = 1e-6f;
-constexpr float kMaxMass = 1e9f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 // The default material of 2D engines: some grip, no bounce.
@@ -74,11 +75,7 @@ inline int16 groupIndex(int group) {
 
 struct BodyState;
 
-struct ColliderState {
-  Collider2D* owner = nullptr;
-  WorldImpl* world = nullptr;
-  uint32_t id = 0;
-  BodyState* body = nullptr;
+struct ColliderState : ColliderEntry<Collider2D, WorldImpl, BodyState> {
   b2Body* staticBody = nullptr;  // its own static body when no 2D body carries it
   b2Fixture* fixture = nullptr;
   Pose2 inBody;  // the collider object's frame in the body object's frame
@@ -89,11 +86,7 @@ struct ColliderState {
   bool trigger = false;
 };
 
-struct BodyState {
-  Rigidbody2D* owner = nullptr;
-  WorldImpl* world = nullptr;
-  uint32_t order = 0;
-  int depth = 0;
+struct BodyState : BodyEntry<Rigidbody2D, WorldImpl> {
   b2Body* body = nullptr;
   std::vector<ColliderState*> colliders;
   Vec2 com{0.0f};
@@ -104,14 +97,14 @@ struct BodyState {
   bool dynamic() const { return !owner->isKinematic(); }
 };
 
-struct JointState {
-  HingeJoint2D* owner = nullptr;
-  WorldImpl* world = nullptr;
+struct JointState : JointEntry<HingeJoint2D, WorldImpl, BodyState, Rigidbody2D> {
   b2RevoluteJoint* joint = nullptr;
-  BodyState* own = nullptr;
-  BodyState* connected = nullptr;  // null: the world
-  Rigidbody2D* builtFor = nullptr;
   bool builtCollide = false;
+
+  bool built() const { return joint != nullptr; }
+  bool matches() const {
+    return owner->connectedBody == builtFor && owner->enableCollision == builtCollide;
+  }
 };
 
 inline bool isDynamic(const BodyState* b) { return b && b->dynamic(); }
@@ -125,70 +118,52 @@ struct TouchListener : b2ContactListener {
 
 struct ContactKinds {
   using State = ColliderState;
-  using Point = ContactPoint2D;
-  using Velocity = Vec2;
   using Collision = Collision2D;
-  using ColliderT = Collider2D;
-  using BodyT = Rigidbody2D;
   static constexpr void (Component::*onCollision[3])(const Collision2D&) = {
       &Component::onCollisionEnter2D, &Component::onCollisionStay2D, &Component::onCollisionExit2D};
   static constexpr void (Component::*onTrigger[3])(Collider2D&) = {
       &Component::onTriggerEnter2D, &Component::onTriggerStay2D, &Component::onTriggerExit2D};
 };
 
-struct WorldImpl {
+struct WorldImpl
+    : JointRegistry<WorldImpl, JointState, BodyRegistry<WorldImpl, BodyState, ColliderState>> {
   WorldImpl();
   ~WorldImpl();
+  static WorldImpl& of(Engine& engine);  // the world the engine runs
 
   TouchListener listener;               // outlives the world, which tells it nothing on the way out
   b2World world{b2Vec2(0.0f, -9.81f)};  // destroyed after the rest, with every body and fixture
   b2Body* anchorBody = nullptr;         // what joints without a connected body hold on to
   Vec2 gravity{0.0f, -9.81f};
 
-  std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
-  std::vector<BodyState*> writeOrder;              // parents before children
-  std::vector<std::unique_ptr<ColliderState>> colliders;
-  std::vector<std::unique_ptr<JointState>> joints;
-  uint32_t nextColliderId = 1;
-  uint32_t nextBodyOrder = 1;
-
   // Box2D reports every pair it already does as touching; a dropped contact exits at once.
   ContactTracker<ContactKinds> contacts{0};
 
   // Bodies.
   BodyState* addBody(Rigidbody2D& rb);
-  void removeBody(BodyState* bs, bool rehome);
-  BodyState* bodyOn(const GameObject& go) const;
-  BodyState* findBodyFor(const GameObject& go) const;
-  void gatherColliders(GameObject& go, BodyState* bs, bool root);
+  std::vector<ColliderState*> releaseBody(BodyState& bs);
   void applyMass(BodyState& bs);
+  void updateMass(BodyState& bs) { applyMass(bs); }  // the centroid is worked out with the mass
   void switchKinematic(BodyState& bs);
   void refilter(BodyState& bs);
   void teleport(BodyState& bs, const Pose2& pose);
-  void prepareBody(BodyState& bs);
+  void prepareBody(BodyState& bs, float dt = 0.0f);
   void finishBody(BodyState& bs);
-  void sortWriteOrder();
 
   // Colliders.
   ColliderState* addCollider(Collider2D& c);
-  void removeCollider(ColliderState* cs, bool notify);
   void attach(ColliderState& cs, BodyState* bs);
   void detach(ColliderState& cs, bool updateBodyMass = true);
   void createFixture(ColliderState& cs, b2Body& target);
   void updateColliderPose(ColliderState& cs);
   // Joints.
-  JointState* addJoint(HingeJoint2D& j);
-  void removeJoint(JointState* js);
-  void buildPendingJoints();
-  void buildJoint(JointState& js, BodyState* own, BodyState* connected);
-  void tearDownJoint(JointState& js);
-  void tearDownJointsOf(const BodyState* bs);
+  void buildJoint(JointState& js);
+  void destroyJoint(JointState& js);
   void applyJoint(JointState& js);
 
   // Steps and contacts.
   void syncTransforms();
-  void step(float dt);
-  void dispatchContacts();
+  void advance(float dt);
   void collectContacts();
 };
 

@@ -1,5 +1,7 @@
 #include "platform/physics2d_detail.h"
 
+#include "platform/engine.h"
+
 // The 2D world: its set-up, the steps and the contacts.
 namespace tv {
 namespace physics2d_detail {
@@ -20,6 +22,8 @@ WorldImpl::~WorldImpl() {
   for (auto& cs : colliders) cs->owner->state_.set(nullptr);
   for (auto& bs : bodies) bs->owner->state_.set(nullptr);
 }
+
+WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics2d().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 
@@ -67,21 +71,15 @@ void WorldImpl::syncTransforms() {
   buildPendingJoints();
 }
 
-void WorldImpl::step(float dt) {
-  if (!(dt > 0.0f) || !finite(dt)) return;
-  buildPendingJoints();
-  for (auto& js : joints)
-    if (js->joint) applyJoint(*js);
-  for (auto& bs : bodies) prepareBody(*bs);
-  world.Step(dt, kVelocityIterations, kPositionIterations);
-  sortWriteOrder();
-  for (BodyState* bs : writeOrder) finishBody(*bs);
-}
+void WorldImpl::advance(float dt) { world.Step(dt, kVelocityIterations, kPositionIterations); }
 
 void WorldImpl::collectContacts() {
   contacts.clear();
   for (b2Contact* c : listener.touching) {
+    // Box2D keeps a fixture's user data as an integer; ours is the collider state's address.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the integer holds a pointer we stored
     auto* c0 = reinterpret_cast<ColliderState*>(c->GetFixtureA()->GetUserData().pointer);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): as above
     auto* c1 = reinterpret_cast<ColliderState*>(c->GetFixtureB()->GetUserData().pointer);
     if (!c0 || !c1 || c0 == c1 || c0->body == c1->body) continue;
     const bool trigger = c0->trigger || c1->trigger;
@@ -102,17 +100,8 @@ void WorldImpl::collectContacts() {
   }
 }
 
-void WorldImpl::dispatchContacts() {
-  if (contacts.delivering()) return;  // not from inside a callback
-  collectContacts();
-  contacts.dispatch();
-}
-
 }  // namespace physics2d_detail
 
-using physics2d_detail::BodyState;
-using physics2d_detail::ColliderState;
-using physics2d_detail::JointState;
 using physics2d_detail::WorldImpl;
 
 // ---- PhysicsWorld2D ---------------------------------------------------------------------------
@@ -131,13 +120,8 @@ void PhysicsWorld2D::setGravity(Vec2 g) {
 void PhysicsWorld2D::syncTransforms() { impl_->syncTransforms(); }
 void PhysicsWorld2D::step(float dt) { impl_->step(dt); }
 void PhysicsWorld2D::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld2D::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsWorld2D::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-
-int PhysicsWorld2D::jointCount() const {
-  int n = 0;
-  for (const auto& js : impl_->joints) n += js->joint ? 1 : 0;
-  return n;
-}
+int PhysicsWorld2D::bodyCount() const { return impl_->bodyCount(); }
+int PhysicsWorld2D::colliderCount() const { return impl_->colliderCount(); }
+int PhysicsWorld2D::jointCount() const { return impl_->jointCount(); }
 
 }  // namespace tv

@@ -5,16 +5,19 @@
 // enter, stay and exit to the components of both objects after each step.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
-#include "platform/runtime_slot.h"
+#include "platform/rigidbody_base.h"
+#include "platform/world_member.h"
 
 namespace tv {
 
 class GameObject;
 class Rigidbody;
+class CharacterJoint;
 class PhysicsWorld;
 
 namespace physics_detail {
@@ -63,7 +66,7 @@ struct RaycastHit {
   Collider* collider = nullptr;
 };
 
-class Rigidbody : public ComponentT<Rigidbody> {
+class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyState, CharacterJoint> {
  public:
   Rigidbody() = default;
   Rigidbody(const Rigidbody&) = default;
@@ -79,23 +82,12 @@ class Rigidbody : public ComponentT<Rigidbody> {
   bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;  // world axes
   bool continuousCollision = false;  // swept tests for a small fast body
 
-  float mass() const { return mass_; }
-  void setMass(float mass);
-  bool isKinematic() const { return kinematic_; }
-  // Either way the body's motion is discarded: velocity and angular velocity become zero.
-  void setKinematic(bool kinematic);
-
   Vec3 velocity() const;
   void setVelocity(Vec3 v);
   Vec3 angularVelocity() const;
   void setAngularVelocity(Vec3 w);
   Vec3 pointVelocity(Vec3 worldPoint) const;
 
-  // In the object's frame (unscaled); by default the centroid of the colliders.
-  Vec3 centerOfMass() const;
-  // The object stays where it is; cheap when the value is unchanged.
-  void setCenterOfMass(Vec3 local);
-  void resetCenterOfMass();
   Vec3 worldCenterOfMass() const;
 
   // The object's pose as the body has it.
@@ -118,30 +110,17 @@ class Rigidbody : public ComponentT<Rigidbody> {
   void addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode = ForceMode::Force);
   void wakeUp();
 
-  // Bodies sharing a non-zero group never touch each other (the blocks of one ragdoll).
-  int collisionGroup() const { return collisionGroup_; }
-  void setCollisionGroup(int group);
-
-  // True while the body takes part in the simulation.
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onEnable() override;
-  void onDisable() override;
-  void onDestroy() override;
-
  private:
   friend struct physics_detail::WorldImpl;
-  float mass_ = 1.0f;
-  bool kinematic_ = false;
-  int collisionGroup_ = 0;
-  bool autoCenterOfMass_ = true;
-  Vec3 centerOfMass_{0.0f};
-  RuntimeSlot<physics_detail::BodyState> state_;
+  friend RigidbodyBase;
+  static constexpr std::string_view kTypeName = "Rigidbody";
+  static constexpr float kMinMass = 1e-7f;
+  static constexpr float kMaxMass = 1e9f;
 };
 
 // A collider on an object with a rigidbody, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale.
-class Collider : public Component {
+class Collider : public WorldMember<Collider, physics_detail::ColliderState> {
  public:
   ~Collider() override;
 
@@ -150,11 +129,6 @@ class Collider : public Component {
   std::shared_ptr<PhysicMaterial> material;  // null: the default material
 
   Rigidbody* attachedRigidbody() const;
-  bool inWorld() const { return state_.get() != nullptr; }
-
-  void onEnable() override;
-  void onDisable() override;
-
   struct ShapeParams {
     enum Kind { Box, Sphere, Capsule } kind = Box;
     Vec3 size{1.0f};
@@ -171,7 +145,6 @@ class Collider : public Component {
 
  private:
   friend struct physics_detail::WorldImpl;
-  RuntimeSlot<physics_detail::ColliderState> state_;
 };
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
@@ -205,7 +178,8 @@ struct SoftJointLimit {
 // A ball-and-socket joint with a twist axis, on the jointed part's object (which needs a
 // rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
 // before every step.
-class CharacterJoint : public ComponentT<CharacterJoint> {
+class CharacterJoint
+    : public ComponentT<CharacterJoint, WorldMember<CharacterJoint, physics_detail::JointState>> {
  public:
   CharacterJoint() = default;
   CharacterJoint(const CharacterJoint&) = default;
@@ -231,12 +205,8 @@ class CharacterJoint : public ComponentT<CharacterJoint> {
   float twistAngle() const;
   bool built() const;
 
-  void onEnable() override;
-  void onDisable() override;
-
  private:
   friend struct physics_detail::WorldImpl;
-  RuntimeSlot<physics_detail::JointState> state_;
 };
 
 class PhysicsWorld {
@@ -267,9 +237,7 @@ class PhysicsWorld {
   int jointCount() const;  // joints built in the simulation
 
  private:
-  friend class Rigidbody;
-  friend class Collider;
-  friend class CharacterJoint;
+  friend struct physics_detail::WorldImpl;
   std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/physics3d_detail.h"
 
 #include "platform/engine.h"
-#include "platform/log.h"
 #include "platform/physics_guard.h"
+#include "platform/rigidbody_base_impl.h"
 
 // Rigidbodies: mass, centre of mass, drag and gravity, poses and forces.
 namespace tv {
@@ -10,32 +10,10 @@ namespace physics_detail {
 
 // ---- bodies -----------------------------------------------------------------------------------
 
-BodyState* WorldImpl::bodyOn(const GameObject& go, const BodyState* exclude) const {
-  for (const auto& c : go.components()) {
-    if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
-      BodyState* bs = rb->state_.get();
-      if (bs && bs != exclude) return bs;
-    }
-  }
-  return nullptr;
-}
-
-BodyState* WorldImpl::findBodyFor(const GameObject& go) const {
-  for (const GameObject* o = &go; o; o = o->parent())
-    if (BodyState* bs = bodyOn(*o)) return bs;
-  return nullptr;
-}
-
 BodyState* WorldImpl::addBody(Rigidbody& rb) {
-  if (bodyOn(rb.gameObject())) {
-    logLine("Rigidbody on '" + rb.gameObject().name() + "' ignored: the object already has one");
-    return nullptr;
-  }
-  auto owned = std::make_unique<BodyState>();
-  BodyState& bs = *owned;
-  bs.owner = &rb;
-  bs.world = this;
-  bs.order = nextBodyOrder++;
+  BodyState* created = newBody(rb);
+  if (!created) return nullptr;
+  BodyState& bs = *created;
   bs.shape = std::make_unique<btCompoundShape>(false);
   const Pose pose = objectPose(rb.transform());
   btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, bs.shape.get(),
@@ -52,42 +30,19 @@ BodyState* WorldImpl::addBody(Rigidbody& rb) {
   b.setActivationState(DISABLE_DEACTIVATION);  // no sleeping: the same inputs give the same match
   b.setSleepingThresholds(0, 0);
   bs.prevPose = bs.curPose = pose;
-  bodies.push_back(std::move(owned));
-  writeOrder.push_back(&bs);
-  rb.state_.set(&bs);
-  applyMassProps(bs);
+  applyMass(bs);
   world->addRigidBody(&b);
   gatherColliders(rb.gameObject(), &bs, true);
   updateMass(bs);
   return &bs;
 }
 
-void WorldImpl::gatherColliders(GameObject& go, BodyState* bs, bool root) {
-  if (!root && bodyOn(go)) return;  // a body further down keeps its own colliders
-  for (const auto& c : go.components()) {
-    auto* col = dynamic_cast<Collider*>(c.get());
-    ColliderState* cs = col ? col->state_.get() : nullptr;
-    if (cs && cs->body != bs) {
-      detach(*cs);
-      attach(*cs, bs);
-    }
-  }
-  for (Transform* child : go.transform().children())
-    gatherColliders(child->gameObject(), bs, false);
-}
-
-void WorldImpl::removeBody(BodyState* bs, bool rehome) {
-  tearDownJointsOf(bs);
-  world->removeRigidBody(bs->body.get());
-  std::vector<ColliderState*> moved = bs->solids;
-  moved.insert(moved.end(), bs->triggers.begin(), bs->triggers.end());
+std::vector<ColliderState*> WorldImpl::releaseBody(BodyState& bs) {
+  world->removeRigidBody(bs.body.get());
+  std::vector<ColliderState*> moved = bs.solids;
+  moved.insert(moved.end(), bs.triggers.begin(), bs.triggers.end());
   for (ColliderState* cs : moved) detach(*cs, false);
-  bs->owner->state_.set(nullptr);
-  std::erase(writeOrder, bs);
-  std::erase_if(bodies, [&](const auto& u) { return u.get() == bs; });
-  // Its colliders now belong to a body further up, or stand still.
-  for (ColliderState* cs : moved)
-    attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
+  return moved;
 }
 
 void WorldImpl::updateMass(BodyState& bs) {
@@ -100,10 +55,10 @@ void WorldImpl::updateMass(BodyState& bs) {
   }
   bs.autoCom = totalVolume > 0.0f ? centroid / totalVolume : Vec3(0.0f);
   setCom(bs, rb.autoCenterOfMass_ ? bs.autoCom : rb.centerOfMass_);
-  applyMassProps(bs);
+  applyMass(bs);
 }
 
-void WorldImpl::applyMassProps(BodyState& bs) {
+void WorldImpl::applyMass(BodyState& bs) {
   const Rigidbody& rb = *bs.owner;
   btRigidBody& b = *bs.body;
   int flags = b.getCollisionFlags() &
@@ -179,7 +134,7 @@ void WorldImpl::switchKinematic(BodyState& bs) {
   btRigidBody& b = *bs.body;
   // Out and back in, so the broadphase sorts its pairs again under the new rules.
   world->removeRigidBody(&b);
-  applyMassProps(bs);
+  applyMass(bs);
   b.setLinearVelocity(btVector3(0, 0, 0));
   b.setAngularVelocity(btVector3(0, 0, 0));
   b.setInterpolationLinearVelocity(btVector3(0, 0, 0));
@@ -281,75 +236,17 @@ void WorldImpl::finishBody(BodyState& bs) {
   updateFollowers(bs);
 }
 
-void WorldImpl::sortWriteOrder() {
-  for (BodyState* bs : writeOrder) {
-    int d = 0;
-    for (const Transform* t = bs->owner->transform().parent(); t; t = t->parent()) ++d;
-    bs->depth = d;
-  }
-  // Nearly sorted from the last step: insertion sort, no allocation.
-  for (size_t i = 1; i < writeOrder.size(); ++i) {
-    BodyState* x = writeOrder[i];
-    size_t j = i;
-    while (j > 0 &&
-           (writeOrder[j - 1]->depth > x->depth ||
-            (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
-      writeOrder[j] = writeOrder[j - 1];
-      --j;
-    }
-    writeOrder[j] = x;
-  }
-}
-
 }  // namespace physics_detail
 
+template class WorldMember<Rigidbody, physics_detail::BodyState>;
+template class RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyState, CharacterJoint>;
+
 using physics_detail::BodyState;
-using physics_detail::ColliderState;
-using physics_detail::JointState;
 using physics_detail::Pose;
-using physics_detail::WorldImpl;
 
 // ---- Rigidbody --------------------------------------------------------------------------------
 
-Rigidbody::~Rigidbody() {
-  // Normally gone with onDisable already; the object's other components may be half torn down.
-  if (BodyState* bs = state_.get()) bs->world->removeBody(bs, false);
-}
-
-void Rigidbody::onEnable() {
-  if (!state_.get()) engine().physics().impl_->addBody(*this);
-}
-
-void Rigidbody::onDisable() {
-  if (BodyState* bs = state_.get()) bs->world->removeBody(bs);
-}
-
-void Rigidbody::onDestroy() {
-  // Joints that held on to this body hold on to the world from now on.
-  for (const auto& o : scene().objects())
-    for (CharacterJoint* j : o->getComponents<CharacterJoint>())
-      if (j->connectedBody == this) j->connectedBody = nullptr;
-}
-
-void Rigidbody::setMass(float mass) {
-  if (!guardFinite(std::isfinite(mass), "Rigidbody.setMass", gameObject())) return;
-  mass = std::clamp(mass, physics_detail::kMinMass, physics_detail::kMaxMass);
-  if (mass == mass_) return;
-  mass_ = mass;
-  if (BodyState* bs = state_.get()) bs->world->applyMassProps(*bs);
-}
-
-void Rigidbody::setCollisionGroup(int group) {
-  if (group == collisionGroup_) return;
-  collisionGroup_ = group;
-  if (BodyState* bs = state_.get()) bs->world->refilter(*bs);
-}
-
-void Rigidbody::setKinematic(bool kinematic) {
-  if (kinematic == kinematic_) return;
-  kinematic_ = kinematic;
-  if (BodyState* bs = state_.get()) bs->world->switchKinematic(*bs);
-}
+Rigidbody::~Rigidbody() { leaveWorld(); }
 
 Vec3 Rigidbody::velocity() const {
   const BodyState* bs = state_.get();
@@ -357,11 +254,8 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(Vec3 v) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics_detail::finite(v), "Rigidbody.setVelocity", gameObject()))
-    return;
-  bs->body->setLinearVelocity(physics_detail::toBt(v));
+  if (BodyState* bs = movable(physics_detail::finite(v), "setVelocity"))
+    bs->body->setLinearVelocity(physics_detail::toBt(v));
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -370,11 +264,8 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(Vec3 w) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics_detail::finite(w), "Rigidbody.setAngularVelocity", gameObject()))
-    return;
-  bs->body->setAngularVelocity(physics_detail::toBt(w));
+  if (BodyState* bs = movable(physics_detail::finite(w), "setAngularVelocity"))
+    bs->body->setAngularVelocity(physics_detail::toBt(w));
 }
 
 Vec3 Rigidbody::pointVelocity(Vec3 worldPoint) const {
@@ -382,26 +273,6 @@ Vec3 Rigidbody::pointVelocity(Vec3 worldPoint) const {
   if (!bs || !physics_detail::finite(worldPoint)) return Vec3(0.0f);
   const btVector3 rel = physics_detail::toBt(worldPoint) - bs->body->getCenterOfMassPosition();
   return physics_detail::toVec(bs->body->getVelocityInLocalPoint(rel));
-}
-
-Vec3 Rigidbody::centerOfMass() const {
-  if (const BodyState* bs = state_.get()) return bs->com;
-  return autoCenterOfMass_ ? Vec3(0.0f) : centerOfMass_;
-}
-
-void Rigidbody::setCenterOfMass(Vec3 local) {
-  if (!guardFinite(physics_detail::finite(local), "Rigidbody.setCenterOfMass", gameObject()))
-    return;
-  if (!autoCenterOfMass_ && local == centerOfMass_) return;
-  autoCenterOfMass_ = false;
-  centerOfMass_ = local;
-  if (BodyState* bs = state_.get()) bs->world->updateMass(*bs);
-}
-
-void Rigidbody::resetCenterOfMass() {
-  if (autoCenterOfMass_) return;
-  autoCenterOfMass_ = true;
-  if (BodyState* bs = state_.get()) bs->world->updateMass(*bs);
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
@@ -421,7 +292,7 @@ Quat Rigidbody::rotation() const {
 }
 
 void Rigidbody::setPosition(Vec3 p) {
-  if (!guardFinite(physics_detail::finite(p), "Rigidbody.setPosition", gameObject())) return;
+  if (!accepts(physics_detail::finite(p), "setPosition")) return;
   BodyState* bs = state_.get();
   if (!bs) {
     transform().setPosition(p);
@@ -434,9 +305,7 @@ void Rigidbody::setPosition(Vec3 p) {
 }
 
 void Rigidbody::setRotation(Quat q) {
-  if (!guardFinite(physics_detail::finite(q), "Rigidbody.setRotation", gameObject()) ||
-      glm::length(q) < 1e-6f)
-    return;
+  if (!accepts(physics_detail::finite(q), "setRotation") || glm::length(q) < 1e-6f) return;
   q = glm::normalize(q);
   BodyState* bs = state_.get();
   if (!bs) {
@@ -455,7 +324,7 @@ void Rigidbody::movePosition(Vec3 p) {
     setPosition(p);
     return;
   }
-  if (!guardFinite(physics_detail::finite(p), "Rigidbody.movePosition", gameObject())) return;
+  if (!accepts(physics_detail::finite(p), "movePosition")) return;
   Pose pose = bs->objPose();
   pose.p = p;
   bs->world->moveKinematic(*bs, pose);
@@ -468,9 +337,7 @@ void Rigidbody::moveRotation(Quat q) {
     setRotation(q);
     return;
   }
-  if (!guardFinite(physics_detail::finite(q), "Rigidbody.moveRotation", gameObject()) ||
-      glm::length(q) < 1e-6f)
-    return;
+  if (!accepts(physics_detail::finite(q), "moveRotation") || glm::length(q) < 1e-6f) return;
   Pose pose = bs->objPose();
   pose.q = glm::normalize(q);
   bs->world->moveKinematic(*bs, pose);
@@ -492,10 +359,8 @@ Quat Rigidbody::renderRotation(float alpha) const {
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics_detail::finite(force), "Rigidbody.addForce", gameObject()))
-    return;
+  BodyState* bs = movable(physics_detail::finite(force), "addForce");
+  if (!bs) return;
   btRigidBody& b = *bs->body;
   const btVector3 f = physics_detail::toBt(force);
   switch (mode) {
@@ -517,10 +382,8 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
 void Rigidbody::addRelativeForce(Vec3 force, ForceMode mode) { addForce(rotation() * force, mode); }
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics_detail::finite(torque), "Rigidbody.addTorque", gameObject()))
-    return;
+  BodyState* bs = movable(physics_detail::finite(torque), "addTorque");
+  if (!bs) return;
   btRigidBody& b = *bs->body;
   const btVector3 t = physics_detail::toBt(torque);
   switch (mode) {
@@ -544,11 +407,9 @@ void Rigidbody::addRelativeTorque(Vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(Vec3 force, Vec3 worldPosition, ForceMode mode) {
-  BodyState* bs = state_.get();
-  if (!bs || kinematic_ ||
-      !guardFinite(physics_detail::finite(force), "Rigidbody.addForceAtPosition", gameObject()) ||
-      !guardFinite(physics_detail::finite(worldPosition), "Rigidbody.addForceAtPosition",
-                   gameObject()))
+  BodyState* bs = movable(physics_detail::finite(force), "addForceAtPosition");
+  if (!bs || !guardFinite(physics_detail::finite(worldPosition), "Rigidbody.addForceAtPosition",
+                          gameObject()))
     return;
   btRigidBody& b = *bs->body;
   const btVector3 rel = physics_detail::toBt(worldPosition) - b.getCenterOfMassPosition();

@@ -9,19 +9,12 @@ namespace physics_detail {
 // ---- colliders --------------------------------------------------------------------------------
 
 ColliderState* WorldImpl::addCollider(Collider& c) {
-  auto owned = std::make_unique<ColliderState>();
-  ColliderState& cs = *owned;
-  cs.owner = &c;
-  cs.world = this;
-  cs.id = nextColliderId++;
+  ColliderState& cs = newCollider(c);
   cs.params = c.shapeParams();
   cs.center = c.center;
   cs.scale = c.transform().lossyScale();
   cs.trigger = c.isTrigger;
   buildShape(cs);
-  colliders.push_back(std::move(owned));
-  contacts.track(cs);
-  c.state_.set(&cs);
   attach(cs, findBodyFor(c.gameObject()));
   return &cs;
 }
@@ -145,14 +138,6 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
   updateMass(*bs);
 }
 
-void WorldImpl::removeCollider(ColliderState* cs, bool notify) {
-  contacts.forget(*cs, notify);
-  detach(*cs);
-  cs->owner->state_.set(nullptr);
-  std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
-  if (!contacts.delivering()) contacts.deliverNotices();
-}
-
 ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) const {
   if (!o) return nullptr;
   if (o->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(o->getUserPointer());
@@ -168,25 +153,13 @@ ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) co
 
 }  // namespace physics_detail
 
-using physics_detail::BodyState;
 using physics_detail::ColliderState;
-using physics_detail::JointState;
-using physics_detail::Pose;
-using physics_detail::WorldImpl;
+
+template class WorldMember<Collider, ColliderState>;
 
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider::~Collider() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, false);
-}
-
-void Collider::onEnable() {
-  if (!state_.get()) engine().physics().impl_->addCollider(*this);
-}
-
-void Collider::onDisable() {
-  if (ColliderState* cs = state_.get()) cs->world->removeCollider(cs, true);
-}
+Collider::~Collider() { leaveWorld(); }
 
 Rigidbody* Collider::attachedRigidbody() const {
   const ColliderState* cs = state_.get();
@@ -194,26 +167,15 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 Collider::ShapeParams BoxCollider::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Box;
-  p.size = size;
-  return p;
+  return {.kind = ShapeParams::Box, .size = size};
 }
 
 Collider::ShapeParams SphereCollider::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Sphere;
-  p.radius = radius;
-  return p;
+  return {.kind = ShapeParams::Sphere, .radius = radius};
 }
 
 Collider::ShapeParams CapsuleCollider::shapeParams() const {
-  ShapeParams p;
-  p.kind = ShapeParams::Capsule;
-  p.radius = radius;
-  p.height = height;
-  p.direction = direction;
-  return p;
+  return {.kind = ShapeParams::Capsule, .radius = radius, .height = height, .direction = direction};
 }
 
 }  // namespace tv

@@ -9,9 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "platform/body_registry.h"
 #include "platform/contacts.h"
+#include "platform/joint_registry.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
+#include "platform/world_member_impl.h"
 
 namespace tv {
 namespace physics_detail {
@@ -20,8 +23,6 @@ namespace physics_detail {
 constexpr float kTouchDistance = 0.01f;
 constexpr int kExitGraceSteps = 2;
 constexpr float kMinExtent = 1e-4f;
-constexpr float kMinMass = 1e-7f;
-constexpr float kMaxMass = 1e9f;
 // What a Bullet object's user index says its user pointer is.
 constexpr int kBodyObject = 1;
 constexpr int kColliderObject = 2;
@@ -62,13 +63,9 @@ inline bool samePose(const Pose& a, const Pose& b) {
 
 struct BodyState;
 
-struct ColliderState {
-  Collider* owner = nullptr;
-  WorldImpl* world = nullptr;
-  uint32_t id = 0;
+struct ColliderState : ColliderEntry<Collider, WorldImpl, BodyState> {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a static collider, or a trigger riding on a body
-  BodyState* body = nullptr;
   Pose inBody;  // the collider's frame relative to the body object's frame
   // Settings the shape was built from.
   Collider::ShapeParams params;
@@ -78,11 +75,7 @@ struct ColliderState {
   float volume = 0.0f;
 };
 
-struct BodyState {
-  Rigidbody* owner = nullptr;
-  WorldImpl* world = nullptr;
-  uint32_t order = 0;
-  int depth = 0;
+struct BodyState : BodyEntry<Rigidbody, WorldImpl> {
   std::unique_ptr<btCompoundShape> shape;
   std::unique_ptr<btRigidBody> body;
   std::vector<ColliderState*> solids;    // children of the compound shape
@@ -113,18 +106,17 @@ struct JointSettings {
   bool operator==(const JointSettings&) const = default;
 };
 
-struct JointState {
-  CharacterJoint* owner = nullptr;
-  WorldImpl* world = nullptr;
+// The body is the jointed part.
+struct JointState : JointEntry<CharacterJoint, WorldImpl, BodyState, Rigidbody> {
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
-  BodyState* part = nullptr;
-  BodyState* connected = nullptr;  // null: the world
-  Rigidbody* builtFor = nullptr;   // the connected body the joint was built for
-  Pose frameInPart;                // joint frame in the part object's frame
-  Pose frameInConnected;           // ... in the connected object's frame, or in the world
+  Pose frameInPart;       // joint frame in the part object's frame
+  Pose frameInConnected;  // ... in the connected object's frame, or in the world
   uint32_t partComRevision = 0, connectedComRevision = 0;
   JointSettings applied;
   bool hasApplied = false;
+
+  bool built() const { return constraint != nullptr; }
+  bool matches() const { return owner->connectedBody == builtFor; }
 };
 
 struct Side {
@@ -177,20 +169,18 @@ struct RawPoint {
 
 struct ContactKinds {
   using State = ColliderState;
-  using Point = ContactPoint;
-  using Velocity = Vec3;
   using Collision = tv::Collision;
-  using ColliderT = Collider;
-  using BodyT = Rigidbody;
   static constexpr void (Component::*onCollision[3])(const Collision&) = {
       &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
   static constexpr void (Component::*onTrigger[3])(Collider&) = {
       &Component::onTriggerEnter, &Component::onTriggerStay, &Component::onTriggerExit};
 };
 
-struct WorldImpl {
+struct WorldImpl
+    : JointRegistry<WorldImpl, JointState, BodyRegistry<WorldImpl, BodyState, ColliderState>> {
   WorldImpl();
   ~WorldImpl();
+  static WorldImpl& of(Engine& engine);  // the world the engine runs
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -200,24 +190,14 @@ struct WorldImpl {
   PairFilter filter;
   Vec3 gravity{0.0f, -9.81f, 0.0f};
 
-  std::vector<std::unique_ptr<BodyState>> bodies;  // registration order
-  std::vector<BodyState*> writeOrder;              // parents before children
-  std::vector<std::unique_ptr<ColliderState>> colliders;
-  std::vector<std::unique_ptr<JointState>> joints;
-  uint32_t nextColliderId = 1;
-  uint32_t nextBodyOrder = 1;
-
   std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
   ContactTracker<ContactKinds> contacts{kExitGraceSteps};
 
   // Bodies.
   BodyState* addBody(Rigidbody& rb);
-  void removeBody(BodyState* bs, bool rehome = true);
-  BodyState* bodyOn(const GameObject& go, const BodyState* exclude = nullptr) const;
-  BodyState* findBodyFor(const GameObject& go) const;
-  void gatherColliders(GameObject& go, BodyState* bs, bool root);
+  std::vector<ColliderState*> releaseBody(BodyState& bs);
   void updateMass(BodyState& bs);
-  void applyMassProps(BodyState& bs);
+  void applyMass(BodyState& bs);
   void setCom(BodyState& bs, Vec3 com);
   void applyGravity(BodyState& bs);
   void switchKinematic(BodyState& bs);
@@ -227,11 +207,9 @@ struct WorldImpl {
   void updateFollowers(BodyState& bs);
   void prepareBody(BodyState& bs, float dt);
   void finishBody(BodyState& bs);
-  void sortWriteOrder();
 
   // Colliders.
   ColliderState* addCollider(Collider& c);
-  void removeCollider(ColliderState* cs, bool notify);
   void buildShape(ColliderState& cs);
   void attach(ColliderState& cs, BodyState* bs);
   void detach(ColliderState& cs, bool updateBodyMass = true);
@@ -240,18 +218,13 @@ struct WorldImpl {
   ColliderState* resolve(const btCollisionObject* o, int childIndex) const;
 
   // Joints.
-  JointState* addJoint(CharacterJoint& j);
-  void removeJoint(JointState* js);
-  void buildPendingJoints();
-  void buildJoint(JointState& js, BodyState* part, BodyState* connected);
-  void tearDownJoint(JointState& js);
-  void tearDownJointsOf(const BodyState* bs);
+  void buildJoint(JointState& js);
+  void destroyJoint(JointState& js);
   void applyJoint(JointState& js);
 
   // Steps and contacts.
   void syncTransforms();
-  void step(float dt);
-  void dispatchContacts();
+  void advance(float dt);
   void collectContacts();
 };
 

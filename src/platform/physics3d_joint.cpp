@@ -8,53 +8,16 @@ namespace physics_detail {
 
 // ---- joints -----------------------------------------------------------------------------------
 
-JointState* WorldImpl::addJoint(CharacterJoint& j) {
-  auto owned = std::make_unique<JointState>();
-  owned->owner = &j;
-  owned->world = this;
-  JointState* js = owned.get();
-  joints.push_back(std::move(owned));
-  j.state_.set(js);
-  return js;
-}
-
-void WorldImpl::removeJoint(JointState* js) {
-  tearDownJoint(*js);
-  js->owner->state_.set(nullptr);
-  std::erase_if(joints, [&](const auto& u) { return u.get() == js; });
-}
-
-void WorldImpl::tearDownJoint(JointState& js) {
+void WorldImpl::destroyJoint(JointState& js) {
   if (js.constraint) world->removeConstraint(js.constraint.get());
   js.constraint.reset();
-  js.part = js.connected = nullptr;
-  js.builtFor = nullptr;
   js.hasApplied = false;
 }
 
-void WorldImpl::tearDownJointsOf(const BodyState* bs) {
-  for (auto& js : joints)
-    if (js->constraint && (js->part == bs || js->connected == bs)) tearDownJoint(*js);
-}
-
-void WorldImpl::buildPendingJoints() {
-  for (auto& js : joints) {
-    CharacterJoint& j = *js->owner;
-    if (js->constraint && j.connectedBody != js->builtFor) tearDownJoint(*js);
-    if (js->constraint) continue;
-    BodyState* part = bodyOn(j.gameObject());
-    if (!part) continue;
-    BodyState* connected = nullptr;
-    if (j.connectedBody) {
-      connected = j.connectedBody->state_.get();
-      if (!connected || connected == part) continue;  // waits until the other body is in the world
-    }
-    buildJoint(*js, part, connected);
-  }
-}
-
-void WorldImpl::buildJoint(JointState& js, BodyState* part, BodyState* connected) {
+void WorldImpl::buildJoint(JointState& js) {
   const CharacterJoint& j = *js.owner;
+  const BodyState* part = js.body;
+  const BodyState* connected = js.connected;
   Vec3 x = finite(j.axis) && glm::length(j.axis) > 1e-6f ? glm::normalize(j.axis) : Vec3(1, 0, 0);
   Vec3 y = finite(j.swingAxis) ? j.swingAxis - x * glm::dot(x, j.swingAxis) : Vec3(0.0f);
   if (glm::length(y) < 1e-4f) {
@@ -78,9 +41,6 @@ void WorldImpl::buildJoint(JointState& js, BodyState* part, BodyState* connected
     js.constraint->setLimit(i, 0, 0);
     js.constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, i);  // the socket itself stays tight
   }
-  js.part = part;
-  js.connected = connected;
-  js.builtFor = j.connectedBody;
   js.partComRevision = part->comRevision;
   js.connectedComRevision = connected ? connected->comRevision : 0;
   js.hasApplied = false;
@@ -119,43 +79,31 @@ void WorldImpl::applyJoint(JointState& js) {
     }
     js.applied = s;
     js.hasApplied = true;
-    js.part->body->activate(true);
+    js.body->body->activate(true);
     if (js.connected) js.connected->body->activate(true);
   }
   const uint32_t connectedRev = js.connected ? js.connected->comRevision : 0;
-  if (js.part->comRevision != js.partComRevision || connectedRev != js.connectedComRevision) {
+  if (js.body->comRevision != js.partComRevision || connectedRev != js.connectedComRevision) {
     // Bullet keeps the frames relative to the centres of mass.
-    const btTransform fa = toBt(compose(translation(-js.part->com), js.frameInPart));
+    const btTransform fa = toBt(compose(translation(-js.body->com), js.frameInPart));
     const btTransform fb =
         toBt(js.connected ? compose(translation(-js.connected->com), js.frameInConnected)
                           : js.frameInConnected);
     c.setFrames(fa, fb);
-    js.partComRevision = js.part->comRevision;
+    js.partComRevision = js.body->comRevision;
     js.connectedComRevision = connectedRev;
   }
 }
 
 }  // namespace physics_detail
 
-using physics_detail::BodyState;
-using physics_detail::ColliderState;
 using physics_detail::JointState;
-using physics_detail::Pose;
-using physics_detail::WorldImpl;
+
+template class WorldMember<CharacterJoint, JointState>;
 
 // ---- CharacterJoint ---------------------------------------------------------------------------
 
-CharacterJoint::~CharacterJoint() {
-  if (JointState* js = state_.get()) js->world->removeJoint(js);
-}
-
-void CharacterJoint::onEnable() {
-  if (!state_.get()) engine().physics().impl_->addJoint(*this);
-}
-
-void CharacterJoint::onDisable() {
-  if (JointState* js = state_.get()) js->world->removeJoint(js);
-}
+CharacterJoint::~CharacterJoint() { leaveWorld(); }
 
 float CharacterJoint::twistAngle() const {
   const JointState* js = state_.get();

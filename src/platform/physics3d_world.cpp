@@ -1,5 +1,7 @@
 #include "platform/physics3d_detail.h"
 
+#include "platform/engine.h"
+
 // The world: its set-up, the steps, the contacts and the queries.
 namespace tv {
 namespace physics_detail {
@@ -85,6 +87,8 @@ WorldImpl::~WorldImpl() {
   world.reset();
 }
 
+WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics().impl_; }
+
 // ---- stepping ---------------------------------------------------------------------------------
 
 void WorldImpl::syncTransforms() {
@@ -131,15 +135,8 @@ void WorldImpl::syncTransforms() {
   buildPendingJoints();
 }
 
-void WorldImpl::step(float dt) {
-  if (!(dt > 0.0f) || !finite(dt)) return;
-  buildPendingJoints();
-  for (auto& js : joints)
-    if (js->constraint) applyJoint(*js);
-  for (auto& bs : bodies) prepareBody(*bs, dt);
+void WorldImpl::advance(float dt) {
   world->stepSimulation(dt, 0, dt);  // exactly one step of dt
-  sortWriteOrder();
-  for (BodyState* bs : writeOrder) finishBody(*bs);
 }
 
 void WorldImpl::collectContacts() {
@@ -190,18 +187,9 @@ void WorldImpl::collectContacts() {
   }
 }
 
-void WorldImpl::dispatchContacts() {
-  if (contacts.delivering()) return;  // not from inside a callback
-  collectContacts();
-  contacts.dispatch();
-}
-
 }  // namespace physics_detail
 
-using physics_detail::BodyState;
 using physics_detail::ColliderState;
-using physics_detail::JointState;
-using physics_detail::Pose;
 using physics_detail::WorldImpl;
 
 // ---- PhysicsWorld -----------------------------------------------------------------------------
@@ -227,14 +215,9 @@ void PhysicsWorld::setSolverIterations(int iterations) {
 void PhysicsWorld::syncTransforms() { impl_->syncTransforms(); }
 void PhysicsWorld::step(float dt) { impl_->step(dt); }
 void PhysicsWorld::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
-
-int PhysicsWorld::jointCount() const {
-  int n = 0;
-  for (const auto& js : impl_->joints) n += js->constraint ? 1 : 0;
-  return n;
-}
+int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
+int PhysicsWorld::jointCount() const { return impl_->jointCount(); }
 
 namespace {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {

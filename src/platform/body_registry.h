@@ -1,0 +1,182 @@
+#pragma once
+// The bookkeeping of bodies and colliders, the same in both physics worlds: which states a world
+// keeps, the body on an object or on the nearest ancestor with one, handing the colliders below a
+// new body to it, and the order in which poses are written back (parents before children, so a
+// child's pose is set under its parent's new one).
+//
+// World derives from BodyRegistry<World, Body, Collider> and has:
+//   addBody(BodyOwner&), addCollider(ColliderOwner&): build the library's side of a new one
+//   attach(Collider&, Body*) and detach(Collider&, bool updateBodyMass = true)
+//   tearDownJointsOf(const Body*)
+//   releaseBody(Body&): takes the body out of the library and detaches its colliders (without
+//                       updating its mass); returns those colliders
+//   contacts: a ContactTracker over Collider
+// Body derives from BodyEntry and Collider from ColliderEntry; their owners keep their states in a
+// RuntimeSlot `state_` (see WorldMember).
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace tv {
+
+// The fields every run-time state starts with: the component it is for and the world keeping it.
+template <class Owner, class World>
+struct WorldEntry {
+  Owner* owner = nullptr;
+  World* world = nullptr;
+};
+
+template <class Owner, class World>
+struct BodyEntry : WorldEntry<Owner, World> {
+  uint32_t order = 0;  // registration order: breaks ties of depth in the write order
+  int depth = 0;       // the object's ancestors, counted before each write-back
+};
+
+template <class Owner, class World, class Body>
+struct ColliderEntry : WorldEntry<Owner, World> {
+  uint32_t id = 0;       // never 0, never reused by the world
+  Body* body = nullptr;  // null: the collider stands still in the world
+};
+
+template <class World, class Body, class Collider>
+class BodyRegistry {
+ public:
+  using BodyOwner = std::remove_pointer_t<decltype(std::declval<Body&>().owner)>;
+  using ColliderOwner = std::remove_pointer_t<decltype(std::declval<Collider&>().owner)>;
+
+  std::vector<std::unique_ptr<Body>> bodies;  // registration order
+  std::vector<Body*> writeOrder;              // parents before children
+  std::vector<std::unique_ptr<Collider>> colliders;
+
+  int bodyCount() const { return static_cast<int>(bodies.size()); }
+  int colliderCount() const { return static_cast<int>(colliders.size()); }
+
+  // The body on the object itself, other than exclude.
+  Body* bodyOn(const GameObject& go, const Body* exclude = nullptr) const {
+    for (const auto& c : go.components()) {
+      if (auto* rb = dynamic_cast<BodyOwner*>(c.get())) {
+        Body* bs = rb->state_.get();
+        if (bs && bs != exclude) return bs;
+      }
+    }
+    return nullptr;
+  }
+
+  // The body that carries a collider on the object: its own, or the nearest ancestor's.
+  Body* findBodyFor(const GameObject& go) const {
+    for (const GameObject* o = &go; o; o = o->parent())
+      if (Body* bs = bodyOn(*o)) return bs;
+    return nullptr;
+  }
+
+  // Hands the colliders on the object and below it to bs, except those below another body.
+  void gatherColliders(GameObject& go, Body* bs, bool root) {
+    if (!root && bodyOn(go)) return;  // a body further down keeps its own colliders
+    for (const auto& c : go.components()) {
+      auto* col = dynamic_cast<ColliderOwner*>(c.get());
+      Collider* cs = col ? col->state_.get() : nullptr;
+      if (cs && cs->body != bs) {
+        self().detach(*cs);
+        self().attach(*cs, bs);
+      }
+    }
+    for (Transform* child : go.transform().children())
+      gatherColliders(child->gameObject(), bs, false);
+  }
+
+  void sortWriteOrder() {
+    for (Body* bs : writeOrder) {
+      int d = 0;
+      for (const Transform* t = bs->owner->transform().parent(); t; t = t->parent()) ++d;
+      bs->depth = d;
+    }
+    // Nearly sorted from the last step: insertion sort, no allocation.
+    for (size_t i = 1; i < writeOrder.size(); ++i) {
+      Body* x = writeOrder[i];
+      size_t j = i;
+      while (j > 0 &&
+             (writeOrder[j - 1]->depth > x->depth ||
+              (writeOrder[j - 1]->depth == x->depth && writeOrder[j - 1]->order > x->order))) {
+        writeOrder[j] = writeOrder[j - 1];
+        --j;
+      }
+      writeOrder[j] = x;
+    }
+  }
+
+  // The body leaves: its joints come apart and its colliders belong to a body further up (with
+  // rehome) or stand still.
+  void removeBody(Body* bs, bool rehome) {
+    self().tearDownJointsOf(bs);
+    const std::vector<Collider*> moved = self().releaseBody(*bs);
+    bs->owner->state_.set(nullptr);
+    std::erase(writeOrder, bs);
+    std::erase_if(bodies, [&](const auto& u) { return u.get() == bs; });
+    for (Collider* cs : moved)
+      self().attach(*cs, rehome ? findBodyFor(cs->owner->gameObject()) : nullptr);
+  }
+
+  // The collider leaves; with notify, whatever it touched hears the exit.
+  void removeCollider(Collider* cs, bool notify) {
+    self().contacts.forget(*cs, notify);
+    self().detach(*cs);
+    cs->owner->state_.set(nullptr);
+    std::erase_if(colliders, [&](const auto& u) { return u.get() == cs; });
+    if (!self().contacts.delivering()) self().contacts.deliverNotices();
+  }
+
+  // How the components join and leave (see WorldMember): a disabled body's colliders go to a body
+  // further up and a disabled collider's contacts hear their exits; a destroyed one's do not.
+  void enter(BodyOwner& rb) { self().addBody(rb); }
+  void enter(ColliderOwner& c) { self().addCollider(c); }
+  void leave(Body* bs, bool disabled) { removeBody(bs, disabled); }
+  void leave(Collider* cs, bool disabled) { removeCollider(cs, disabled); }
+
+ protected:
+  // A new body's state, registered; null (and a log line) when the object has a body already.
+  // The world builds the library's body and gathers the colliders.
+  Body* newBody(BodyOwner& rb) {
+    if (bodyOn(rb.gameObject())) {
+      logLine(rb.typeName() + " on '" + rb.gameObject().name() +
+              "' ignored: the object already has one");
+      return nullptr;
+    }
+    auto owned = std::make_unique<Body>();
+    Body* bs = owned.get();
+    bs->owner = &rb;
+    bs->world = &self();
+    bs->order = nextBodyOrder_++;
+    bodies.push_back(std::move(owned));
+    writeOrder.push_back(bs);
+    rb.state_.set(bs);
+    return bs;
+  }
+
+  // A new collider's state, registered and tracked for contacts. The world builds its shape and
+  // attaches it.
+  Collider& newCollider(ColliderOwner& c) {
+    auto owned = std::make_unique<Collider>();
+    Collider& cs = *owned;
+    cs.owner = &c;
+    cs.world = &self();
+    cs.id = nextColliderId_++;
+    colliders.push_back(std::move(owned));
+    self().contacts.track(cs);
+    c.state_.set(&cs);
+    return cs;
+  }
+
+ private:
+  World& self() { return static_cast<World&>(*this); }
+
+  uint32_t nextColliderId_ = 1;
+  uint32_t nextBodyOrder_ = 1;
+};
+
+}  // namespace tv

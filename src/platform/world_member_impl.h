@@ -1,0 +1,26 @@
+#pragma once
+// The members of WorldMember; included by each world's files, which instantiate them.
+#include <type_traits>
+#include <utility>
+
+#include "platform/world_member.h"
+
+namespace tv {
+
+template <class Derived, class State, class Base>
+void WorldMember<Derived, State, Base>::onEnable() {
+  using World = std::remove_pointer_t<decltype(std::declval<State&>().world)>;
+  if (!state_.get()) World::of(this->engine()).enter(static_cast<Derived&>(*this));
+}
+
+template <class Derived, class State, class Base>
+void WorldMember<Derived, State, Base>::onDisable() {
+  if (State* s = state_.get()) s->world->leave(s, true);
+}
+
+template <class Derived, class State, class Base>
+void WorldMember<Derived, State, Base>::leaveWorld() {
+  if (State* s = state_.get()) s->world->leave(s, false);
+}
+
+}  // namespace tv
