@@ -33,6 +33,8 @@ struct AppOptions {
   bool offscreen = false;        // no window on a display; implied by a screenshot
   double fixedFrameSeconds = 0;  // > 0: every frame lasts that long (offscreen runs)
   double seconds = 0;            // > 0: quit after that much real time
+  std::string screen;            // a screen to open after loading, for pictures
+  bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
 };
 
 // Reads the command line; false with a message for anything it does not know.
@@ -89,6 +91,7 @@ class GameApp : public SceneLoader {
   std::shared_ptr<GameSceneLoad> load_;
   bool inGame_ = false;
   bool matchStarted_ = false;
+  bool screenOpened_ = false;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
 };

@@ -1,7 +1,9 @@
 // trelvado: the game in a window (or offscreen for a screenshot).
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "app/app_game.h"
 #include "platform/log.h"
@@ -22,6 +24,9 @@ int main(int argc, char** argv) {
       prefs = tv::SqlitePrefs::open(tv::defaultPrefsPath());
     else
       prefs = std::make_unique<tv::MemoryPrefs>();
+    // A development run of the authoring environment, read once here.
+    const char* authoring = std::getenv("TRELVADO_AUTHORING");
+    options.authoring = authoring && std::string(authoring) == "1";
     tv::GameApp app(options, std::move(prefs));
     if (!app.open(&error)) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());

@@ -11,6 +11,7 @@
 #include "content/Actors.h"
 #include "content/Cameras.h"
 #include "content/Countries.h"
+#include "content/CustomizeUi.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/Sounds.h"
@@ -138,6 +139,7 @@ GameScene buildGameScene(Engine& engine, const SceneData& data) {
   buildMatchCameras(scene, main);
   buildMatchUi(scene, main);
   addVisuals(engine, out);
+  buildCustomizeUi(scene, data, main);
   return out;
 }
 
