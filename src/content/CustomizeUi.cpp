@@ -292,6 +292,7 @@ void buildOutfitScreen(Scene& scene, const SceneData& d, GameObject& root, MainS
     stage.figures.push_back(*figures[s]);
     *reals[s] = scene.findIncludingInactive(bodies[s]);
   }
+  stage.place();  // the figures stand in place before start-up records their home positions
 
   c._1playerStartButton =
       &button(scene, "_1playerStartButton", &screen, {445, -200, 0}, {330, 110},
