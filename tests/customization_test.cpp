@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kSlots[4] = {"bluepivot", "blueguard", "redpivot", "redguard"};
-const char* const kBodies[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
 
 class TempDir {
  public:
