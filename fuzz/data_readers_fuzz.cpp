@@ -11,6 +11,7 @@
 #include "content/DataFile.h"
 #include "content/OlderBodies.h"
 #include "content/SceneData.h"
+#include "content/ShopData.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   feed(text, "scene.json", [](const tv::datafile::Entry& r) { tv::readSceneData(r); });
   feed(text, "bodies.json", [](const tv::datafile::Entry& r) { tv::readBodyTuning(r); });
   feed(text, "ball.json", [](const tv::datafile::Entry& r) { tv::readBallTuning(r); });
+  feed(text, "shop.json", [](const tv::datafile::Entry& r) { tv::readShopData(r); });
   feed(text, "older_bodies.json",
        [](const tv::datafile::Entry& r) { tv::readOlderBodiesTuning(r); });
   return 0;

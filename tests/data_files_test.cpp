@@ -29,7 +29,7 @@ std::string readAll(const fs::path& file) {
 
 // A copy of the shipped data files to break one at a time.
 void copyAssets(const fs::path& to) {
-  for (const char* f : {"scene.json", "bodies.json", "ball.json", "older_bodies.json"})
+  for (const char* f : {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json"})
     fs::copy_file(assetsDir() / f, to / f);
 }
 
@@ -143,6 +143,16 @@ const std::vector<Broken>& brokenCopies() {
        [](const std::string&) { return std::string(); },
        {"the file is empty"}},
       {"missing file", "older_bodies.json", {}, {}, {"cannot open"}},
+      {"a negative price",
+       "shop.json",
+       [](json& j) { j["prices"][7]["value"] = -20; },
+       {},
+       {"prices[7].value = -20 is outside"}},
+      {"a price dropped from the middle",
+       "shop.json",
+       [](json& j) { j["prices"].erase(3); },
+       {},
+       {"prices has 39 items, fewer than 40"}},
   };
   return rows;
 }

@@ -16,6 +16,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/cli_options.h"
+#include "content/CustomizeUi.h"
 #include "content/GameLoader.h"
 #include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
@@ -50,6 +51,7 @@ constexpr double kLoadBudgetPerFrame = 0.012;
 std::string usageText() {
   return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] "
          "[--seconds S] [--verbose]\n"
+         "       [--screen NAME]\n"
          "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
          "                      two players, or computer against computer)\n"
          "  --size WxH          window or picture size in pixels (default 1280x720)\n"
@@ -58,6 +60,9 @@ std::string usageText() {
          "  --seconds S         quit after S seconds\n"
          "  --verbose           print the game's log on the terminal too (it always goes to\n"
          "                      trelvado.log in the data folder)\n"
+         "  --screen NAME       open a screen after loading: outfits1p, outfits2p, locked, "
+         "nogold,\n"
+         "                      settings; rain or snow set the weather (with --match)\n"
          "  --help, -h          this text\n"
          "A window needs a display (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER naming one).\n"
          "exit status: 0 when the game ends normally; 1 when it cannot start or write the\n"
@@ -126,6 +131,8 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &o.seconds);
     } else if (arg == "--verbose") {
       o.verbose = true;
+    } else if (arg == "--screen") {
+      ok = args.value(arg, "a screen name", &o.screen);
     } else {
       return refuse(arg + ": unknown option");
     }
@@ -207,6 +214,7 @@ std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
     std::unique_ptr<AudioBackend> audio;
     if (!options_.offscreen && options_.screenshot.empty()) audio = makeSdlAudioBackend();
     game_ = std::make_unique<Engine>(std::move(prefs_), 1, std::move(audio));
+    if (options_.authoring) game_->platform = RuntimePlatform::DesktopAuthoring;
     Renderer* r = renderer_.get();
     load_ = std::make_shared<GameSceneLoad>(*game_, [r](Texture& t) { r->upload(t); });
   }
@@ -239,6 +247,11 @@ void GameApp::activateGameScene() {
 }
 
 void GameApp::startMatchIfAsked() {
+  if (!screenOpened_ && !options_.screen.empty() && game_->clock().realTime() >= 0.25) {
+    screenOpened_ = true;
+    if (!openScreenForPicture(game_->scene(), options_.screen))
+      std::fprintf(stderr, "trelvado: no screen \"%s\"\n", options_.screen.c_str());
+  }
   if (matchStarted_ || options_.match == AppMatch::None) return;
   // Start-up applies the stored settings 0.1 s into the scene; the match starts after that.
   if (game_->clock().realTime() < 0.25) return;

@@ -35,6 +35,8 @@ struct AppOptions {
   double seconds = 0;            // > 0: quit after that much real time
   bool verbose = false;          // the log's lines on the terminal as well as in its file
   bool help = false;             // print the usage and quit
+  std::string screen;            // a screen to open after loading, for pictures
+  bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
 };
 
 // Reads the command line; false with a message naming the option, the value and what is accepted
@@ -95,6 +97,7 @@ class GameApp : public SceneLoader {
   std::shared_ptr<GameSceneLoad> load_;
   bool inGame_ = false;
   bool matchStarted_ = false;
+  bool screenOpened_ = false;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
 };

@@ -13,6 +13,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
   d.bodies = loadBodyTuning(dir);
   d.ball = loadBallTuning(dir / "ball.json");
   d.olderBodies = loadOlderBodiesTuning(dir);
+  d.shop = loadShopData(dir);
   return d;
 }
 

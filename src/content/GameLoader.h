@@ -14,6 +14,7 @@
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
 #include "content/SceneData.h"
+#include "content/ShopData.h"
 #include "platform/render.h"
 #include "platform/sceneload.h"
 
@@ -27,6 +28,7 @@ struct GameData {
   BodyTuning bodies;              // bodies.json
   BallTuning ball;                // ball.json
   OlderBodiesTuning olderBodies;  // older_bodies.json
+  ShopData shop;                  // shop.json
 };
 
 // Reads every data file from the directory. A missing, malformed or out-of-range value throws

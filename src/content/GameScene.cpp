@@ -13,6 +13,7 @@
 #include "content/BodyTuning.h"
 #include "content/Cameras.h"
 #include "content/Countries.h"
+#include "content/CustomizeUi.h"
 #include "content/GameLoader.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
@@ -148,6 +149,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMatchUi(scene, main);
   addVisuals(engine, out);
   buildPowerUps(scene, *out.ball, main);
+  buildCustomizeUi(scene, data, main);
   return out;
 }
 
