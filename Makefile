@@ -20,9 +20,9 @@ build: setup
 play: build
 	./$(BUILD)/bin/trelvado --match 1p
 
-# Every test in the normal build and again
-# under AddressSanitizer and UBSan.
-test: build
+# The checks first (the layering of the includes, the format, clang-tidy), then every test in the
+# normal build and again under AddressSanitizer and UBSan.
+test: build check
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure
 	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DTRELVADO_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)

@@ -32,26 +32,30 @@ Routine crowdControl::startCrowds() {
   startRoutine("crowdPlaying_Red", crowdPlaying_Red(redCrowdSpeed));
 }
 
+// Each cycle takes the speed set when it begins, so a new speed takes effect from the next one.
 Routine crowdControl::crowdPlaying_Blue(float time) {
-  // The two layers bob in opposite directions, 0.1 and about 0.07 units.
-  move(engine(), crowd1, {-7.6f, -12.32f, 14.9f}, time);
-  move(engine(), crowd1_1, {-8.490974f, -9.740001f, 13.16f}, time);
-  co_await WaitSeconds{time};
-  move(engine(), crowd1, {-7.6f, -12.22f, 14.9f}, time);
-  move(engine(), crowd1_1, {-8.490974f, -9.81f, 13.16f}, time);
-  co_await WaitSeconds{time};
-  // A new speed takes effect from the next cycle.
-  startRoutine("crowdPlaying_Blue", crowdPlaying_Blue(blueCrowdSpeed));
+  for (;;) {
+    // The two layers bob in opposite directions, 0.1 and about 0.07 units.
+    move(engine(), crowd1, {-7.6f, -12.32f, 14.9f}, time);
+    move(engine(), crowd1_1, {-8.490974f, -9.740001f, 13.16f}, time);
+    co_await WaitSeconds{time};
+    move(engine(), crowd1, {-7.6f, -12.22f, 14.9f}, time);
+    move(engine(), crowd1_1, {-8.490974f, -9.81f, 13.16f}, time);
+    co_await WaitSeconds{time};
+    time = blueCrowdSpeed;
+  }
 }
 
 Routine crowdControl::crowdPlaying_Red(float time) {
-  move(engine(), crowd2, {-30.83f, -12.32f, 14.9f}, time);
-  move(engine(), crowd2_1, {-8.39214f, -9.739999f, 13.14205f}, time);
-  co_await WaitSeconds{time};
-  move(engine(), crowd2, {-30.83f, -12.22f, 14.9f}, time);
-  move(engine(), crowd2_1, {-8.39214f, -9.8f, 13.14205f}, time);
-  co_await WaitSeconds{time};
-  startRoutine("crowdPlaying_Red", crowdPlaying_Red(redCrowdSpeed));
+  for (;;) {
+    move(engine(), crowd2, {-30.83f, -12.32f, 14.9f}, time);
+    move(engine(), crowd2_1, {-8.39214f, -9.739999f, 13.14205f}, time);
+    co_await WaitSeconds{time};
+    move(engine(), crowd2, {-30.83f, -12.22f, 14.9f}, time);
+    move(engine(), crowd2_1, {-8.39214f, -9.8f, 13.14205f}, time);
+    co_await WaitSeconds{time};
+    time = redCrowdSpeed;
+  }
 }
 
 }  // namespace tv
