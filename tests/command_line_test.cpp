@@ -64,10 +64,15 @@ Ran run(const std::string& program, const std::vector<std::string>& args,
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
     const std::string key = kv.substr(0, kv.find('='));
-    if (!env.count(key) && key != "TRELVADO_DATA_DIR") envStore.push_back(kv);
+    if (!env.count(key) && key != "TRELVADO_DATA_DIR" && key != "ASAN_OPTIONS")
+      envStore.push_back(kv);
   }
   for (const auto& [k, v] : env)
     if (v) envStore.push_back(k + "=" + *v);
+  // The GL driver keeps a few blocks for the life of the process, which a sanitizer build's leak
+  // check would blame on the game and turn into a failed exit (the drawing tests run the same way).
+  if (program == "trelvado" && !env.count("ASAN_OPTIONS"))
+    envStore.push_back("ASAN_OPTIONS=detect_leaks=0");
   // The game's store and log go to the run's own folder, never the player's.
   if (!env.count("TRELVADO_DATA_DIR"))
     envStore.push_back("TRELVADO_DATA_DIR=" + (dir.path() / "data").string());

@@ -335,19 +335,20 @@ TEST_F(Outfits, TheGoldDialogsParkTheFiguresAndBringThemHome) {
   auto atHome = [&] { return glm::length(figure.transform().position() - home) < 1e-3f; };
   EXPECT_TRUE(atHome());
   struct Case {
-    void (MainScript::*openOp)();
+    void (*openOp)(MainScript&);
     const char* closeButton;
     const char* panel;
     bool parks;
   };
   const Case cases[] = {
-      {&MainScript::insuffGold_formOpen, "insuffGoldinFormPanelCloseButton",
+      {[](MainScript& m) { m.insuffGold_formOpen(); }, "insuffGoldinFormPanelCloseButton",
        "insuffGoldinFormPanel", true},
-      {&MainScript::inGoldPanelOpen, "clickGoldPanelCloseButton", "clickGoldPanel", true},
-      {&MainScript::insuffGoldOpen, "insuffPanelCloseButton", "insuffPanel", false}};
+      {[](MainScript& m) { m.inGoldPanelOpen(); }, "clickGoldPanelCloseButton", "clickGoldPanel",
+       true},
+      {[](MainScript& m) { m.insuffGoldOpen(); }, "insuffPanelCloseButton", "insuffPanel", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.panel);
-    (main->*k.openOp)();
+    k.openOp(*main);
     engine.runFrames(2);
     EXPECT_TRUE(shown(k.panel));
     EXPECT_EQ(figure.transform().position() == Vec3(1000.0f), k.parks);
