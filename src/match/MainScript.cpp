@@ -291,7 +291,10 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) areyousureexitButtonOut();
   } else if (inBigLeaderBoardFlag) {
     if (back) openBigLeaderBoardButtonOut();
-  } else if (_1player || _2players || _penaltymode || _cpuvscpumode) {
+  } else if (_penaltymode && !_1player && !_2players && !_cpuvscpumode) {
+    // The penalty layout is no match: back leaves it for the menu, as its back button does.
+    if (back) mainMenu().turnToMainMenu();
+  } else if (_1player || _2players || _cpuvscpumode) {
     // Any match mode, and the penalty layout: the key pauses and resumes.
     if (back) pauseToggle();
   } else {

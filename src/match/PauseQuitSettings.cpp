@@ -10,6 +10,7 @@
 #include "online/ApiClass_.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -98,22 +99,9 @@ void MainScript::rematchButtonFunction_InGame() {
   hideLater(ingamePanel);
   contiuneFunction();
   newRound();
-  const int tab = prefs.get(keys::sira_customizePanel);
-  int side;
-  if (tab == 0 || tab == 1) {
-    setLabel("playerinfo_Red", "CPU");
-    const std::string nick = prefs.get(keys::myUserNickName);
-    setLabel("playerinfo_Blue", nick.empty() ? "YOU" : nick);
-    side = 1;
-  } else if (tab == 2 || tab == 3) {
-    setLabel("playerinfo_Red", "");
-    setLabel("playerinfo_Blue", "");
-    side = 2;
-  } else {
-    return;
-  }
+  // The sides read as at the launch; a computer-against-computer rematch keeps its labels.
+  if (!mainMenu().showSides()) return;
   if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
-  mainMenu().arrowActivatorTrig(side);
 }
 
 void MainScript::rematchButtonFunction_EndGame() {
@@ -213,6 +201,21 @@ void MainScript::resetAllVariablesForQuit() {
   for (GameObject* layout : controlButtons) hideLater(layout);
   blueAttacking = redttacking = false;
   ai().resetVariables();
+  menuPoses();
+}
+
+void MainScript::menuPoses() {
+  // The menu stands in front of the pitch: the bodies upright on their spots, the ball at rest.
+  stopRoutine("topResetforBlue");
+  stopRoutine("topResetforRed");
+  playersReset();
+  ball().stopFade();
+  if (auto* rb = _Top->getComponent<Rigidbody>()) {
+    rb->setKinematic(true);
+    rb->setKinematic(false);
+  }
+  _Top->transform().setRotation(identityQuat());
+  _Top->transform().setPosition({kBallDropX, _Top->require<SphereCollider>().radius, 0.0f});
 }
 
 void MainScript::backButtonOutFunction() {
