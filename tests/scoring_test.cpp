@@ -256,8 +256,8 @@ TEST_F(Scoring, OnlyABlueOnePlayerWinOutsideTournamentsEarnsFiftyGold) {
                         {"blue tournament", true, true, 1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine.prefs().set(keys::currentGold_, 0);
     startMatch(c.onePlayer);
+    engine.prefs().set(keys::currentGold_, 0);  // after the first launch's grant
     engine.prefs().set(keys::isThisTournamentMatch, c.tournament);
     (c.blueWins ? main->blueTeamScore : main->redTeamScore) = 2;
     ballInto(c.blueWins ? "redGoalTrigger" : "blueGoalTrigger");

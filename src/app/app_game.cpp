@@ -12,6 +12,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "content/CustomizeUi.h"
 #include "content/GameLoader.h"
 #include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
@@ -45,13 +46,16 @@ constexpr double kLoadBudgetPerFrame = 0.012;
 
 std::string usageText() {
   return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] "
-         "[--seconds S]\n"
+         "[--seconds S] [--screen NAME]\n"
          "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
          "                      two players, or computer against computer)\n"
          "  --size WxH          window or picture size in pixels (default 1280x720)\n"
          "  --screenshot FILE   draw N frames offscreen (no display needed) and write them as PNG\n"
          "  --frames N          frames before the screenshot, loading included (default 180)\n"
          "  --seconds S         quit after S seconds\n"
+         "  --screen NAME       open a screen after loading: outfits1p, outfits2p, locked, "
+         "nogold,\n"
+         "                      settings; rain or snow set the weather (with --match)\n"
          "keys: blue A (keeper), S or D (striker); red L (keeper), J or Enter (striker);\n"
          "      with one button per side any of a side's keys kicks; Escape is the back key "
          "(pause);\n"
@@ -122,6 +126,10 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       o.seconds = s;
     } else if (arg == "--verbose") {
       o.verbose = true;
+    } else if (arg == "--screen") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      o.screen = v;
     } else {
       *error = "unknown option " + arg;
       return false;
@@ -187,6 +195,7 @@ std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
     std::unique_ptr<AudioBackend> audio;
     if (!options_.offscreen && options_.screenshot.empty()) audio = makeSdlAudioBackend();
     game_ = std::make_unique<Engine>(std::move(prefs_), 1, std::move(audio));
+    if (options_.authoring) game_->platform = RuntimePlatform::DesktopAuthoring;
     Renderer* r = renderer_.get();
     load_ = std::make_shared<GameSceneLoad>(*game_, [r](Texture& t) { r->upload(t); });
   }
@@ -219,6 +228,11 @@ void GameApp::activateGameScene() {
 }
 
 void GameApp::startMatchIfAsked() {
+  if (!screenOpened_ && !options_.screen.empty() && game_->clock().realTime() >= 0.25) {
+    screenOpened_ = true;
+    if (!openScreenForPicture(game_->scene(), options_.screen))
+      std::fprintf(stderr, "trelvado: no screen \"%s\"\n", options_.screen.c_str());
+  }
   if (matchStarted_ || options_.match == AppMatch::None) return;
   // Start-up applies the stored settings 0.1 s into the scene; the match starts after that.
   if (game_->clock().realTime() < 0.25) return;

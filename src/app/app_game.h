@@ -34,6 +34,8 @@ struct AppOptions {
   double fixedFrameSeconds = 0;  // > 0: every frame lasts that long (offscreen runs)
   double seconds = 0;            // > 0: quit after that much real time
   bool verbose = false;          // the log's lines on the terminal as well as in its file
+  std::string screen;            // a screen to open after loading, for pictures
+  bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
 };
 
 // Reads the command line; false with a message for anything it does not know.
@@ -90,6 +92,7 @@ class GameApp : public SceneLoader {
   std::shared_ptr<GameSceneLoad> load_;
   bool inGame_ = false;
   bool matchStarted_ = false;
+  bool screenOpened_ = false;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
 };

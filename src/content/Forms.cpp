@@ -126,7 +126,8 @@ void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
   for (Transform* child : body.transform().children()) {
     GameObject& part = child->gameObject();
     const std::string& n = part.name();
-    if (!part.getComponent<BoxCollider>()) continue;
+    // A pitch body's parts have colliders; a preview figure's are drawn blocks only.
+    if (!part.getComponent<BoxCollider>() && !part.getComponent<MeshRenderer>()) continue;
     if (endsWith(n, "Spine_jnt"))
       look(part, shirtMat);
     else if (n.find("Arm_") != std::string::npos)
@@ -138,7 +139,8 @@ void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
     else if (n == "Head_jnt") {
       look(part, plain(skin));
       if (!part.transform().find("Hair")) {
-        const Vec3 head = part.getComponent<BoxCollider>()->size;
+        const auto* headBox = part.getComponent<BoxCollider>();
+        const Vec3 head = headBox ? headBox->size : part.getComponent<MeshRenderer>()->size;
         Scene& scene = body.scene();
         GameObject& hair = scene.create("Hair", &part);
         auto& hr = hair.addComponent<MeshRenderer>();

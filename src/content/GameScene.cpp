@@ -14,6 +14,7 @@
 #include "content/Cameras.h"
 #include "content/Countries.h"
 #include "content/GameLoader.h"
+#include "content/CustomizeUi.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/SceneData.h"
@@ -146,6 +147,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMatchCameras(scene, main);
   buildMatchUi(scene, main);
   addVisuals(engine, out);
+  buildCustomizeUi(scene, data.bodies, main);
   return out;
 }
 

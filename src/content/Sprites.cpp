@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "content/Countries.h"
+#include "content/CustomizeUi.h"
 #include "content/Flags.h"
 #include "platform/font.h"
 #include "platform/log.h"
@@ -165,6 +166,7 @@ std::vector<SpriteCell> gameSprites() {
   for (int i = 0; i < 8; ++i)
     cells.push_back({"gold" + std::to_string(i + 1), 64, 64, [i](Painter& p) { paintCoin(p, i); }});
   for (const auto& [name, paint] : kIcons) cells.push_back({name, 96, 96, paint});
+  for (SpriteCell& cell : customizeSprites()) cells.push_back(std::move(cell));
   for (const std::string& code : countryCodes()) {
     if (!hasFlagDesign(code)) {
       logLine("ui: no flag design for \"" + code + "\"");

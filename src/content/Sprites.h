@@ -2,7 +2,8 @@
 // The game's sprites, painted by code: coin frames "gold1".."gold8", the banners "blueGoal",
 // "redGoal", "blueAut", "redAut", the icons ("iconBack", "iconPause", "iconCamera", "iconSettings",
 // "iconMusic", "iconEffects", "iconReplay", "iconButtons", "iconEndless", "iconOn", "iconOff"),
-// and a flag for each country code of countryCodes(), named by its code ("TUR", "BRA", ...).
+// the outfit screens' "iconArrowLeft", "iconArrowRight" and "iconLock" (CustomizeUi), and a flag
+// for each country code of countryCodes(), named by its code ("TUR", "BRA", ...).
 #include <vector>
 
 #include "platform/sprite_atlas.h"

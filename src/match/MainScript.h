@@ -122,6 +122,14 @@ class MainScript : public ComponentT<MainScript> {
   std::vector<std::string> countriesIOC;
   const AnimationCurve* easeCurveIn = nullptr;
   const AnimationCurve* easeCurveOut = nullptr;
+  // Weather over the match, shown by the match options.
+  GameObject* rainObj = nullptr;
+  GameObject* snowObj = nullptr;
+  // The three gold dialogs, and the online end-of-match figures they park out of view.
+  GameObject* insuffPanel = nullptr;
+  GameObject* insuffGoldinFormPanel = nullptr;
+  GameObject* clickGoldPanel = nullptr;
+  std::vector<GameObject*> dummiesForMPEnd;
 
   // Kick-off spots.
   static constexpr Vec3 kBluePlayer1Spot{0.0f, 0.36f, -7.36f};
@@ -257,8 +265,14 @@ class MainScript : public ComponentT<MainScript> {
       "multiplayer_RedtwoButtonsMode",  "multiplayer_BlueoneButtonMode",
       "multiplayer_BluetwoButtonsMode", "cpuvscpuModeButtons"};
 
+  // Applies the stored power-up and weather options to the next match.
+  void matchSettingsInitialize();
+
   // ---- Dialogs that other screens open; the back key closes them ----
   void firstRegisterClose();
+  void insuffGoldOpen();
+  void insuffGold_formOpen();
+  void inGoldPanelOpen();
   void inGoldPanelClose();
   void areYouSureWatchVideoClose();
   void insuffGold_formClose();
@@ -309,6 +323,10 @@ class MainScript : public ComponentT<MainScript> {
   void tweenLook(std::string_view spriteName, bool on);
   void setAudioSourcesEnabled(std::string_view tag, bool on);
   void closeDialog(bool& flag, GameObject* panel, std::string_view fadeName, float fadeSeconds);
+  // The gold dialogs: open and close fade their panel; the 3D figures would draw over it.
+  void goldDialog(bool& flag, GameObject* panel, bool open);
+  void parkFigures();
+  void bringFiguresHome();
   // One goal sequence, told for the side that scored.
   Routine goalSequence(bool redScored);
   // The three-coin burst the three-sprite members share, after its first wait.

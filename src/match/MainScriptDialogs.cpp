@@ -1,8 +1,14 @@
 // Dialogs of the other screens that live on the match controller: each open sets its flag,
-// each close clears it. Only the flags are kept here: those screens have no panels yet.
+// each close clears it. The gold dialogs fade their panels here; the panels, fades and follow-ups
+// of the others come with their own screens.
 #include "match/MainScript.h"
 
+#include "customization/Customization.h"
+#include "match/StoredKeys.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/tween.h"
 
 namespace tv {
 
@@ -10,10 +16,76 @@ void MainScript::firstRegisterClose() {
   firstRegistertoMultiplayer = false;
   escCanClickable = true;
 }
-void MainScript::inGoldPanelClose() { inClickGoldOpenFlag = false; }
 void MainScript::areYouSureWatchVideoClose() { areYouSureWatchAds = false; }
-void MainScript::insuffGold_formClose() { insufficientGoldFormOpenFlag = false; }
-void MainScript::insuffGoldClose() { insufficientGoldOpenFlag = false; }
+
+// ---- The three gold dialogs ----
+
+namespace {
+// Out of every camera's view.
+constexpr Vec3 kParked{1000.0f, 1000.0f, 1000.0f};
+}  // namespace
+
+void MainScript::goldDialog(bool& flag, GameObject* panel, bool open) {
+  flag = open;
+  if (!panel) return;
+  if (open) panel->setActive(true);
+  engine().tweens().uiAlpha(*panel, open ? 1.0f : 0.0f, 0.3f);
+  if (!open) hideLater(panel);
+}
+
+void MainScript::parkFigures() {
+  Customization& c = customization();
+  for (GameObject* f : {c.dummybluepivot, c.dummyblueguard, c.dummyredpivot, c.dummyredguard})
+    if (f) f->transform().setPosition(kParked);
+  for (GameObject* f : dummiesForMPEnd)
+    if (f) f->transform().setPosition(kParked);
+}
+
+void MainScript::bringFiguresHome() {
+  Customization& c = customization();
+  const std::vector<Vec3>& home = c.startDummyPositions;
+  GameObject* figures[4] = {c.dummybluepivot, c.dummyblueguard, c.dummyredpivot, c.dummyredguard};
+  for (size_t i = 0; i < 4 && i < home.size(); ++i)
+    if (figures[i]) figures[i]->transform().setPosition(home[i]);
+  for (size_t k = 0; k < dummiesForMPEnd.size() && 4 + k < home.size(); ++k)
+    if (dummiesForMPEnd[k]) dummiesForMPEnd[k]->transform().setPosition(home[4 + k]);
+}
+
+void MainScript::insuffGoldOpen() { goldDialog(insufficientGoldOpenFlag, insuffPanel, true); }
+void MainScript::insuffGoldClose() { goldDialog(insufficientGoldOpenFlag, insuffPanel, false); }
+
+void MainScript::insuffGold_formOpen() {
+  goldDialog(insufficientGoldFormOpenFlag, insuffGoldinFormPanel, true);
+  parkFigures();
+}
+void MainScript::insuffGold_formClose() {
+  goldDialog(insufficientGoldFormOpenFlag, insuffGoldinFormPanel, false);
+  bringFiguresHome();
+}
+
+void MainScript::inGoldPanelOpen() {
+  goldDialog(inClickGoldOpenFlag, clickGoldPanel, true);
+  parkFigures();
+}
+void MainScript::inGoldPanelClose() {
+  goldDialog(inClickGoldOpenFlag, clickGoldPanel, false);
+  bringFiguresHome();
+}
+
+// ---- Match options ----
+
+void MainScript::matchSettingsInitialize() {
+  Prefs& prefs = engine().prefs();
+  const int power = prefs.get(keys::powerUpStatus_);
+  if (power == 0 || power == 1) powerUps = power == 0;
+  const int weather = prefs.get(keys::weatherStatus_);
+  if (weather < 0 || weather > 2) return;
+  static constexpr const char* kNames[3] = {"", "rain", "snow"};
+  weatherStatus_ = kNames[weather];
+  if (rainObj) rainObj->setActive(weather == 1);
+  if (snowObj) snowObj->setActive(weather == 2);
+}
+
 void MainScript::dailyRewPanelClose() { dailyRewardOpenFlag = false; }
 void MainScript::youCantRestartOpen() { youcantrestartFlag = true; }
 void MainScript::youCantRestartClose() { youcantrestartFlag = false; }
@@ -77,6 +149,13 @@ bool MainScript::invoke(std::string_view op) {
        {"iOS_ExitButton_No", &MainScript::iOS_ExitButton_No},
        {"quitBackFunction", &MainScript::quitBackFunction},
        {"settingsMenuIn", &MainScript::settingsMenuIn},
+       {"insuffGoldOpen", &MainScript::insuffGoldOpen},
+       {"insuffGoldClose", &MainScript::insuffGoldClose},
+       {"insuffGold_formOpen", &MainScript::insuffGold_formOpen},
+       {"insuffGold_formClose", &MainScript::insuffGold_formClose},
+       {"inGoldPanelOpen", &MainScript::inGoldPanelOpen},
+       {"inGoldPanelClose", &MainScript::inGoldPanelClose},
+       {"matchSettingsInitialize", &MainScript::matchSettingsInitialize},
        {"settingsMenuOut", &MainScript::settingsMenuOut},
        {"musicToggleFunction", &MainScript::musicToggleFunction},
        {"effectToggleFunction", &MainScript::effectToggleFunction},

@@ -21,7 +21,8 @@ class TweenEngine;
 class Prefs;
 class AudioBackend;
 
-enum class RuntimePlatform { Desktop, Android, IPhone };
+// DesktopAuthoring: a development run on the desktop (the game's authoring switch selects it).
+enum class RuntimePlatform { Desktop, Android, IPhone, DesktopAuthoring };
 
 class Engine {
  public:
