@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -27,6 +29,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/script_walk.h"
+#include "platform/ui.h"
 #include "platform/ui_keyboard.h"
 
 namespace tv {
@@ -46,7 +50,7 @@ constexpr double kLoadBudgetPerFrame = 0.012;
 
 std::string usageText() {
   return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] "
-         "[--seconds S] [--screen NAME]\n"
+         "[--seconds S] [--screen NAME] [--script FILE]\n"
          "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
          "                      two players, or computer against computer)\n"
          "  --size WxH          window or picture size in pixels (default 1280x720)\n"
@@ -56,9 +60,14 @@ std::string usageText() {
          "  --screen NAME       open a screen after loading: outfits1p, outfits2p, locked, "
          "nogold,\n"
          "                      settings; rain or snow set the weather (with --match)\n"
+         "  --script FILE       walk the screens by the steps in FILE (press NAME, key KEY,\n"
+         "                      wait SECONDS, shot FILE.png, expect NAME); exit 1 at a failed "
+         "step\n"
          "keys: blue A (keeper), S or D (striker); red L (keeper), J or Enter (striker);\n"
          "      with one button per side any of a side's keys kicks; Escape is the back key "
          "(pause);\n"
+         "      menus: 1 one player, 2 two players, 3 computer against computer, 4 penalty,\n"
+         "      5 settings; Enter ready/start; M menu and R rematch after or during a match\n"
          "      controllers: the first plays blue, the second red (A/X striker, B/Y keeper);\n"
          "      F11 or Alt+Enter toggles fullscreen\n";
 }
@@ -124,6 +133,10 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
         return false;
       }
       o.seconds = s;
+    } else if (arg == "--script") {
+      const char* v = need(i, arg);
+      if (!v) return false;
+      o.script = v;
     } else if (arg == "--verbose") {
       o.verbose = true;
     } else if (arg == "--screen") {
@@ -134,6 +147,13 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       *error = "unknown option " + arg;
       return false;
     }
+  }
+  // A walk under SDL's offscreen driver draws into its own target at a steady 60 frames a second,
+  // so it walks the same on any machine.
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER");
+      !o.script.empty() && driver && std::string(driver) == "offscreen") {
+    o.offscreen = true;
+    o.fixedFrameSeconds = 1.0 / 60.0;
   }
   if (!o.screenshot.empty()) {
     o.offscreen = true;
@@ -164,6 +184,28 @@ GameApp::~GameApp() {
   window_.reset();
 }
 
+bool GameApp::loadScript(std::string* error) {
+  std::ifstream in(options_.script, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the script " + options_.script;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<WalkStep> steps;
+  std::string bad;
+  if (!parseWalk(text.str(), &steps, &bad)) {
+    *error = options_.script + ": " + bad;
+    return false;
+  }
+  // A shot is the picture of the frame drawn last, written where the walk says.
+  walker_ = std::make_unique<ScriptWalker>(std::move(steps), [this](const std::string& file) {
+    redraw();  // the frame as it stands, whatever the window's buffers hold after a swap
+    return saveScreenshot(file);
+  });
+  return true;
+}
+
 bool GameApp::open(std::string* error) {
   openedAt_ = now();
   WindowOptions wo;
@@ -181,6 +223,7 @@ bool GameApp::open(std::string* error) {
     if (error) *error = e.what();
     return false;
   }
+  if (!options_.script.empty() && !loadScript(error)) return false;
   loading_ = std::make_unique<Engine>(std::make_unique<MemoryPrefs>());
   loading_->drawHook = [this] { draw(*loading_); };
   buildLoadingScene(*loading_, *this);
@@ -210,6 +253,7 @@ glm::ivec2 GameApp::drawSize() const {
 void GameApp::draw(Engine& engine) {
   if (target_) target_->bind();
   const glm::ivec2 size = drawSize();
+  engine.scene().uiTopSlack = canvasTopSlack(Vec2(size));
   renderer_->drawScene(engine.scene(), engine.clock().interpolationAlpha(), size);
   const TextInput* focused = router_ && &engine == game_.get() ? router_->focused() : nullptr;
   ui_->draw(engine.scene(), size, focused);
@@ -239,17 +283,9 @@ void GameApp::startMatchIfAsked() {
   GameObject* mainObj = game_->scene().findIncludingInactive("MainObj");
   MainScript* main = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
   if (!main) return;
-  if (main->MainMenuButtonsPanel_) main->MainMenuButtonsPanel_->setActive(false);
   launchMatch(*main, options_.match == AppMatch::OnePlayer    ? MatchMode::OnePlayer
                      : options_.match == AppMatch::TwoPlayers ? MatchMode::TwoPlayers
                                                               : MatchMode::CpuVsCpu);
-  if (options_.match == AppMatch::OnePlayer) {
-    // The side names as the menu's launch shows them.
-    for (auto [name, text] :
-         {std::pair{"playerinfo_Blue", "YOU"}, std::pair{"playerinfo_Red", "CPU"}})
-      if (GameObject* o = game_->scene().findIncludingInactive(name))
-        if (auto* l = o->getComponent<Label>()) l->text = text;
-  }
   matchStarted_ = true;
 }
 
@@ -257,6 +293,7 @@ void GameApp::handleWindowEvents(const WindowEvents& events) {
   if (!inGame_ || !router_) return;
   if (events.focusLost) router_->releaseAll();
   const glm::ivec2 size = drawSize();
+  game_->scene().uiTopSlack = canvasTopSlack(Vec2(size));
   for (const PointerEvent& p : events.pointers) {
     const Vec2 canvas = windowToCanvas(Vec2(p.pixel.x, p.pixel.y), Vec2(size));
     if (p.kind == PointerEvent::Kind::Down)
@@ -318,6 +355,20 @@ int GameApp::run() {
     const double t = now();
     const double dt = options_.fixedFrameSeconds > 0 ? options_.fixedFrameSeconds : t - last;
     last = t;
+    // The walk starts once the menu stands: loading done and the stored settings applied.
+    if (walker_ && inGame_ && game_->clock().realTime() >= 0.25) {
+      const ScriptWalker::State st = walker_->step(*game_, dt);
+      if (st == ScriptWalker::State::Failed) {
+        std::fprintf(stderr, "trelvado: %s: %s\n", options_.script.c_str(),
+                     walker_->error().c_str());
+        return 1;
+      }
+      if (st == ScriptWalker::State::Done) {
+        std::printf("trelvado: %s: walked %zu steps\n", options_.script.c_str(),
+                    walker_->log().size());
+        break;
+      }
+    }
     frame(dt);
     if (!target_) window_->swap();
     // The game asks for a frame rate; where vsync does not hold the loop to it, sleep the rest.

@@ -20,6 +20,7 @@ class RenderTarget;
 class GameSceneLoad;
 class UiRenderer;
 class PointerRouter;
+class ScriptWalker;
 struct WindowEvents;
 
 enum class AppMatch { None, OnePlayer, TwoPlayers, Cpu };
@@ -36,6 +37,7 @@ struct AppOptions {
   bool verbose = false;          // the log's lines on the terminal as well as in its file
   std::string screen;            // a screen to open after loading, for pictures
   bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
+  std::string script;            // a walk through the screens to run (see platform/script_walk.h)
 };
 
 // Reads the command line; false with a message for anything it does not know.
@@ -79,6 +81,8 @@ class GameApp : public SceneLoader {
   void activateGameScene();
   void startMatchIfAsked();
   void handleWindowEvents(const WindowEvents& events);
+  // Reads the walk file; false with a message naming the file or the bad line.
+  bool loadScript(std::string* error);
 
   AppOptions options_;
   std::unique_ptr<Prefs> prefs_;
@@ -93,6 +97,7 @@ class GameApp : public SceneLoader {
   bool inGame_ = false;
   bool matchStarted_ = false;
   bool screenOpened_ = false;
+  std::unique_ptr<ScriptWalker> walker_;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
 };

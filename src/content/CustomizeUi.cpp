@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
+#include "content/BodyTuning.h"
 #include "content/DataFile.h"
 #include "content/Forms.h"
-#include "content/BodyTuning.h"
 #include "content/SceneData.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"

@@ -13,10 +13,11 @@
 #include "content/BodyTuning.h"
 #include "content/Cameras.h"
 #include "content/Countries.h"
-#include "content/GameLoader.h"
 #include "content/CustomizeUi.h"
+#include "content/GameLoader.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "content/MenuUi.h"
 #include "content/SceneData.h"
 #include "content/Sounds.h"
 #include "content/Triggers.h"
@@ -148,6 +149,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMatchUi(scene, main);
   addVisuals(engine, out);
   buildCustomizeUi(scene, data.bodies, main);
+  buildMenuUi(scene, main);
   return out;
 }
 

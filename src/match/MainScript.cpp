@@ -301,9 +301,7 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     // The menu: the first press starts the quit countdown, a second one exits.
     if (back) {
       if (!quitFlag && escCanClickable) {
-        if (quitPanelObj) quitPanelObj->setActive(true);
-        setLabel("quittimercounter", "3");
-        startRoutine("quitFunction", quitFunction());
+        iOS_ExitButton();
       } else if (quitFlag) {
         engine().quit();
       }

@@ -333,6 +333,7 @@ class MainScript : public ComponentT<MainScript> {
   Routine coinBurst(GameObject* a, GameObject* b, GameObject* c, int amounth);
   // The wallets' bodies and ball back where the menu shows them.
   void menuPoses();
+  void menuTakesTouches(bool on);
   Routine outSequence(bool redLine);
   void winsPanel(const char* title);
   void setSprite(std::string_view objectName, const char* spriteName);

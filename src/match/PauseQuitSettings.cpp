@@ -158,6 +158,8 @@ void MainScript::backMenuafterWinGameButtonFunc() {
 
 void MainScript::resetAllVariablesForQuit() {
   if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
+  // Back from a match or the outfit screen, both of which faded the menu out.
+  uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.3f);
   if (matchHud) matchHud->setActive(false);
   mainMenu().arrowActivatorStop();
 
@@ -256,7 +258,14 @@ void MainScript::areyousureexitButtonOut() {
 
 // ---- Quit countdown ----
 
+void MainScript::menuTakesTouches(bool on) {
+  if (MainMenuButtonsPanel_)
+    if (auto* p = MainMenuButtonsPanel_->getComponent<Panel>()) p->interactable = on;
+}
+
 void MainScript::iOS_ExitButton() {
+  // The countdown's card covers the menu; nothing beneath it takes a touch or a key meanwhile.
+  menuTakesTouches(false);
   if (quitPanelObj) quitPanelObj->setActive(true);
   setLabel("quittimercounter", "3");
   startRoutine("quitFunction", quitFunction());
@@ -269,7 +278,9 @@ void MainScript::iOS_ExitButton_No() { quitBackFunction(); }
 void MainScript::quitBackFunction() {
   stopRoutine("quitFunction");
   uiAlphaByName("quitPanel", 0.0f, 0.3f);
+  hideLater(quitPanelObj);
   quitFlag = false;
+  menuTakesTouches(true);
 }
 
 Routine MainScript::quitFunction() {
@@ -285,6 +296,7 @@ Routine MainScript::quitFunction() {
   quitFlag = false;
   uiAlphaByName("quitPanel", 0.0f, 0.35f);
   hideLater(quitPanelObj);
+  menuTakesTouches(true);
 }
 
 // ---- Settings ----

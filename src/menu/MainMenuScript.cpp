@@ -4,6 +4,7 @@
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "cpu/Player_AI.h"
+#include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
@@ -43,8 +44,8 @@ void MainMenuScript::start() { startRoutine("goldSpriteTurner", goldSpriteTurner
 
 // ---- Small helpers ----
 
-void MainMenuScript::customization(std::string_view operation) {
-  invokeBinding(scene(), "MainObj", operation);
+Customization& MainMenuScript::outfits() const {
+  return main().gameObject().require<Customization>();
 }
 
 void MainMenuScript::fadeMenu(float alpha) { engine().tweens().uiAlpha(gameObject(), alpha, 0.1f); }
@@ -71,11 +72,13 @@ void MainMenuScript::copyOutfitChoices() {
 }
 
 void MainMenuScript::showOutfitScreen(bool onePlayerPath) {
+  // The outfit screen takes the menu's place; every way back to the menu fades it in again.
+  fadeMenu(0.0f);
   if (blueCustPanel) {
     blueCustPanel->setActive(true);
     engine().tweens().uiAlpha(*blueCustPanel, 1.0f, 0.1f);
   }
-  customization("openCustomize");
+  outfits().openCustomize();
   if (_1playerStartButton) _1playerStartButton->setActive(onePlayerPath);
   if (_2playersStartButton) _2playersStartButton->setActive(!onePlayerPath);
 }
@@ -83,6 +86,7 @@ void MainMenuScript::showOutfitScreen(bool onePlayerPath) {
 // ---- Opening the outfit screen ----
 
 void MainMenuScript::onePlayerStart() {
+  outfits().currentStartStatus = "1";
   engine().prefs().set(keys::sira_customizePanel, 0);
   copyOutfitChoices();
   showOutfitScreen(true);
@@ -90,11 +94,18 @@ void MainMenuScript::onePlayerStart() {
 
 void MainMenuScript::twoPlayerStart() {
   // Every slot wears its committed form again before the screen opens on them.
-  customization("bluepivotStart");
-  customization("blueguardStart");
-  customization("redpivotStart");
-  customization("redguardStart");
-  engine().prefs().set(keys::sira_customizePanel, 2);
+  Customization& c = outfits();
+  Prefs& prefs = engine().prefs();
+  c.sira_bluepivot = prefs.get(keys::sira_bluepivot);
+  c.sira_blueguard = prefs.get(keys::sira_blueguard);
+  c.sira_redpivot = prefs.get(keys::sira_redpivot);
+  c.sira_redguard = prefs.get(keys::sira_redguard);
+  outfits().bluepivotStart();
+  outfits().blueguardStart();
+  outfits().redpivotStart();
+  outfits().redguardStart();
+  c.currentStartStatus = "2";
+  prefs.set(keys::sira_customizePanel, 2);
   copyOutfitChoices();
   showOutfitScreen(false);
 }
@@ -109,8 +120,8 @@ void MainMenuScript::cpuvscpuPlayerStart() {
 void MainMenuScript::readyToGoMatchSettingsScreen() {
   if (!readyToGoButtonSpamFlag) return;
   if (engine().prefs().get(keys::isMultiplayer_) == 0) {
-    customization("successcloseCustomize");
-    customization("MatchSettingsPanelPanelIn");
+    outfits().successcloseCustomize();
+    outfits().MatchSettingsPanelPanelIn();
   }
   startRoutine("readyToGoMatchSettingsScreenSpamFlagNum", flagLock(readyToGoButtonSpamFlag, 1.5));
 }
@@ -122,7 +133,7 @@ void MainMenuScript::StartAfterMatchSettings() {
 }
 
 void MainMenuScript::launchStoredPath() {
-  invokeBinding(scene(), "MainObj", "matchSettingsInitialize");
+  main().matchSettingsInitialize();
   Prefs& prefs = engine().prefs();
   const int path = prefs.get(keys::sira_customizePanel);
   if (path == 0 || path == 1)
@@ -162,7 +173,7 @@ bool MainMenuScript::showSides() {
 
 void MainMenuScript::onePlayergo() {
   MainScript& m = main();
-  customization("MatchSettingsPanelPanelOut");
+  outfits().MatchSettingsPanelPanelOut();
   if (frameRateComponentEnabled()) {
     Prefs& prefs = engine().prefs();
     auto& ads = m.gameObject().require<AdManager_RewardedVideo>();
@@ -182,7 +193,7 @@ void MainMenuScript::onePlayergo() {
       case 0: {
         const bool tournament = prefs.get(keys::isThisTournamentMatch) == 1;
         if (tournament) endlessOff();
-        customization("successcloseCustomize");
+        outfits().successcloseCustomize();
         ads.requestIntAd();
         fadeMenu(0.0f);
         if (m.oneButtonMode)
@@ -198,10 +209,10 @@ void MainMenuScript::onePlayergo() {
           prefs.set(keys::tournamentMatchStatus, 2);
         if (prefs.get(keys::isThisTournamentMatch) != 0) {
           logLine("blueRandomCust Tournament");
-          customization("randomCustFormsTournament");
+          outfits().randomCustFormsTournament();
         } else {
           logLine("blueRandomCust");
-          customization("randomCustFormsNormal");
+          outfits().randomCustFormsNormal();
         }
         break;
       }
@@ -211,7 +222,7 @@ void MainMenuScript::onePlayergo() {
         endlessOff();
         const int side = prefs.get(keys::currentSide);
         if (side == 1 || side == 0) {
-          if (side == 0) customization("successcloseCustomize");
+          if (side == 0) outfits().successcloseCustomize();
           ads.requestIntAd();
           fadeMenu(0.0f);
           if (side == 1) {
@@ -237,12 +248,12 @@ void MainMenuScript::onePlayergo() {
 
 void MainMenuScript::twoPlayersgo() {
   MainScript& m = main();
-  customization("MatchSettingsPanelPanelOut");
+  outfits().MatchSettingsPanelPanelOut();
   if (m._cpuvscpumode) {
     cpuvscpuPlayersgo();
     return;
   }
-  if (frameRateComponentEnabled()) customization("successcloseCustomize");
+  if (frameRateComponentEnabled()) outfits().successcloseCustomize();
   m.gameObject().require<AdManager_RewardedVideo>().requestIntAd();
   fadeMenu(0.0f);
   if (m.oneButtonMode)
@@ -257,7 +268,7 @@ void MainMenuScript::twoPlayersgo() {
 
 void MainMenuScript::cpuvscpuPlayersgo() {
   MainScript& m = main();
-  if (frameRateComponentEnabled()) customization("successcloseCustomize");
+  if (frameRateComponentEnabled()) outfits().successcloseCustomize();
   m.gameObject().require<AdManager_RewardedVideo>().requestIntAd();
   fadeMenu(0.0f);
   m.cpuvscpuIn();

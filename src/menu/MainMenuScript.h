@@ -10,6 +10,7 @@
 namespace tv {
 
 class MainScript;
+class Customization;
 
 class MainMenuScript : public ComponentT<MainMenuScript> {
  public:
@@ -75,8 +76,7 @@ class MainMenuScript : public ComponentT<MainMenuScript> {
   void fadeMenu(float alpha);
   void releaseBothSides();
   bool frameRateComponentEnabled() const;
-  // Operations of the outfit and match-settings screens on "MainObj", by name.
-  void customization(std::string_view operation);
+  Customization& outfits() const;
   void setArrows(bool red, bool blue);
 };
 
