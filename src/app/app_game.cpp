@@ -355,8 +355,9 @@ int GameApp::run() {
     const double t = now();
     const double dt = options_.fixedFrameSeconds > 0 ? options_.fixedFrameSeconds : t - last;
     last = t;
-    // The walk starts once the menu stands: loading done and the stored settings applied.
-    if (walker_ && inGame_ && game_->clock().realTime() >= 0.25) {
+    // The walk starts once the menu stands: loading done, the stored settings applied and the
+    // settings panel put away (0.4 s into the scene).
+    if (walker_ && inGame_ && game_->clock().realTime() >= 0.5) {
       const ScriptWalker::State st = walker_->step(*game_, dt);
       if (st == ScriptWalker::State::Failed) {
         std::fprintf(stderr, "trelvado: %s: %s\n", options_.script.c_str(),
