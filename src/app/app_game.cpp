@@ -207,6 +207,8 @@ bool GameApp::loadScript(std::string* error) {
 }
 
 bool GameApp::open(std::string* error) {
+  // A walk with a bad line stops before any window opens.
+  if (!options_.script.empty() && !loadScript(error)) return false;
   openedAt_ = now();
   WindowOptions wo;
   wo.width = options_.width;
@@ -223,7 +225,6 @@ bool GameApp::open(std::string* error) {
     if (error) *error = e.what();
     return false;
   }
-  if (!options_.script.empty() && !loadScript(error)) return false;
   loading_ = std::make_unique<Engine>(std::make_unique<MemoryPrefs>());
   loading_->drawHook = [this] { draw(*loading_); };
   buildLoadingScene(*loading_, *this);
