@@ -29,6 +29,17 @@ std::optional<Key> keyByName(const std::string& name) {
   return std::nullopt;
 }
 
+namespace {
+
+// A message of several pieces, joined once.
+std::string says(std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  for (std::string_view p : pieces) out += p;
+  return out;
+}
+
+}  // namespace
+
 bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::string* error) {
   std::istringstream in(text);
   std::string raw;
@@ -40,11 +51,11 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
     if (!(words >> verb)) continue;
     const std::string where = "line " + std::to_string(lineNo) + ": ";
     if (!(words >> arg)) {
-      *error = where + "\"" + verb + "\" needs an argument";
+      *error = says({where, "\"", verb, "\" needs an argument"});
       return false;
     }
     if (words >> extra) {
-      *error = where + "one argument after \"" + verb + "\", not \"" + extra + "\" as well";
+      *error = says({where, "one argument after \"", verb, "\", not \"", extra, "\" as well"});
       return false;
     }
     WalkStep s;
@@ -60,7 +71,7 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
       s.kind = WalkStep::Kind::Key;
       const std::optional<Key> k = keyByName(arg);
       if (!k) {
-        *error = where + "no key called \"" + arg + "\"";
+        *error = says({where, "no key called \"", arg, "\""});
         return false;
       }
       s.key = *k;
@@ -69,11 +80,11 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
       char* end = nullptr;
       s.seconds = std::strtod(arg.c_str(), &end);
       if (!end || *end || !(s.seconds >= 0.0) || s.seconds > 3600.0) {
-        *error = where + "wait wants seconds from 0 to 3600, not \"" + arg + "\"";
+        *error = says({where, "wait wants seconds from 0 to 3600, not \"", arg, "\""});
         return false;
       }
     } else {
-      *error = where + "unknown step \"" + verb + "\" (press, key, wait, shot, expect)";
+      *error = says({where, "unknown step \"", verb, "\" (press, key, wait, shot, expect)"});
       return false;
     }
     out.push_back(std::move(s));
@@ -105,7 +116,7 @@ bool ScriptWalker::run(Engine& engine, const WalkStep& s) {
   switch (s.kind) {
     case WalkStep::Kind::Press:
       if (!pressButton(engine.scene(), s.name)) {
-        error_ = where + "no button \"" + s.name + "\" that can be pressed";
+        error_ = says({where, "no button \"", s.name, "\" that can be pressed"});
         return false;
       }
       log_.push_back(where + "pressed " + s.name);
@@ -116,7 +127,7 @@ bool ScriptWalker::run(Engine& engine, const WalkStep& s) {
       return true;
     case WalkStep::Kind::Expect:
       if (!shown(engine.scene(), s.name)) {
-        error_ = where + "expected \"" + s.name + "\" on screen, but it is not shown";
+        error_ = says({where, "expected \"", s.name, "\" on screen, but it is not shown"});
         return false;
       }
       log_.push_back(where + s.name + " is shown");
