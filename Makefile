@@ -18,7 +18,7 @@ build: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 
 play: build
-	./$(BUILD)/bin/trelvado --match 1p
+	./$(BUILD)/bin/trelvado
 
 # The checks first (the layering of the includes, the format, clang-tidy), then every test in the
 # normal build and again under AddressSanitizer and UBSan.

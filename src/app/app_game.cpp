@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -31,6 +33,8 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/script_walk.h"
+#include "platform/ui.h"
 #include "platform/ui_keyboard.h"
 
 namespace tv {
@@ -51,7 +55,7 @@ constexpr double kLoadBudgetPerFrame = 0.012;
 std::string usageText() {
   return "usage: trelvado [--match 1p|2p|cpu] [--size WxH] [--screenshot FILE.png [--frames N]] "
          "[--seconds S] [--verbose]\n"
-         "       [--screen NAME]\n"
+         "       [--screen NAME] [--script FILE]\n"
          "  --match 1p|2p|cpu   start a match straight after loading (blue against the computer,\n"
          "                      two players, or computer against computer)\n"
          "  --size WxH          window or picture size in pixels (default 1280x720)\n"
@@ -63,6 +67,9 @@ std::string usageText() {
          "  --screen NAME       open a screen after loading: outfits1p, outfits2p, locked, "
          "nogold,\n"
          "                      settings; rain or snow set the weather (with --match)\n"
+         "  --script FILE       walk the screens by the steps in FILE (press NAME, key KEY,\n"
+         "                      wait SECONDS, shot FILE.png, expect NAME); exit 1 at a failed "
+         "step\n"
          "  --help, -h          this text\n"
          "A window needs a display (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER naming one).\n"
          "exit status: 0 when the game ends normally; 1 when it cannot start or write the\n"
@@ -70,6 +77,8 @@ std::string usageText() {
          "keys: blue A (keeper), S or D (striker); red L (keeper), J or Enter (striker);\n"
          "      with one button per side any of a side's keys kicks; Escape is the back key "
          "(pause);\n"
+         "      menus: 1 one player, 2 two players, 3 computer against computer, 4 penalty,\n"
+         "      5 settings; Enter ready/start; M menu and R rematch after or during a match\n"
          "      controllers: the first plays blue, the second red (A/X striker, B/Y keeper);\n"
          "      F11 or Alt+Enter toggles fullscreen\n";
 }
@@ -133,6 +142,8 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       o.verbose = true;
     } else if (arg == "--screen") {
       ok = args.value(arg, "a screen name", &o.screen);
+    } else if (arg == "--script") {
+      ok = args.value(arg, "a file of walk steps", &o.script);
     } else {
       return refuse(arg + ": unknown option");
     }
@@ -140,6 +151,13 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
   }
   // The frame count only ends a screenshot run; a window runs until it is closed.
   if (framesGiven && o.screenshot.empty()) return refuse(cli::onlyWith("--frames", "--screenshot"));
+  // A walk under SDL's offscreen driver draws into its own target at a steady 60 frames a second,
+  // so it walks the same on any machine.
+  if (const char* driver = std::getenv("SDL_VIDEODRIVER");
+      !o.script.empty() && driver && std::string(driver) == "offscreen") {
+    o.offscreen = true;
+    o.fixedFrameSeconds = 1.0 / 60.0;
+  }
   if (!o.screenshot.empty()) {
     o.offscreen = true;
     o.fixedFrameSeconds = 1.0 / 60.0;  // the picture does not depend on the machine's speed
@@ -178,7 +196,31 @@ GameApp::~GameApp() {
   window_.reset();
 }
 
+bool GameApp::loadScript(std::string* error) {
+  std::ifstream in(options_.script, std::ios::binary);
+  if (!in) {
+    *error = "cannot read the script " + options_.script;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<WalkStep> steps;
+  std::string bad;
+  if (!parseWalk(text.str(), &steps, &bad)) {
+    *error = options_.script + ": " + bad;
+    return false;
+  }
+  // A shot is the picture of the frame drawn last, written where the walk says.
+  walker_ = std::make_unique<ScriptWalker>(std::move(steps), [this](const std::string& file) {
+    redraw();  // the frame as it stands, whatever the window's buffers hold after a swap
+    return saveScreenshot(file);
+  });
+  return true;
+}
+
 bool GameApp::open(std::string* error) {
+  // A walk with a bad line stops before any window opens.
+  if (!options_.script.empty() && !loadScript(error)) return false;
   openedAt_ = now();
   // Without a display SDL falls back to an invisible window that nobody can close.
   if (!options_.offscreen && !displayAvailable()) {
@@ -229,6 +271,7 @@ glm::ivec2 GameApp::drawSize() const {
 void GameApp::draw(Engine& engine) {
   if (target_) target_->bind();
   const glm::ivec2 size = drawSize();
+  engine.scene().uiTopSlack = canvasTopSlack(Vec2(size));
   renderer_->drawScene(engine.scene(), engine.clock().interpolationAlpha(), size);
   const TextInput* focused = router_ && &engine == game_.get() ? router_->focused() : nullptr;
   ui_->draw(engine.scene(), size, focused);
@@ -258,17 +301,9 @@ void GameApp::startMatchIfAsked() {
   GameObject* mainObj = game_->scene().findIncludingInactive("MainObj");
   MainScript* main = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
   if (!main) return;
-  if (main->MainMenuButtonsPanel_) main->MainMenuButtonsPanel_->setActive(false);
   launchMatch(*main, options_.match == AppMatch::OnePlayer    ? MatchMode::OnePlayer
                      : options_.match == AppMatch::TwoPlayers ? MatchMode::TwoPlayers
                                                               : MatchMode::CpuVsCpu);
-  if (options_.match == AppMatch::OnePlayer) {
-    // The side names as the menu's launch shows them.
-    for (auto [name, text] :
-         {std::pair{"playerinfo_Blue", "YOU"}, std::pair{"playerinfo_Red", "CPU"}})
-      if (GameObject* o = game_->scene().findIncludingInactive(name))
-        if (auto* l = o->getComponent<Label>()) l->text = text;
-  }
   matchStarted_ = true;
 }
 
@@ -276,6 +311,7 @@ void GameApp::handleWindowEvents(const WindowEvents& events) {
   if (!inGame_ || !router_) return;
   if (events.focusLost) router_->releaseAll();
   const glm::ivec2 size = drawSize();
+  game_->scene().uiTopSlack = canvasTopSlack(Vec2(size));
   for (const PointerEvent& p : events.pointers) {
     const Vec2 canvas = windowToCanvas(Vec2(p.pixel.x, p.pixel.y), Vec2(size));
     if (p.kind == PointerEvent::Kind::Down)
@@ -337,6 +373,21 @@ int GameApp::run() {
     const double t = now();
     const double dt = options_.fixedFrameSeconds > 0 ? options_.fixedFrameSeconds : t - last;
     last = t;
+    // The walk starts once the menu stands: loading done, the stored settings applied and the
+    // settings panel put away (0.4 s into the scene).
+    if (walker_ && inGame_ && game_->clock().realTime() >= 0.5) {
+      const ScriptWalker::State st = walker_->step(*game_, dt);
+      if (st == ScriptWalker::State::Failed) {
+        std::fprintf(stderr, "trelvado: %s: %s\n", options_.script.c_str(),
+                     walker_->error().c_str());
+        return 1;
+      }
+      if (st == ScriptWalker::State::Done) {
+        std::printf("trelvado: %s: walked %zu steps\n", options_.script.c_str(),
+                    walker_->log().size());
+        break;
+      }
+    }
     frame(dt);
     if (!target_) window_->swap();
     // The game asks for a frame rate; where vsync does not hold the loop to it, sleep the rest.

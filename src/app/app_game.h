@@ -20,6 +20,7 @@ class RenderTarget;
 class GameSceneLoad;
 class UiRenderer;
 class PointerRouter;
+class ScriptWalker;
 struct WindowEvents;
 
 enum class AppMatch { None, OnePlayer, TwoPlayers, Cpu };
@@ -37,6 +38,7 @@ struct AppOptions {
   bool help = false;             // print the usage and quit
   std::string screen;            // a screen to open after loading, for pictures
   bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
+  std::string script;            // a walk through the screens to run (see platform/script_walk.h)
 };
 
 // Reads the command line; false with a message naming the option, the value and what is accepted
@@ -84,6 +86,8 @@ class GameApp : public SceneLoader {
   void activateGameScene();
   void startMatchIfAsked();
   void handleWindowEvents(const WindowEvents& events);
+  // Reads the walk file; false with a message naming the file or the bad line.
+  bool loadScript(std::string* error);
 
   AppOptions options_;
   std::unique_ptr<Prefs> prefs_;
@@ -98,6 +102,7 @@ class GameApp : public SceneLoader {
   bool inGame_ = false;
   bool matchStarted_ = false;
   bool screenOpened_ = false;
+  std::unique_ptr<ScriptWalker> walker_;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
 };

@@ -17,6 +17,7 @@
 #include "content/GameLoader.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
+#include "content/MenuUi.h"
 #include "content/PowerUps.h"
 #include "content/SceneData.h"
 #include "content/Sounds.h"
@@ -150,6 +151,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   addVisuals(engine, out);
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
+  buildMenuUi(scene, main);
   return out;
 }
 

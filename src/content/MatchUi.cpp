@@ -1,11 +1,12 @@
 #include "content/MatchUi.h"
 
+#include "content/UiParts.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "match/MainScript.h"
-#include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -16,81 +17,7 @@ namespace tv {
 
 namespace {
 
-const Color kBlue{0.16f, 0.46f, 0.96f, 1.0f};
-const Color kRed{0.92f, 0.22f, 0.18f, 1.0f};
-const Color kBlueText{0.62f, 0.8f, 1.0f, 1.0f};
-const Color kRedText{1.0f, 0.66f, 0.6f, 1.0f};
-const Color kDark{0.08f, 0.1f, 0.15f, 0.78f};
-const Color kGreen{0.16f, 0.66f, 0.32f, 1.0f};
-const Color kOrange{0.95f, 0.55f, 0.12f, 1.0f};
-const Color kSlate{0.3f, 0.38f, 0.5f, 1.0f};
-
-GameObject& panel(Scene& scene, const char* name, GameObject* parent, Vec3 pos = Vec3(0.0f),
-                  float alpha = 1.0f) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  o.addComponent<Panel>().alpha = alpha;
-  return o;
-}
-
-// A drawn rectangle behind a panel's other children: the dimming of a dialog, a plate.
-GameObject& backdrop(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
-                     Color color, float radius = 0.0f) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& p = o.addComponent<Panel>();
-  p.size = size;
-  p.color = color;
-  p.cornerRadius = radius;
-  return o;
-}
-
-GameObject& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
-                  const char* text, int fontSize = 32, Color color = Color(1.0f)) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& l = o.addComponent<Label>();
-  l.text = text;
-  l.fontSize = fontSize;
-  l.color = color;
-  return o;
-}
-
-GameObject& sprite(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
-                   const char* spriteName) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& s = o.addComponent<Sprite>();
-  s.spriteName = spriteName;
-  s.size = size;
-  return o;
-}
-
-struct Look {
-  Color color = kSlate;
-  const char* text = nullptr;
-  int fontSize = 34;
-  const char* icon = nullptr;
-};
-
-GameObject& button(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size,
-                   const char* target, const char* operation, const Look& look = {}) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& b = o.addComponent<Button>();
-  b.size = size;
-  b.targetObject = target;
-  b.operation = operation;
-  b.color = look.color;
-  b.cornerRadius = std::min(size.x, size.y) * 0.28f;
-  const std::string base(name);
-  if (look.icon) {
-    const float side = std::min(size.x, size.y) * 0.66f;
-    sprite(scene, base + "Icon", &o, Vec3(0.0f), {side, side}, look.icon);
-  }
-  if (look.text) label(scene, base + "Text", &o, Vec3(0.0f), look.text, look.fontSize);
-  return o;
-}
+using namespace uiparts;
 
 // A button of a control layout: held for KickHold, lifted for KickRelease.
 void controlButton(Scene& scene, GameObject& layout, const char* handler, int side, int which,
@@ -159,8 +86,11 @@ void buildControlLayout(Scene& scene, GameObject& layout, int index) {
       redTwo(scene, layout, "twoplayersRed_twobuttonsmode1", "twoplayersRed_twobuttonsmode2");
       break;
     case 4:
-      blueOne(scene, layout, "oneplayer_onebuttonmode");
-      break;  // the penalty taker is blue
+      blueOne(scene, layout, "oneplayer_onebuttonmode");  // the penalty taker is blue
+      // No match runs here: this is the way back, as the back key is.
+      button(scene, "penaltyBackButton", &layout, {-584, 306, 0}, {84, 84}, "MainMenuButtonsPanel",
+             "turnToMainMenu", {kDark, nullptr, 0, "iconBack"});
+      break;
     case 5:
       redOne(scene, layout, "multiplayer_onebuttonRedmode");
       break;
@@ -208,6 +138,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
 
   // Scores and side names along the top edge.
   GameObject& hud = panel(scene, "MatchHud", &root);
+  hud.getComponent<Panel>()->pinTop = true;  // the score stays at the top of a tall window
   backdrop(scene, "scorePlate", &hud, {0, 316, 0}, {250, 76}, kDark, 20);
   main.blueScoreStatusLabel.push_back(
       &label(scene, "blueScoreLabel", &hud, {-58, 316, 0}, "0", 58, kBlueText));
@@ -241,24 +172,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
     main.controlButtons.push_back(&layout);
   }
 
-  // Main menu.
-  GameObject& menu = panel(scene, "MainMenuButtonsPanel", &root);
-  menu.addComponent<MainMenuScript>();
-  main.MainMenuButtonsPanel_ = &menu;
-  label(scene, "menuTitle", &menu, {0, 250, 0}, "TRELVADO", 96, Color(1.0f, 0.9f, 0.3f, 1.0f));
-  button(scene, "onePlayerButton", &menu, {0, 90, 0}, {420, 96}, "MainMenuButtonsPanel",
-         "onePlayerStart", {kBlue, "1 PLAYER", 42});
-  button(scene, "twoPlayersButton", &menu, {0, -30, 0}, {420, 96}, "MainMenuButtonsPanel",
-         "twoPlayerStart", {kRed, "2 PLAYERS", 42});
-  button(scene, "settingsButton", &menu, {560, -290, 0}, {96, 96}, "MainObj", "settingsMenuIn",
-         {kDark, nullptr, 0, "iconSettings"});
-  main.everyplayOpenButtonMainMenu =
-      &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj", "",
-              {kDark, nullptr, 0, "iconReplay"});
-  GameObject& exitButton = button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84},
-                                  "MainObj", "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});
-  exitButton.setActive(false);  // only phones without a back key show it
-  main.mainExitButton = &exitButton;
+  // The main menu, its quit countdown and the coin bursts are built by buildMenuUi, over this.
 
   // Pause panel: its three buttons wait above the screen until the pause slides them in.
   GameObject& inGame = panel(scene, "InGamePanel", &root, Vec3(0.0f), 0.0f);
@@ -297,18 +211,6 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   button(scene, "settingsBackButton", &settings, {-214, 244, 0}, {72, 72}, "MainObj",
          "settingsMenuOut", {kSlate, nullptr, 0, "iconBack"});
   main.settingsPanel = &settings;
-
-  // Quit countdown.
-  GameObject& quit = panel(scene, "quitPanel", &root, Vec3(0.0f), 0.0f);
-  backdrop(scene, "quitDim", &quit, Vec3(0.0f), kDimSize, dim());
-  label(scene, "quitTitle", &quit, {0, 150, 0}, "QUITTING IN", 40);
-  label(scene, "quittimercounter", &quit, {0, 30, 0}, "3", 120, Color(1.0f, 0.9f, 0.3f, 1.0f));
-  label(scene, "quitHint", &quit, {0, -66, 0}, "Press back again to quit now", 26,
-        Color(1, 1, 1, 0.85f));
-  button(scene, "quitCancelButton", &quit, {0, -160, 0}, {300, 80}, "MainObj", "quitBackFunction",
-         {kSlate, "CANCEL"});
-  quit.setActive(false);
-  main.quitPanelObj = &quit;
 
   // Leave-online-match confirmation.
   GameObject& sure = panel(scene, "areyousureexit", &root, Vec3(0.0f), 0.0f);

@@ -291,16 +291,17 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) areyousureexitButtonOut();
   } else if (inBigLeaderBoardFlag) {
     if (back) openBigLeaderBoardButtonOut();
-  } else if (_1player || _2players || _penaltymode || _cpuvscpumode) {
+  } else if (_penaltymode && !_1player && !_2players && !_cpuvscpumode) {
+    // The penalty layout is no match: back leaves it for the menu, as its back button does.
+    if (back) mainMenu().turnToMainMenu();
+  } else if (_1player || _2players || _cpuvscpumode) {
     // Any match mode, and the penalty layout: the key pauses and resumes.
     if (back) pauseToggle();
   } else {
     // The menu: the first press starts the quit countdown, a second one exits.
     if (back) {
       if (!quitFlag && escCanClickable) {
-        if (quitPanelObj) quitPanelObj->setActive(true);
-        setLabel("quittimercounter", "3");
-        startRoutine("quitFunction", quitFunction());
+        iOS_ExitButton();
       } else if (quitFlag) {
         engine().quit();
       }

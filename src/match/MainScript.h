@@ -212,9 +212,28 @@ class MainScript : public ComponentT<MainScript> {
   void blueWinsTournament_InFunction();
   void redWinsTournament_InFunction();
   void MultiEnds_InFunction(int winnerTeam);
+  // ---- Gold: the coin bursts that credit the wallet, and the claim lock ----
   Routine gainGoldAnim(int amounth);
+  Routine gainGoldAnimTournament(int amounth);
+  Routine gainGoldAnimDailyRew(int amounth);
+  Routine gainGoldAnimAfterTournamentMatch(int amounth);
+  Routine canClaimGoldStatusChanger();
   void refreshGoldLabels();
   std::vector<GameObject*> goldBarLabels;
+  bool canClaimGold = true;
+  // Coin sprites of the bursts; they rest at scale zero between bursts.
+  GameObject* endGameWinSprite1 = nullptr;
+  GameObject* endGameWinSprite2 = nullptr;
+  GameObject* endGameWinSprite3 = nullptr;
+  GameObject* dailygoldSpriteWin = nullptr;
+  GameObject* dailygoldSpriteWin2 = nullptr;
+  GameObject* dailygoldSpriteWin3 = nullptr;
+  GameObject* rewAfterAfter1 = nullptr;
+  GameObject* rewAfterAfter2 = nullptr;
+  GameObject* rewAfterAfter3 = nullptr;
+  GameObject* tournamentgoldSpriteWin = nullptr;
+  // The four side arrows of a match start: 0 and 1 over the red players, 2 and 3 over blue.
+  std::vector<GameObject*> arrowIcons;
   int lastMultiEndsWinner = -1;     // side handed to the online end; -1 before any
   int lastTournamentMatchWon = -1;  // 1 the player won the tournament match, 0 lost; -1 before any
 
@@ -311,6 +330,11 @@ class MainScript : public ComponentT<MainScript> {
   void bringFiguresHome();
   // One goal sequence, told for the side that scored.
   Routine goalSequence(bool redScored);
+  // The three-coin burst the three-sprite members share, after its first wait.
+  Routine coinBurst(GameObject* a, GameObject* b, GameObject* c, int amounth);
+  // The wallets' bodies and ball back where the menu shows them.
+  void menuPoses();
+  void menuTakesTouches(bool on);
   Routine outSequence(bool redLine);
   void winsPanel(const char* title);
   void setSprite(std::string_view objectName, const char* spriteName);

@@ -1,6 +1,7 @@
 #pragma once
-// Starts a match straight away, the way the menu's launchers leave the controller: mode flags,
-// control layout, released buttons and a fresh round. The menu screens call the same.
+// Starts a match straight away through the main menu's own launch (MainMenuScript's
+// launchStoredPath, as the match-settings start button does), skipping only the outfit and
+// settings screens: the command line, the simulator and the tests start matches this way.
 namespace tv {
 
 class MainScript;

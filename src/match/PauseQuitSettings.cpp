@@ -10,6 +10,7 @@
 #include "online/ApiClass_.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -98,22 +99,9 @@ void MainScript::rematchButtonFunction_InGame() {
   hideLater(ingamePanel);
   contiuneFunction();
   newRound();
-  const int tab = prefs.get(keys::sira_customizePanel);
-  int side;
-  if (tab == 0 || tab == 1) {
-    setLabel("playerinfo_Red", "CPU");
-    const std::string nick = prefs.get(keys::myUserNickName);
-    setLabel("playerinfo_Blue", nick.empty() ? "YOU" : nick);
-    side = 1;
-  } else if (tab == 2 || tab == 3) {
-    setLabel("playerinfo_Red", "");
-    setLabel("playerinfo_Blue", "");
-    side = 2;
-  } else {
-    return;
-  }
+  // The sides read as at the launch; a computer-against-computer rematch keeps its labels.
+  if (!mainMenu().showSides()) return;
   if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
-  mainMenu().arrowActivatorTrig(side);
 }
 
 void MainScript::rematchButtonFunction_EndGame() {
@@ -170,6 +158,8 @@ void MainScript::backMenuafterWinGameButtonFunc() {
 
 void MainScript::resetAllVariablesForQuit() {
   if (MainMenuButtonsPanel_) MainMenuButtonsPanel_->setActive(true);
+  // Back from a match or the outfit screen, both of which faded the menu out.
+  uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.3f);
   if (matchHud) matchHud->setActive(false);
   mainMenu().arrowActivatorStop();
 
@@ -213,6 +203,21 @@ void MainScript::resetAllVariablesForQuit() {
   for (GameObject* layout : controlButtons) hideLater(layout);
   blueAttacking = redttacking = false;
   ai().resetVariables();
+  menuPoses();
+}
+
+void MainScript::menuPoses() {
+  // The menu stands in front of the pitch: the bodies upright on their spots, the ball at rest.
+  stopRoutine("topResetforBlue");
+  stopRoutine("topResetforRed");
+  playersReset();
+  ball().stopFade();
+  if (auto* rb = _Top->getComponent<Rigidbody>()) {
+    rb->setKinematic(true);
+    rb->setKinematic(false);
+  }
+  _Top->transform().setRotation(identityQuat());
+  _Top->transform().setPosition({kBallDropX, _Top->require<SphereCollider>().radius, 0.0f});
 }
 
 void MainScript::backButtonOutFunction() {
@@ -253,7 +258,14 @@ void MainScript::areyousureexitButtonOut() {
 
 // ---- Quit countdown ----
 
+void MainScript::menuTakesTouches(bool on) {
+  if (MainMenuButtonsPanel_)
+    if (auto* p = MainMenuButtonsPanel_->getComponent<Panel>()) p->interactable = on;
+}
+
 void MainScript::iOS_ExitButton() {
+  // The countdown's card covers the menu; nothing beneath it takes a touch or a key meanwhile.
+  menuTakesTouches(false);
   if (quitPanelObj) quitPanelObj->setActive(true);
   setLabel("quittimercounter", "3");
   startRoutine("quitFunction", quitFunction());
@@ -266,7 +278,9 @@ void MainScript::iOS_ExitButton_No() { quitBackFunction(); }
 void MainScript::quitBackFunction() {
   stopRoutine("quitFunction");
   uiAlphaByName("quitPanel", 0.0f, 0.3f);
+  hideLater(quitPanelObj);
   quitFlag = false;
+  menuTakesTouches(true);
 }
 
 Routine MainScript::quitFunction() {
@@ -282,6 +296,7 @@ Routine MainScript::quitFunction() {
   quitFlag = false;
   uiAlphaByName("quitPanel", 0.0f, 0.35f);
   hideLater(quitPanelObj);
+  menuTakesTouches(true);
 }
 
 // ---- Settings ----

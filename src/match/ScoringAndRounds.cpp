@@ -5,6 +5,7 @@
 #include "ads/AdManager_RewardedVideo.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
+#include "menu/MainMenuScript.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -250,13 +251,70 @@ void MainScript::refreshGoldLabels() {
     if (auto* l = o->getComponent<Label>()) l->text = gold;
 }
 
-Routine MainScript::gainGoldAnim(int amounth) {
-  // Credits the gold after 0.65 s and refreshes the gold labels 0.75 s later; no coins are drawn.
-  co_await WaitSeconds{0.65};
+Routine MainScript::coinBurst(GameObject* a, GameObject* b, GameObject* c, int amounth) {
+  TweenEngine& tweens = engine().tweens();
+  auto move = [&](GameObject* o, Vec3 to, float seconds) {
+    if (o) tweens.uiPosition(*o, to, seconds);
+  };
+  auto scale = [&](GameObject* o, float to, float seconds) {
+    if (o) tweens.uiScale(*o, Vec3(to), seconds);
+  };
+  constexpr Vec3 kGather{-370, -310, 0}, kBar{5, -7, 0};
+  effects().bigwingold();
   Prefs& prefs = engine().prefs();
   prefs.set(keys::currentGold_, prefs.get(keys::currentGold_) + amounth);
-  co_await WaitSeconds{0.75};
+  for (GameObject* o : {a, b, c}) move(o, kGather, 0.05f);
+  co_await WaitSeconds{0.05};
+  scale(a, 1.0f, 0.1f);
+  co_await WaitSeconds{0.1};
+  scale(b, 1.0f, 0.1f);
+  co_await WaitSeconds{0.1};
+  scale(c, 1.0f, 0.1f);
+  effects().bigwingold();
+  move(a, kBar, 0.5f);
+  co_await WaitSeconds{0.1};
+  move(b, kBar, 0.5f);
+  co_await WaitSeconds{0.1};
+  move(c, kBar, 0.5f);
+  scale(a, 0.0f, 0.65f);
+  co_await WaitSeconds{0.15};
+  scale(b, 0.0f, 0.65f);
+  co_await WaitSeconds{0.15};
+  scale(c, 0.0f, 0.65f);
   refreshGoldLabels();
 }
+
+Routine MainScript::gainGoldAnim(int amounth) {
+  co_await WaitSeconds{0.65};
+  co_await coinBurst(endGameWinSprite1, endGameWinSprite2, endGameWinSprite3, amounth);
+}
+
+Routine MainScript::gainGoldAnimDailyRew(int amounth) {
+  co_await coinBurst(dailygoldSpriteWin, dailygoldSpriteWin2, dailygoldSpriteWin3, amounth);
+  co_await WaitSeconds{1.25};
+  mainMenu().closeDailyFull();
+}
+
+Routine MainScript::gainGoldAnimAfterTournamentMatch(int amounth) {
+  return coinBurst(rewAfterAfter1, rewAfterAfter2, rewAfterAfter3, amounth);
+}
+
+Routine MainScript::gainGoldAnimTournament(int amounth) {
+  GameObject* coin = tournamentgoldSpriteWin;
+  TweenEngine& tweens = engine().tweens();
+  effects().bigwingold();
+  Prefs& prefs = engine().prefs();
+  prefs.set(keys::currentGold_, prefs.get(keys::currentGold_) + amounth);
+  if (coin) tweens.uiPosition(*coin, {-440, -310, 0}, 0.05f);
+  co_await WaitSeconds{0.05};
+  if (coin) tweens.uiScale(*coin, Vec3(1.0f), 0.1f);
+  co_await WaitSeconds{0.1};
+  if (coin) tweens.uiPosition(*coin, {5, -7, 0}, 0.5f);
+  co_await WaitSeconds{0.1};
+  if (coin) tweens.uiScale(*coin, Vec3(0.0f), 0.65f);
+  refreshGoldLabels();
+}
+
+Routine MainScript::canClaimGoldStatusChanger() { return flagLock(canClaimGold, 3.0); }
 
 }  // namespace tv

@@ -23,6 +23,13 @@ enum class Key : std::size_t {
   Down,
   Left,
   Right,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  M,
+  R,
   Count
 };
 

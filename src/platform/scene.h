@@ -171,6 +171,10 @@ class Scene {
 
   Engine& engine() const { return *engine_; }
 
+  // Canvas units the window shows above the canvas's top edge (a window taller than 16:9); the
+  // window sets it before drawing and routing touches. Widgets pinned to the top move up by it.
+  float uiTopSlack = 0.0f;
+
   GameObject& create(std::string name, GameObject* parent = nullptr);
   // First active object of that name or tag, in creation order; null when none.
   GameObject* find(std::string_view name) const;

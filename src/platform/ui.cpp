@@ -18,6 +18,12 @@ float canvasScale(Vec2 windowPixels) {
   return std::min(windowPixels.x / kCanvasWidth, windowPixels.y / kCanvasHeight);
 }
 
+float canvasTopSlack(Vec2 windowPixels) {
+  const float s = canvasScale(windowPixels);
+  if (s <= 0.0f) return 0.0f;
+  return std::max(0.0f, (windowPixels.y / s - kCanvasHeight) * 0.5f);
+}
+
 Vec2 windowToCanvas(Vec2 pixel, Vec2 windowPixels) {
   const float s = canvasScale(windowPixels);
   if (s <= 0.0f) return Vec2(0.0f);
@@ -404,11 +410,23 @@ bool CanvasRect::contains(Vec2 p) const {
   return std::abs(p.x - center.x) <= size.x * 0.5f && std::abs(p.y - center.y) <= size.y * 0.5f;
 }
 
+Vec2 canvasPosition(const Widget& widget) {
+  const Vec3 p = widget.gameObject().transform().position();
+  Vec2 at(p.x, p.y);
+  for (const GameObject* o = &widget.gameObject(); o; o = o->parent()) {
+    const Widget* w = o->getComponent<Widget>();
+    if (w && w->pinTop) {
+      at.y += o->scene().uiTopSlack;
+      break;
+    }
+  }
+  return at;
+}
+
 CanvasRect canvasRect(const Widget& widget) {
-  const Transform& t = widget.gameObject().transform();
-  const Vec3 p = t.position();
-  const Vec3 s = t.lossyScale();
-  return {Vec2(p.x, p.y), Vec2(widget.size.x * std::abs(s.x), widget.size.y * std::abs(s.y))};
+  const Vec3 s = widget.gameObject().transform().lossyScale();
+  return {canvasPosition(widget),
+          Vec2(widget.size.x * std::abs(s.x), widget.size.y * std::abs(s.y))};
 }
 
 namespace {

@@ -25,6 +25,9 @@ inline constexpr float kCanvasHeight = 720.0f;
 
 // Canvas units per window pixel fit the whole canvas into the window, centred.
 float canvasScale(Vec2 windowPixels);
+// Canvas units the window shows above the canvas's top edge: 0 unless the window is taller than
+// the canvas's 16:9.
+float canvasTopSlack(Vec2 windowPixels);
 // A window pixel (origin top left, y down) in canvas units (origin at the centre, y up).
 Vec2 windowToCanvas(Vec2 pixel, Vec2 windowPixels);
 
@@ -35,6 +38,9 @@ class Widget : public ComponentT<Widget> {
   Color color{1.0f, 1.0f, 1.0f, 1.0f};
   Vec2 size{0.0f, 0.0f};
   int depth = 0;
+  // Keeps its (and its children's) distance to the window's top edge instead of the canvas's,
+  // so a bar along the top stays at the top of a tall window.
+  bool pinTop = false;
 
   // Own alpha times the alpha of every widget above it: a panel fades everything inside it.
   // The drawn opacity is this times color.a.
@@ -172,6 +178,9 @@ struct CanvasRect {
   bool contains(Vec2 p) const;
 };
 CanvasRect canvasRect(const Widget& widget);
+// Where a widget sits on the canvas: its world position, moved up by the scene's top slack when
+// it or a widget above it is pinned to the top.
+Vec2 canvasPosition(const Widget& widget);
 
 // Active, enabled widgets in the order they are drawn: a parent before its children, siblings by
 // depth and then in the order they were made. Later ones are drawn over earlier ones.

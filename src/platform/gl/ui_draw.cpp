@@ -210,7 +210,7 @@ void UiRenderer::drawLabel(const Label& l, const CanvasFit& fit) {
   const Transform& t = l.gameObject().transform();
   const Vec3 s = t.lossyScale();
   if (std::abs(s.x) < 1e-3f || std::abs(s.y) < 1e-3f) return;
-  const Vec3 p = t.position();
+  const Vec2 p = canvasPosition(l);
   // Scale grows the letters: the text is laid out at its own size and drawn that much larger.
   const int size = static_cast<int>(std::lround(static_cast<float>(l.fontSize) * std::abs(s.y)));
   drawText(l.runs(), Vec2(p.x, p.y), l.size.x * std::abs(s.x), size, l.alignment, l.finalAlpha(),

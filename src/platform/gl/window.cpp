@@ -65,6 +65,32 @@ bool mapKey(SDL_Keycode code, Key* out) {
     case SDLK_RIGHT:
       *out = Key::Right;
       return true;
+    case SDLK_1:
+    case SDLK_KP_1:
+      *out = Key::Num1;
+      return true;
+    case SDLK_2:
+    case SDLK_KP_2:
+      *out = Key::Num2;
+      return true;
+    case SDLK_3:
+    case SDLK_KP_3:
+      *out = Key::Num3;
+      return true;
+    case SDLK_4:
+    case SDLK_KP_4:
+      *out = Key::Num4;
+      return true;
+    case SDLK_5:
+    case SDLK_KP_5:
+      *out = Key::Num5;
+      return true;
+    case SDLK_m:
+      *out = Key::M;
+      return true;
+    case SDLK_r:
+      *out = Key::R;
+      return true;
     default:
       return false;
   }
