@@ -27,7 +27,7 @@ const char* const kUsage =
     "       trelvado-sim --physics-check [--seed S] [--json]\n"
     "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
-    "                    [--powerups on|off] [--json | --trace]\n"
+    "                    [--powerups on|off] [--weather normal|rain|snow] [--json | --trace]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
@@ -39,7 +39,9 @@ const char* const kUsage =
     "  --fault-speed V  a body faster than V m/s is a fault (default 40; the bodies' own caps\n"
     "                   keep them far below it)\n"
     "  --powerups       the power-up match option, as the match-settings panel sets it\n"
-    "                   (default: as a match starts, off)\n"
+    "                   (default on, as a new player's game has it)\n"
+    "  --weather        the weather match option, as the match-settings panel sets it\n"
+    "                   (default normal)\n"
     "  --seed S         seed, a whole number from 0 (default 1)\n"
     "  --json           one JSON object instead of text\n"
     "  --trace          a line per goal: the last player to touch the ball, where and when\n"
@@ -107,6 +109,10 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       int i = 0;
       ok = args.choice(arg, {"on", "off"}, &i);
       if (ok) c.matches.powerUps = i == 0;
+    } else if (arg == "--weather") {
+      int i = 0;
+      ok = args.choice(arg, {"normal", "rain", "snow"}, &i);
+      if (ok) c.matches.weather = i;
     } else if (arg == "--fault-speed") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
     } else if (arg == "--mode") {
@@ -137,7 +143,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--policy", false, false, true},      {"--matches", false, false, true},
       {"--max-minutes", false, false, true}, {"--endless", false, false, true},
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
-      {"--powerups", false, false, true},
+      {"--powerups", false, false, true},    {"--weather", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;

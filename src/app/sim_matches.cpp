@@ -112,11 +112,9 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   engine.runSeconds(0.3);  // start-up and the stored settings
   if (o.endless && !main.endlessMode) main.endlessToggleFunction();
   engine.runFrames(1);
-  if (o.powerUps) {
-    // As the match-settings screen leaves it: the stored option and the controller's flag.
-    engine.prefs().set(keys::powerUpStatus_, *o.powerUps ? 0 : 1);
-    main.powerUps = *o.powerUps;
-  }
+  // As the match-settings screen leaves them: the stored options, which the launch applies.
+  if (o.powerUps) engine.prefs().set(keys::powerUpStatus_, *o.powerUps ? 0 : 1);
+  if (o.weather) engine.prefs().set(keys::weatherStatus_, *o.weather);
   MatchResult r;
   built.ball->getComponent<powerUps_>()->pickUpTaken = [&r](const std::string& kind) {
     ++r.powerUpsTaken[kind];

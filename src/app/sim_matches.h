@@ -18,6 +18,7 @@ struct Options {
   bool trace = false;            // a line per goal: who touched the ball last, and where
   double faultSpeed = 40.0;      // a body faster than this (m/s) counts as a fault
   std::optional<bool> powerUps;  // the match option; unset leaves it as the match starts it
+  std::optional<int> weather;    // 0 normal, 1 rain, 2 snow, as the match-settings panel stores it
 };
 
 // Plays the matches and prints a line each and a summary; 0 when every match ran clean, 1 when
