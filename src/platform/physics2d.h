@@ -55,10 +55,6 @@ struct Collision2D {
 class Rigidbody2D
     : public RigidbodyBase<Rigidbody2D, Vec2, physics2d_detail::BodyState, HingeJoint2D> {
  public:
-  Rigidbody2D() = default;
-  Rigidbody2D(const Rigidbody2D&) = default;
-  ~Rigidbody2D() override;
-
   // Read before every step.
   float drag = 0.0f;          // linear damping per second
   float angularDrag = 0.05f;  // angular damping per second
@@ -94,8 +90,6 @@ class Rigidbody2D
 // static. Shapes scale with the object's lossy scale in x and y.
 class Collider2D : public WorldMember<Collider2D, physics2d_detail::ColliderState> {
  public:
-  ~Collider2D() override;
-
   Vec2 offset{0.0f};  // in the object's frame
   bool isTrigger = false;
 
@@ -148,10 +142,6 @@ struct JointAngleLimits2D {
 class HingeJoint2D
     : public ComponentT<HingeJoint2D, WorldMember<HingeJoint2D, physics2d_detail::JointState>> {
  public:
-  HingeJoint2D() = default;
-  HingeJoint2D(const HingeJoint2D&) = default;
-  ~HingeJoint2D() override;
-
   Rigidbody2D* connectedBody = nullptr;  // null: the joint holds the body to the world
   Vec2 anchor{0.0f};                     // in the own object's frame
   bool useMotor = false;

@@ -119,8 +119,6 @@ using physics2d_detail::BodyState;
 
 // ---- Rigidbody2D ------------------------------------------------------------------------------
 
-Rigidbody2D::~Rigidbody2D() { leaveWorld(); }
-
 Vec2 Rigidbody2D::velocity() const {
   const BodyState* bs = state_.get();
   return bs ? physics2d_detail::toVec(bs->body->GetLinearVelocity()) : Vec2(0.0f);

@@ -104,8 +104,6 @@ template class WorldMember<Collider2D, ColliderState>;
 
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider2D::~Collider2D() { leaveWorld(); }
-
 const std::string& Collider2D::tag() const { return gameObject().tag(); }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {

@@ -53,8 +53,6 @@ template class WorldMember<HingeJoint2D, JointState>;
 
 // ---- HingeJoint2D -----------------------------------------------------------------------------
 
-HingeJoint2D::~HingeJoint2D() { leaveWorld(); }
-
 float HingeJoint2D::jointAngle() const {
   const JointState* js = state_.get();
   return js && js->joint ? js->joint->GetJointAngle() * kRad2Deg : 0.0f;

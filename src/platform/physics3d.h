@@ -68,10 +68,6 @@ struct RaycastHit {
 
 class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyState, CharacterJoint> {
  public:
-  Rigidbody() = default;
-  Rigidbody(const Rigidbody&) = default;
-  ~Rigidbody() override;
-
   // Read before every step.
   float drag = 0.0f;          // linear damping per second
   float angularDrag = 0.05f;  // angular damping per second
@@ -122,8 +118,6 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
 // static. Shapes scale with the object's lossy scale.
 class Collider : public WorldMember<Collider, physics_detail::ColliderState> {
  public:
-  ~Collider() override;
-
   Vec3 center{0.0f};  // in the object's frame
   bool isTrigger = false;
   std::shared_ptr<PhysicMaterial> material;  // null: the default material
@@ -181,10 +175,6 @@ struct SoftJointLimit {
 class CharacterJoint
     : public ComponentT<CharacterJoint, WorldMember<CharacterJoint, physics_detail::JointState>> {
  public:
-  CharacterJoint() = default;
-  CharacterJoint(const CharacterJoint&) = default;
-  ~CharacterJoint() override;
-
   Rigidbody* connectedBody = nullptr;  // null: the joint holds the part to the world
   Vec3 anchor{0.0f};                   // in the part's frame
   Vec3 axis{1.0f, 0.0f, 0.0f};         // twist axis, in the part's frame

@@ -246,8 +246,6 @@ using physics_detail::Pose;
 
 // ---- Rigidbody --------------------------------------------------------------------------------
 
-Rigidbody::~Rigidbody() { leaveWorld(); }
-
 Vec3 Rigidbody::velocity() const {
   const BodyState* bs = state_.get();
   return bs ? physics_detail::toVec(bs->body->getLinearVelocity()) : Vec3(0.0f);

@@ -159,8 +159,6 @@ template class WorldMember<Collider, ColliderState>;
 
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider::~Collider() { leaveWorld(); }
-
 Rigidbody* Collider::attachedRigidbody() const {
   const ColliderState* cs = state_.get();
   return cs && cs->body ? cs->body->owner : nullptr;

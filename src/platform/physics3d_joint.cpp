@@ -103,8 +103,6 @@ template class WorldMember<CharacterJoint, JointState>;
 
 // ---- CharacterJoint ---------------------------------------------------------------------------
 
-CharacterJoint::~CharacterJoint() { leaveWorld(); }
-
 float CharacterJoint::twistAngle() const {
   const JointState* js = state_.get();
   if (!js || !js->constraint) return 0.0f;

@@ -6,6 +6,9 @@
 // State: the world's state for Derived; its `world` has enter(Derived&) and
 // leave(State*, bool disabled), and the world's type has of(Engine&), the world an engine runs.
 // The members are defined in world_member_impl.h and instantiated by each world.
+//
+// A member still in its world when it is destroyed leaves from this destructor, after the members
+// of Derived are gone: leaving touches only the state and the world.
 #include "platform/component.h"
 #include "platform/runtime_slot.h"
 
@@ -22,16 +25,14 @@ class WorldMember : public Base {
   // True while the component takes part in the simulation.
   bool inWorld() const { return state_.get() != nullptr; }
 
+  ~WorldMember() override;
+
   void onEnable() override;
   void onDisable() override;
 
  protected:
   WorldMember() = default;
   WorldMember(const WorldMember&) = default;
-
-  // For the destructor of Derived: the state leaves, if it is still there, while the rest of the
-  // object may be half torn down already.
-  void leaveWorld();
 
   RuntimeSlot<State> state_;
 

@@ -19,7 +19,7 @@ void WorldMember<Derived, State, Base>::onDisable() {
 }
 
 template <class Derived, class State, class Base>
-void WorldMember<Derived, State, Base>::leaveWorld() {
+WorldMember<Derived, State, Base>::~WorldMember() {
   if (State* s = state_.get()) s->world->leave(s, false);
 }
 
