@@ -8,16 +8,6 @@ namespace physics2d_detail {
 
 // ---- colliders --------------------------------------------------------------------------------
 
-ColliderState* WorldImpl::addCollider(Collider2D& c) {
-  ColliderState& cs = newCollider(c);
-  cs.params = c.shapeParams();
-  cs.offset = c.offset;
-  cs.scale = scale2(c.transform());
-  cs.trigger = c.isTrigger;
-  attach(cs, findBodyFor(c.gameObject()));
-  return &cs;
-}
-
 void WorldImpl::createFixture(ColliderState& cs, b2Body& target) {
   const Collider2D::ShapeParams& p = cs.params;
   const Vec2 s = glm::abs(finite(cs.scale) ? cs.scale : Vec2(1.0f));

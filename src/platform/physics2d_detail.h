@@ -75,15 +75,10 @@ inline int16 groupIndex(int group) {
 
 struct BodyState;
 
-struct ColliderState : ColliderEntry<Collider2D, WorldImpl, BodyState> {
+struct ColliderState : ColliderEntry<Collider2D, WorldImpl, BodyState, Vec2> {
   b2Body* staticBody = nullptr;  // its own static body when no 2D body carries it
   b2Fixture* fixture = nullptr;
   Pose2 inBody;  // the collider object's frame in the body object's frame
-  // Settings the fixture was built from.
-  Collider2D::ShapeParams params;
-  Vec2 offset{0.0f};
-  Vec2 scale{1.0f};
-  bool trigger = false;
 };
 
 struct BodyState : BodyEntry<Rigidbody2D, WorldImpl> {
@@ -147,11 +142,15 @@ struct WorldImpl
   void switchKinematic(BodyState& bs);
   void refilter(BodyState& bs);
   void teleport(BodyState& bs, const Pose2& pose);
+  void jumpTo(BodyState& bs, const Transform& t);
+  void follow(BodyState& bs, const Transform& t);
   void prepareBody(BodyState& bs, float dt = 0.0f);
   void finishBody(BodyState& bs);
 
   // Colliders.
-  ColliderState* addCollider(Collider2D& c);
+  static Vec2 colliderScale(const Transform& t) { return scale2(t); }
+  static Vec2 colliderOffset(const Collider2D& c) { return c.offset; }
+  void buildShape(ColliderState& /*cs*/) {}  // the fixture is built as the collider is attached
   void attach(ColliderState& cs, BodyState* bs);
   void detach(ColliderState& cs, bool updateBodyMass = true);
   void createFixture(ColliderState& cs, b2Body& target);
@@ -162,7 +161,6 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
-  void syncTransforms();
   void advance(float dt);
   void collectContacts();
 };

@@ -27,50 +27,6 @@ WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics2d().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 
-void WorldImpl::syncTransforms() {
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderState& cs = *colliders[i];
-    Collider2D& c = *cs.owner;
-    const Transform& t = c.transform();
-    const bool moved = t.movedByCode();
-    const Vec2 scale = moved ? scale2(t) : cs.scale;
-    const Collider2D::ShapeParams params = c.shapeParams();
-    if (!(params == cs.params) || c.offset != cs.offset || c.isTrigger != cs.trigger ||
-        scale != cs.scale) {
-      detach(cs);
-      cs.params = params;
-      cs.offset = c.offset;
-      cs.trigger = c.isTrigger;
-      cs.scale = scale;
-      attach(cs, findBodyFor(c.gameObject()));
-      continue;
-    }
-    if (!moved) continue;
-    BodyState* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
-    if (want != cs.body) {
-      detach(cs);
-      attach(cs, want);
-      continue;
-    }
-    updateColliderPose(cs);
-  }
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
-    Transform& t = bs.owner->transform();
-    if (t.movedByCode()) {
-      teleport(bs, objectPose(t));
-      bs.z = t.position().z;
-      t.clearMovedByCode();
-    } else if (!bs.dynamic()) {
-      // A kinematic body below a moving parent goes where its transform went.
-      const Pose2 want = objectPose(t);
-      if (!samePose(want, bs.pose())) teleport(bs, want);
-    }
-  }
-  for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
-  buildPendingJoints();
-}
-
 void WorldImpl::advance(float dt) { world.Step(dt, kVelocityIterations, kPositionIterations); }
 
 void WorldImpl::collectContacts() {

@@ -91,50 +91,6 @@ WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 
-void WorldImpl::syncTransforms() {
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderState& cs = *colliders[i];
-    Collider& c = *cs.owner;
-    const Transform& t = c.transform();
-    const bool moved = t.movedByCode();
-    const Vec3 scale = moved ? t.lossyScale() : cs.scale;
-    const Collider::ShapeParams params = c.shapeParams();
-    if (!(params == cs.params) || c.center != cs.center || c.isTrigger != cs.trigger ||
-        scale != cs.scale) {
-      detach(cs);
-      cs.params = params;
-      cs.center = c.center;
-      cs.trigger = c.isTrigger;
-      cs.scale = scale;
-      buildShape(cs);
-      attach(cs, findBodyFor(c.gameObject()));
-      continue;
-    }
-    if (!moved) continue;
-    BodyState* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
-    if (want != cs.body) {
-      detach(cs);
-      attach(cs, want);
-      continue;
-    }
-    updateColliderPose(cs);
-  }
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
-    Transform& t = bs.owner->transform();
-    if (t.movedByCode()) {
-      teleport(bs, objectPose(t));
-      t.clearMovedByCode();
-    } else if (bs.owner->kinematic_ && !bs.movedKinematic) {
-      // A kinematic body below a moving parent goes where its transform went.
-      const Pose want = objectPose(t);
-      if (!samePose(want, bs.objPose())) moveKinematic(bs, want);
-    }
-  }
-  for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
-  buildPendingJoints();
-}
-
 void WorldImpl::advance(float dt) {
   world->stepSimulation(dt, 0, dt);  // exactly one step of dt
 }
