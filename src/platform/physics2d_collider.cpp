@@ -91,15 +91,11 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
 using physics2d_detail::ColliderState;
 
 template class WorldMember<Collider2D, ColliderState>;
+template class ColliderBase<Collider2D, ColliderState, Rigidbody2D, ColliderShape2D>;
 
 // ---- colliders --------------------------------------------------------------------------------
 
 const std::string& Collider2D::tag() const { return gameObject().tag(); }
-
-Rigidbody2D* Collider2D::attachedRigidbody() const {
-  const ColliderState* cs = state_.get();
-  return cs && cs->body ? cs->body->owner : nullptr;
-}
 
 Collider2D::ShapeParams BoxCollider2D::shapeParams() const {
   return {.kind = ShapeParams::Box, .size = size};

@@ -161,6 +161,7 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
+  void setGravity(Vec2 g);
   void advance(float dt);
   void collectContacts();
 };

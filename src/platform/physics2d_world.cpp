@@ -1,6 +1,7 @@
 #include "platform/physics2d_detail.h"
 
 #include "platform/engine.h"
+#include "platform/physics_world_handle_impl.h"
 
 // The 2D world: its set-up, the steps and the contacts.
 namespace tv {
@@ -26,6 +27,12 @@ WorldImpl::~WorldImpl() {
 WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics2d().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
+
+void WorldImpl::setGravity(Vec2 g) {
+  if (!finite(g)) return;
+  gravity = g;
+  world.SetGravity(toB2(g));
+}
 
 void WorldImpl::advance(float dt) { world.Step(dt, kVelocityIterations, kPositionIterations); }
 
@@ -60,24 +67,6 @@ void WorldImpl::collectContacts() {
 
 using physics2d_detail::WorldImpl;
 
-// ---- PhysicsWorld2D ---------------------------------------------------------------------------
-
-PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<WorldImpl>()) {}
-PhysicsWorld2D::~PhysicsWorld2D() = default;
-
-Vec2 PhysicsWorld2D::gravity() const { return impl_->gravity; }
-
-void PhysicsWorld2D::setGravity(Vec2 g) {
-  if (!physics2d_detail::finite(g)) return;
-  impl_->gravity = g;
-  impl_->world.SetGravity(physics2d_detail::toB2(g));
-}
-
-void PhysicsWorld2D::syncTransforms() { impl_->syncTransforms(); }
-void PhysicsWorld2D::step(float dt) { impl_->step(dt); }
-void PhysicsWorld2D::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld2D::bodyCount() const { return impl_->bodyCount(); }
-int PhysicsWorld2D::colliderCount() const { return impl_->colliderCount(); }
-int PhysicsWorld2D::jointCount() const { return impl_->jointCount(); }
+template class PhysicsWorldHandle<WorldImpl, Vec2>;
 
 }  // namespace tv

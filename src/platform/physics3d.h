@@ -10,6 +10,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/physics_world_handle.h"
 #include "platform/rigidbody_base.h"
 #include "platform/world_member.h"
 
@@ -114,28 +115,23 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
   static constexpr float kMaxMass = 1e9f;
 };
 
+// What a collider's shape is built from (its Collider::ShapeParams).
+struct ColliderShape {
+  enum Kind { Box, Sphere, Capsule } kind = Box;
+  Vec3 size{1.0f};
+  float radius = 0.5f;
+  float height = 2.0f;
+  int direction = 1;
+  bool operator==(const ColliderShape&) const = default;
+};
+
 // A collider on an object with a rigidbody, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale.
-class Collider : public WorldMember<Collider, physics_detail::ColliderState> {
+class Collider
+    : public ColliderBase<Collider, physics_detail::ColliderState, Rigidbody, ColliderShape> {
  public:
-  Vec3 center{0.0f};  // in the object's frame
-  bool isTrigger = false;
+  Vec3 center{0.0f};                         // in the object's frame
   std::shared_ptr<PhysicMaterial> material;  // null: the default material
-
-  Rigidbody* attachedRigidbody() const;
-  struct ShapeParams {
-    enum Kind { Box, Sphere, Capsule } kind = Box;
-    Vec3 size{1.0f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-    bool operator==(const ShapeParams&) const = default;
-  };
-  virtual ShapeParams shapeParams() const = 0;
-
- protected:
-  Collider() = default;
-  Collider(const Collider&) = default;
 
  private:
   friend struct physics_detail::WorldImpl;
@@ -173,12 +169,12 @@ struct SoftJointLimit {
 // rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
 // before every step.
 class CharacterJoint
-    : public ComponentT<CharacterJoint, WorldMember<CharacterJoint, physics_detail::JointState>> {
+    : public ComponentT<CharacterJoint,
+                        JointBase<CharacterJoint, physics_detail::JointState, Rigidbody>> {
  public:
-  Rigidbody* connectedBody = nullptr;  // null: the joint holds the part to the world
-  Vec3 anchor{0.0f};                   // in the part's frame
-  Vec3 axis{1.0f, 0.0f, 0.0f};         // twist axis, in the part's frame
-  Vec3 swingAxis{0.0f, 1.0f, 0.0f};    // swing 1 turns about it; swing 2 about axis x swingAxis
+  Vec3 anchor{0.0f};                 // in the part's frame
+  Vec3 axis{1.0f, 0.0f, 0.0f};       // twist axis, in the part's frame
+  Vec3 swingAxis{0.0f, 1.0f, 0.0f};  // swing 1 turns about it; swing 2 about axis x swingAxis
   SoftJointLimit lowTwistLimit{-20.0f};
   SoftJointLimit highTwistLimit{70.0f};
   SoftJointLimit swing1Limit{40.0f};
@@ -187,48 +183,24 @@ class CharacterJoint
   // the softness. Moving the twist window makes the part swing into it at this rate.
   float limitErp = 0.3f;
   float limitCfm = 0.0f;
-  bool enableCollision = false;  // the part and the connected body touch each other
 
   // Rotation of the part about the twist axis relative to the connected body, in degrees,
   // right-handed: with axis +x, a part hanging along -y swings its far end towards -z as the
   // angle grows.
   float twistAngle() const;
-  bool built() const;
 
  private:
   friend struct physics_detail::WorldImpl;
 };
 
-class PhysicsWorld {
+// Gravity, the steps and the counts: see PhysicsWorldHandle.
+class PhysicsWorld : public PhysicsWorldHandle<physics_detail::WorldImpl, Vec3> {
  public:
-  PhysicsWorld();
-  ~PhysicsWorld();
-  PhysicsWorld(const PhysicsWorld&) = delete;
-  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-  Vec3 gravity() const;
-  void setGravity(Vec3 g);
   int solverIterations() const;
   void setSolverIterations(int iterations);
 
-  // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
-  // kinematic bodies follow their transforms; changed collider sizes and pending joints apply.
-  void syncTransforms();
-  // Exactly one step of dt seconds; writes the poses back to the transforms.
-  void step(float dt);
-  // Compares the touching pairs with the last step's and calls the contact callbacks.
-  void dispatchContacts();
-
   // The nearest non-trigger collider along the ray.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr) const;
-
-  int bodyCount() const;
-  int colliderCount() const;
-  int jointCount() const;  // joints built in the simulation
-
- private:
-  friend struct physics_detail::WorldImpl;
-  std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 
 }  // namespace tv

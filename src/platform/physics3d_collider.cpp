@@ -145,13 +145,9 @@ ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) co
 using physics_detail::ColliderState;
 
 template class WorldMember<Collider, ColliderState>;
+template class ColliderBase<Collider, ColliderState, Rigidbody, ColliderShape>;
 
 // ---- colliders --------------------------------------------------------------------------------
-
-Rigidbody* Collider::attachedRigidbody() const {
-  const ColliderState* cs = state_.get();
-  return cs && cs->body ? cs->body->owner : nullptr;
-}
 
 Collider::ShapeParams BoxCollider::shapeParams() const {
   return {.kind = ShapeParams::Box, .size = size};

@@ -222,6 +222,7 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
+  void setGravity(Vec3 g);
   void advance(float dt);
   void collectContacts();
 };

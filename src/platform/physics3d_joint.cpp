@@ -100,6 +100,7 @@ void WorldImpl::applyJoint(JointState& js) {
 using physics_detail::JointState;
 
 template class WorldMember<CharacterJoint, JointState>;
+template class JointBase<CharacterJoint, JointState, Rigidbody>;
 
 // ---- CharacterJoint ---------------------------------------------------------------------------
 
@@ -108,11 +109,6 @@ float CharacterJoint::twistAngle() const {
   if (!js || !js->constraint) return 0.0f;
   js->constraint->calculateTransforms();
   return js->constraint->getAngle(0) * kRad2Deg;
-}
-
-bool CharacterJoint::built() const {
-  const JointState* js = state_.get();
-  return js && js->constraint;
 }
 
 }  // namespace tv
