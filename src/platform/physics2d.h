@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/collision.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/physics_world_handle.h"
@@ -36,21 +37,12 @@ struct WorldImpl;
 // Force: acts for one physics step (velocity changes by F * step / mass). Impulse: at once.
 enum class ForceMode2D { Force, Impulse };
 
-struct ContactPoint2D {
-  Vec2 point{0.0f};
-  Vec2 normal{0.0f};        // points from the other collider towards the receiver
-  float separation = 0.0f;  // negative while the shapes overlap
-};
+using ContactPoint2D = ContactPointOf<Vec2>;
 
-// What a contact callback learns. Valid only during the call.
-struct Collision2D {
-  GameObject* gameObject = nullptr;       // the other rigidbody's object, or the other collider's
-  Collider2D* collider = nullptr;         // the other collider
+// What a contact callback learns (see CollisionOf), with the receiver's own side as well.
+struct Collision2D : CollisionOf<Collider2D, Rigidbody2D, Vec2, ContactPoint2D> {
   Collider2D* otherCollider = nullptr;    // the receiver's own collider
-  Rigidbody2D* rigidbody = nullptr;       // the other collider's body; null for a static one
   Rigidbody2D* otherRigidbody = nullptr;  // the receiver's body
-  Vec2 relativeVelocity{0.0f};  // the other body's velocity minus the receiver's, before the step
-  std::vector<ContactPoint2D> contacts;  // empty on exit
 };
 
 class Rigidbody2D
@@ -136,9 +128,7 @@ struct JointAngleLimits2D {
 // The pose at the moment the joint is built counts as angle 0; the motor and limits are read
 // before every step. A positive motor speed turns the own body counter-clockwise relative to
 // the connected one.
-class HingeJoint2D
-    : public ComponentT<HingeJoint2D,
-                        JointBase<HingeJoint2D, physics2d_detail::JointState, Rigidbody2D>> {
+class HingeJoint2D : public JointBase<HingeJoint2D, physics2d_detail::JointState, Rigidbody2D> {
  public:
   Vec2 anchor{0.0f};  // in the own object's frame
   bool useMotor = false;

@@ -111,12 +111,10 @@ struct TouchListener : b2ContactListener {
   void EndContact(b2Contact* c) override { std::erase(touching, c); }
 };
 
-struct ContactKinds {
-  using State = ColliderState;
-  using Collision = Collision2D;
-  static constexpr void (Component::*onCollision[3])(const Collision2D&) = {
+struct ContactKinds : ContactKindsBase<ColliderState, Collision2D> {
+  static constexpr OnCollision onCollision[3] = {
       &Component::onCollisionEnter2D, &Component::onCollisionStay2D, &Component::onCollisionExit2D};
-  static constexpr void (Component::*onTrigger[3])(Collider2D&) = {
+  static constexpr OnTrigger onTrigger[3] = {
       &Component::onTriggerEnter2D, &Component::onTriggerStay2D, &Component::onTriggerExit2D};
 };
 
@@ -130,6 +128,7 @@ struct WorldImpl
   b2World world{b2Vec2(0.0f, -9.81f)};  // destroyed after the rest, with every body and fixture
   b2Body* anchorBody = nullptr;         // what joints without a connected body hold on to
   Vec2 gravity{0.0f, -9.81f};
+  void setGravity(Vec2 g);  // a non-finite one is refused
 
   // Box2D reports every pair it already does as touching; a dropped contact exits at once.
   ContactTracker<ContactKinds> contacts{0};
@@ -161,7 +160,6 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
-  void setGravity(Vec2 g);
   void advance(float dt);
   void collectContacts();
 };

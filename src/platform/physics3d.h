@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/collision.h"
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/physics_world_handle.h"
@@ -45,20 +46,10 @@ struct PhysicMaterial {
   CombineMode bounceCombine = CombineMode::Average;
 };
 
-struct ContactPoint {
-  Vec3 point{0.0f};
-  Vec3 normal{0.0f};        // points from the other collider towards the receiver
-  float separation = 0.0f;  // negative while the shapes overlap
-};
+using ContactPoint = ContactPointOf<Vec3>;
 
-// What a contact callback learns about the other side. Valid only during the call.
-struct Collision {
-  GameObject* gameObject = nullptr;  // the other rigidbody's object, or the other collider's
-  Collider* collider = nullptr;      // the other collider
-  Rigidbody* rigidbody = nullptr;    // the other collider's rigidbody; null for a static one
-  Vec3 relativeVelocity{0.0f};  // the other body's velocity minus the receiver's, before the step
-  std::vector<ContactPoint> contacts;  // empty on exit
-};
+// What a contact callback learns about the other side (see CollisionOf).
+struct Collision : CollisionOf<Collider, Rigidbody, Vec3, ContactPoint> {};
 
 struct RaycastHit {
   Vec3 point{0.0f};
@@ -168,9 +159,7 @@ struct SoftJointLimit {
 // A ball-and-socket joint with a twist axis, on the jointed part's object (which needs a
 // rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
 // before every step.
-class CharacterJoint
-    : public ComponentT<CharacterJoint,
-                        JointBase<CharacterJoint, physics_detail::JointState, Rigidbody>> {
+class CharacterJoint : public JointBase<CharacterJoint, physics_detail::JointState, Rigidbody> {
  public:
   Vec3 anchor{0.0f};                 // in the part's frame
   Vec3 axis{1.0f, 0.0f, 0.0f};       // twist axis, in the part's frame

@@ -163,13 +163,11 @@ struct RawPoint {
   ContactPoint cp;
 };
 
-struct ContactKinds {
-  using State = ColliderState;
-  using Collision = tv::Collision;
-  static constexpr void (Component::*onCollision[3])(const Collision&) = {
+struct ContactKinds : ContactKindsBase<ColliderState, Collision> {
+  static constexpr OnCollision onCollision[3] = {
       &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
-  static constexpr void (Component::*onTrigger[3])(Collider&) = {
-      &Component::onTriggerEnter, &Component::onTriggerStay, &Component::onTriggerExit};
+  static constexpr OnTrigger onTrigger[3] = {&Component::onTriggerEnter, &Component::onTriggerStay,
+                                             &Component::onTriggerExit};
 };
 
 struct WorldImpl
@@ -185,6 +183,7 @@ struct WorldImpl
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   PairFilter filter;
   Vec3 gravity{0.0f, -9.81f, 0.0f};
+  void setGravity(Vec3 g);  // a non-finite one is refused
 
   std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
   ContactTracker<ContactKinds> contacts{kExitGraceSteps};
@@ -222,7 +221,6 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
-  void setGravity(Vec3 g);
   void advance(float dt);
   void collectContacts();
 };

@@ -63,7 +63,7 @@ class ColliderBase : public WorldMember<Derived, State> {
 // What the joints of both worlds have in common. Body: the world's rigidbody; State has built(),
 // true while the library's joint exists.
 template <class Derived, class State, class Body>
-class JointBase : public WorldMember<Derived, State> {
+class JointBase : public ComponentT<Derived, WorldMember<Derived, State>> {
  public:
   Body* connectedBody = nullptr;  // null: the joint holds its own body to the world
   bool enableCollision = false;   // the two bodies touch each other
