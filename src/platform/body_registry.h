@@ -1,12 +1,20 @@
 #pragma once
 // The bookkeeping of bodies and colliders, the same in both physics worlds: which states a world
 // keeps, the body on an object or on the nearest ancestor with one, handing the colliders below a
-// new body to it, and the order in which poses are written back (parents before children, so a
-// child's pose is set under its parent's new one).
+// new body to it, the settings a collider's shape is built from and when it is built again, how
+// bodies and colliders follow the objects code moved, and the order in which poses are written
+// back (parents before children, so a child's pose is set under its parent's new one).
 //
 // World derives from BodyRegistry<World, Body, Collider> and has:
-//   addBody(BodyOwner&), addCollider(ColliderOwner&): build the library's side of a new one
+//   addBody(BodyOwner&): builds the library's side of a new body
+//   colliderScale(const Transform&), colliderOffset(const ColliderOwner&): static; the scale and
+//                       the offset in the object's frame a collider's shape is built for
+//   buildShape(Collider&): builds the library's shape from the collider's settings
 //   attach(Collider&, Body*) and detach(Collider&, bool updateBodyMass = true)
+//   updateColliderPose(Collider&): the collider's object moved, on the same body
+//   jumpTo(Body&, const Transform&): code moved the body's object; the body goes there at once
+//   follow(Body&, const Transform&): a body whose object code did not move; a kinematic one goes
+//                       where its transform went
 //   tearDownJointsOf(const Body*)
 //   releaseBody(Body&): takes the body out of the library and detaches its colliders (without
 //                       updating its mass); returns those colliders
@@ -38,10 +46,15 @@ struct BodyEntry : WorldEntry<Owner, World> {
   int depth = 0;       // the object's ancestors, counted before each write-back
 };
 
-template <class Owner, class World, class Body>
+template <class Owner, class World, class Body, class Vec>
 struct ColliderEntry : WorldEntry<Owner, World> {
   uint32_t id = 0;       // never 0, never reused by the world
   Body* body = nullptr;  // null: the collider stands still in the world
+  // The settings the shape was built from; a change to any of them builds it again.
+  typename Owner::ShapeParams params;
+  Vec offset{0.0f};  // in the object's frame, unscaled
+  Vec scale{1.0f};   // the object's lossy scale
+  bool trigger = false;
 };
 
 template <class World, class Body, class Collider>
@@ -90,6 +103,62 @@ class BodyRegistry {
       gatherColliders(child->gameObject(), bs, false);
   }
 
+  // A new collider: its shape is built from the component's settings and it goes to the body that
+  // carries it, or stands still.
+  Collider* addCollider(ColliderOwner& c) {
+    Collider& cs = newCollider(c);
+    cs.params = c.shapeParams();
+    cs.offset = World::colliderOffset(c);
+    cs.scale = World::colliderScale(c.transform());
+    cs.trigger = c.isTrigger;
+    self().buildShape(cs);
+    self().attach(cs, findBodyFor(c.gameObject()));
+    return &cs;
+  }
+
+  // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
+  // kinematic bodies follow their transforms; colliders whose settings changed are built again.
+  void syncTransforms() {
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      Collider& cs = *colliders[i];
+      const ColliderOwner& c = *cs.owner;
+      const Transform& t = c.transform();
+      const bool moved = t.movedByCode();
+      const auto scale = moved ? World::colliderScale(t) : cs.scale;
+      const auto params = c.shapeParams();
+      const auto offset = World::colliderOffset(c);
+      if (!(params == cs.params) || offset != cs.offset || c.isTrigger != cs.trigger ||
+          scale != cs.scale) {
+        self().detach(cs);
+        cs.params = params;
+        cs.offset = offset;
+        cs.trigger = c.isTrigger;
+        cs.scale = scale;
+        self().buildShape(cs);
+        self().attach(cs, findBodyFor(c.gameObject()));
+        continue;
+      }
+      if (!moved) continue;
+      Body* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
+      if (want != cs.body) {
+        self().detach(cs);
+        self().attach(cs, want);
+        continue;
+      }
+      self().updateColliderPose(cs);
+    }
+    for (auto& bs : bodies) {
+      Transform& t = bs->owner->transform();
+      if (t.movedByCode()) {
+        self().jumpTo(*bs, t);
+        t.clearMovedByCode();
+      } else {
+        self().follow(*bs, t);
+      }
+    }
+    for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
+  }
+
   void sortWriteOrder() {
     for (Body* bs : writeOrder) {
       int d = 0;
@@ -134,7 +203,7 @@ class BodyRegistry {
   // How the components join and leave (see WorldMember): a disabled body's colliders go to a body
   // further up and a disabled collider's contacts hear their exits; a destroyed one's do not.
   void enter(BodyOwner& rb) { self().addBody(rb); }
-  void enter(ColliderOwner& c) { self().addCollider(c); }
+  void enter(ColliderOwner& c) { addCollider(c); }
   void leave(Body* bs, bool disabled) { removeBody(bs, disabled); }
   void leave(Collider* cs, bool disabled) { removeCollider(cs, disabled); }
 

@@ -23,6 +23,15 @@ namespace tv {
 
 enum class ContactEvent { Enter = 0, Stay = 1, Exit = 2 };
 
+// The start of a world's Kinds: the types, and the types of its callback tables.
+template <class StateT, class CollisionT>
+struct ContactKindsBase {
+  using State = StateT;
+  using Collision = CollisionT;
+  using OnCollision = void (Component::*)(const Collision&);
+  using OnTrigger = void (Component::*)(std::remove_pointer_t<decltype(Collision::collider)>&);
+};
+
 template <class Kinds>
 class ContactTracker {
  public:

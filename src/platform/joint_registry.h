@@ -77,6 +77,12 @@ class JointRegistry : public Bodies {
       if (js->built() && (js->body == bs || js->connected == bs)) tearDownJoint(*js);
   }
 
+  // The objects code moved, the changed colliders (see BodyRegistry), then the pending joints.
+  void syncTransforms() {
+    Bodies::syncTransforms();
+    buildPendingJoints();
+  }
+
   // Exactly one step of dt seconds: pending joints are built, joints and bodies read their
   // settings, the library steps and the poses are written back, parents first.
   void step(float dt) {

@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/collision.h"
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/physics_world_handle.h"
 #include "platform/rigidbody_base.h"
 #include "platform/world_member.h"
 
@@ -35,30 +37,17 @@ struct WorldImpl;
 // Force: acts for one physics step (velocity changes by F * step / mass). Impulse: at once.
 enum class ForceMode2D { Force, Impulse };
 
-struct ContactPoint2D {
-  Vec2 point{0.0f};
-  Vec2 normal{0.0f};        // points from the other collider towards the receiver
-  float separation = 0.0f;  // negative while the shapes overlap
-};
+using ContactPoint2D = ContactPointOf<Vec2>;
 
-// What a contact callback learns. Valid only during the call.
-struct Collision2D {
-  GameObject* gameObject = nullptr;       // the other rigidbody's object, or the other collider's
-  Collider2D* collider = nullptr;         // the other collider
+// What a contact callback learns (see CollisionOf), with the receiver's own side as well.
+struct Collision2D : CollisionOf<Collider2D, Rigidbody2D, Vec2, ContactPoint2D> {
   Collider2D* otherCollider = nullptr;    // the receiver's own collider
-  Rigidbody2D* rigidbody = nullptr;       // the other collider's body; null for a static one
   Rigidbody2D* otherRigidbody = nullptr;  // the receiver's body
-  Vec2 relativeVelocity{0.0f};  // the other body's velocity minus the receiver's, before the step
-  std::vector<ContactPoint2D> contacts;  // empty on exit
 };
 
 class Rigidbody2D
     : public RigidbodyBase<Rigidbody2D, Vec2, physics2d_detail::BodyState, HingeJoint2D> {
  public:
-  Rigidbody2D() = default;
-  Rigidbody2D(const Rigidbody2D&) = default;
-  ~Rigidbody2D() override;
-
   // Read before every step.
   float drag = 0.0f;          // linear damping per second
   float angularDrag = 0.05f;  // angular damping per second
@@ -90,29 +79,23 @@ class Rigidbody2D
   static constexpr float kMaxMass = 1e9f;
 };
 
+// What a 2D collider's shape is built from (its Collider2D::ShapeParams).
+struct ColliderShape2D {
+  enum Kind { Box, Circle } kind = Box;
+  Vec2 size{1.0f};
+  float radius = 0.5f;
+  bool operator==(const ColliderShape2D&) const = default;
+};
+
 // A collider on an object with a 2D body, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale in x and y.
-class Collider2D : public WorldMember<Collider2D, physics2d_detail::ColliderState> {
+class Collider2D : public ColliderBase<Collider2D, physics2d_detail::ColliderState, Rigidbody2D,
+                                       ColliderShape2D> {
  public:
-  ~Collider2D() override;
-
   Vec2 offset{0.0f};  // in the object's frame
-  bool isTrigger = false;
 
   // The tag the game compares: the collider's object's.
   const std::string& tag() const;
-  Rigidbody2D* attachedRigidbody() const;
-  struct ShapeParams {
-    enum Kind { Box, Circle } kind = Box;
-    Vec2 size{1.0f};
-    float radius = 0.5f;
-    bool operator==(const ShapeParams&) const = default;
-  };
-  virtual ShapeParams shapeParams() const = 0;
-
- protected:
-  Collider2D() = default;
-  Collider2D(const Collider2D&) = default;
 
  private:
   friend struct physics2d_detail::WorldImpl;
@@ -145,55 +128,23 @@ struct JointAngleLimits2D {
 // The pose at the moment the joint is built counts as angle 0; the motor and limits are read
 // before every step. A positive motor speed turns the own body counter-clockwise relative to
 // the connected one.
-class HingeJoint2D
-    : public ComponentT<HingeJoint2D, WorldMember<HingeJoint2D, physics2d_detail::JointState>> {
+class HingeJoint2D : public JointBase<HingeJoint2D, physics2d_detail::JointState, Rigidbody2D> {
  public:
-  HingeJoint2D() = default;
-  HingeJoint2D(const HingeJoint2D&) = default;
-  ~HingeJoint2D() override;
-
-  Rigidbody2D* connectedBody = nullptr;  // null: the joint holds the body to the world
-  Vec2 anchor{0.0f};                     // in the own object's frame
+  Vec2 anchor{0.0f};  // in the own object's frame
   bool useMotor = false;
   JointMotor2D motor;
   bool useLimits = false;
   JointAngleLimits2D limits;
-  bool enableCollision = false;  // the two bodies touch each other
 
   // The own body's turn relative to the connected body since the joint was built.
   float jointAngle() const;  // degrees
   float jointSpeed() const;  // degrees per second
-  bool built() const;
 
  private:
   friend struct physics2d_detail::WorldImpl;
 };
 
-class PhysicsWorld2D {
- public:
-  PhysicsWorld2D();
-  ~PhysicsWorld2D();
-  PhysicsWorld2D(const PhysicsWorld2D&) = delete;
-  PhysicsWorld2D& operator=(const PhysicsWorld2D&) = delete;
-
-  Vec2 gravity() const;
-  void setGravity(Vec2 g);
-
-  // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
-  // kinematic bodies follow their transforms; changed collider shapes and pending joints apply.
-  void syncTransforms();
-  // Exactly one step of dt seconds; writes the poses back to the transforms.
-  void step(float dt);
-  // Compares the touching pairs with the last step's and calls the contact callbacks.
-  void dispatchContacts();
-
-  int bodyCount() const;
-  int colliderCount() const;
-  int jointCount() const;  // joints built in the simulation
-
- private:
-  friend struct physics2d_detail::WorldImpl;
-  std::unique_ptr<physics2d_detail::WorldImpl> impl_;
-};
+// Its members: see PhysicsWorldHandle.
+class PhysicsWorld2D : public PhysicsWorldHandle<physics2d_detail::WorldImpl, Vec2> {};
 
 }  // namespace tv

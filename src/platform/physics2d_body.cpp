@@ -90,6 +90,18 @@ void WorldImpl::teleport(BodyState& bs, const Pose2& pose) {
   bs.body->SetTransform(toB2(pose.p), pose.a);
 }
 
+void WorldImpl::jumpTo(BodyState& bs, const Transform& t) {
+  teleport(bs, objectPose(t));
+  bs.z = t.position().z;
+}
+
+void WorldImpl::follow(BodyState& bs, const Transform& t) {
+  if (bs.dynamic()) return;
+  // A kinematic body below a moving parent goes where its transform went.
+  const Pose2 want = objectPose(t);
+  if (!samePose(want, bs.pose())) teleport(bs, want);
+}
+
 void WorldImpl::prepareBody(BodyState& bs, float /*dt*/) {  // Box2D damps by the step itself
   const Rigidbody2D& rb = *bs.owner;
   b2Body& b = *bs.body;
@@ -118,8 +130,6 @@ template class RigidbodyBase<Rigidbody2D, Vec2, physics2d_detail::BodyState, Hin
 using physics2d_detail::BodyState;
 
 // ---- Rigidbody2D ------------------------------------------------------------------------------
-
-Rigidbody2D::~Rigidbody2D() { leaveWorld(); }
 
 Vec2 Rigidbody2D::velocity() const {
   const BodyState* bs = state_.get();

@@ -8,16 +8,6 @@ namespace physics2d_detail {
 
 // ---- colliders --------------------------------------------------------------------------------
 
-ColliderState* WorldImpl::addCollider(Collider2D& c) {
-  ColliderState& cs = newCollider(c);
-  cs.params = c.shapeParams();
-  cs.offset = c.offset;
-  cs.scale = scale2(c.transform());
-  cs.trigger = c.isTrigger;
-  attach(cs, findBodyFor(c.gameObject()));
-  return &cs;
-}
-
 void WorldImpl::createFixture(ColliderState& cs, b2Body& target) {
   const Collider2D::ShapeParams& p = cs.params;
   const Vec2 s = glm::abs(finite(cs.scale) ? cs.scale : Vec2(1.0f));
@@ -101,17 +91,11 @@ void WorldImpl::updateColliderPose(ColliderState& cs) {
 using physics2d_detail::ColliderState;
 
 template class WorldMember<Collider2D, ColliderState>;
+template class ColliderBase<Collider2D, ColliderState, Rigidbody2D, ColliderShape2D>;
 
 // ---- colliders --------------------------------------------------------------------------------
 
-Collider2D::~Collider2D() { leaveWorld(); }
-
 const std::string& Collider2D::tag() const { return gameObject().tag(); }
-
-Rigidbody2D* Collider2D::attachedRigidbody() const {
-  const ColliderState* cs = state_.get();
-  return cs && cs->body ? cs->body->owner : nullptr;
-}
 
 Collider2D::ShapeParams BoxCollider2D::shapeParams() const {
   return {.kind = ShapeParams::Box, .size = size};

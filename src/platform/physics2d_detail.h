@@ -75,15 +75,10 @@ inline int16 groupIndex(int group) {
 
 struct BodyState;
 
-struct ColliderState : ColliderEntry<Collider2D, WorldImpl, BodyState> {
+struct ColliderState : ColliderEntry<Collider2D, WorldImpl, BodyState, Vec2> {
   b2Body* staticBody = nullptr;  // its own static body when no 2D body carries it
   b2Fixture* fixture = nullptr;
   Pose2 inBody;  // the collider object's frame in the body object's frame
-  // Settings the fixture was built from.
-  Collider2D::ShapeParams params;
-  Vec2 offset{0.0f};
-  Vec2 scale{1.0f};
-  bool trigger = false;
 };
 
 struct BodyState : BodyEntry<Rigidbody2D, WorldImpl> {
@@ -116,12 +111,10 @@ struct TouchListener : b2ContactListener {
   void EndContact(b2Contact* c) override { std::erase(touching, c); }
 };
 
-struct ContactKinds {
-  using State = ColliderState;
-  using Collision = Collision2D;
-  static constexpr void (Component::*onCollision[3])(const Collision2D&) = {
+struct ContactKinds : ContactKindsBase<ColliderState, Collision2D> {
+  static constexpr OnCollision onCollision[3] = {
       &Component::onCollisionEnter2D, &Component::onCollisionStay2D, &Component::onCollisionExit2D};
-  static constexpr void (Component::*onTrigger[3])(Collider2D&) = {
+  static constexpr OnTrigger onTrigger[3] = {
       &Component::onTriggerEnter2D, &Component::onTriggerStay2D, &Component::onTriggerExit2D};
 };
 
@@ -135,6 +128,7 @@ struct WorldImpl
   b2World world{b2Vec2(0.0f, -9.81f)};  // destroyed after the rest, with every body and fixture
   b2Body* anchorBody = nullptr;         // what joints without a connected body hold on to
   Vec2 gravity{0.0f, -9.81f};
+  void setGravity(Vec2 g);  // a non-finite one is refused
 
   // Box2D reports every pair it already does as touching; a dropped contact exits at once.
   ContactTracker<ContactKinds> contacts{0};
@@ -147,11 +141,15 @@ struct WorldImpl
   void switchKinematic(BodyState& bs);
   void refilter(BodyState& bs);
   void teleport(BodyState& bs, const Pose2& pose);
+  void jumpTo(BodyState& bs, const Transform& t);
+  void follow(BodyState& bs, const Transform& t);
   void prepareBody(BodyState& bs, float dt = 0.0f);
   void finishBody(BodyState& bs);
 
   // Colliders.
-  ColliderState* addCollider(Collider2D& c);
+  static Vec2 colliderScale(const Transform& t) { return scale2(t); }
+  static Vec2 colliderOffset(const Collider2D& c) { return c.offset; }
+  void buildShape(ColliderState& /*cs*/) {}  // the fixture is built as the collider is attached
   void attach(ColliderState& cs, BodyState* bs);
   void detach(ColliderState& cs, bool updateBodyMass = true);
   void createFixture(ColliderState& cs, b2Body& target);
@@ -162,7 +160,6 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
-  void syncTransforms();
   void advance(float dt);
   void collectContacts();
 };

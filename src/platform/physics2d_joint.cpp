@@ -50,10 +50,9 @@ void WorldImpl::applyJoint(JointState& js) {
 using physics2d_detail::JointState;
 
 template class WorldMember<HingeJoint2D, JointState>;
+template class JointBase<HingeJoint2D, JointState, Rigidbody2D>;
 
 // ---- HingeJoint2D -----------------------------------------------------------------------------
-
-HingeJoint2D::~HingeJoint2D() { leaveWorld(); }
 
 float HingeJoint2D::jointAngle() const {
   const JointState* js = state_.get();
@@ -63,11 +62,6 @@ float HingeJoint2D::jointAngle() const {
 float HingeJoint2D::jointSpeed() const {
   const JointState* js = state_.get();
   return js && js->joint ? js->joint->GetJointSpeed() * kRad2Deg : 0.0f;
-}
-
-bool HingeJoint2D::built() const {
-  const JointState* js = state_.get();
-  return js && js->joint;
 }
 
 }  // namespace tv

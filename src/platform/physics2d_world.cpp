@@ -1,6 +1,7 @@
 #include "platform/physics2d_detail.h"
 
 #include "platform/engine.h"
+#include "platform/physics_world_handle_impl.h"
 
 // The 2D world: its set-up, the steps and the contacts.
 namespace tv {
@@ -27,48 +28,10 @@ WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics2d().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 
-void WorldImpl::syncTransforms() {
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderState& cs = *colliders[i];
-    Collider2D& c = *cs.owner;
-    const Transform& t = c.transform();
-    const bool moved = t.movedByCode();
-    const Vec2 scale = moved ? scale2(t) : cs.scale;
-    const Collider2D::ShapeParams params = c.shapeParams();
-    if (!(params == cs.params) || c.offset != cs.offset || c.isTrigger != cs.trigger ||
-        scale != cs.scale) {
-      detach(cs);
-      cs.params = params;
-      cs.offset = c.offset;
-      cs.trigger = c.isTrigger;
-      cs.scale = scale;
-      attach(cs, findBodyFor(c.gameObject()));
-      continue;
-    }
-    if (!moved) continue;
-    BodyState* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
-    if (want != cs.body) {
-      detach(cs);
-      attach(cs, want);
-      continue;
-    }
-    updateColliderPose(cs);
-  }
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
-    Transform& t = bs.owner->transform();
-    if (t.movedByCode()) {
-      teleport(bs, objectPose(t));
-      bs.z = t.position().z;
-      t.clearMovedByCode();
-    } else if (!bs.dynamic()) {
-      // A kinematic body below a moving parent goes where its transform went.
-      const Pose2 want = objectPose(t);
-      if (!samePose(want, bs.pose())) teleport(bs, want);
-    }
-  }
-  for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
-  buildPendingJoints();
+void WorldImpl::setGravity(Vec2 g) {
+  if (!finite(g)) return;
+  gravity = g;
+  world.SetGravity(toB2(g));
 }
 
 void WorldImpl::advance(float dt) { world.Step(dt, kVelocityIterations, kPositionIterations); }
@@ -104,24 +67,6 @@ void WorldImpl::collectContacts() {
 
 using physics2d_detail::WorldImpl;
 
-// ---- PhysicsWorld2D ---------------------------------------------------------------------------
-
-PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<WorldImpl>()) {}
-PhysicsWorld2D::~PhysicsWorld2D() = default;
-
-Vec2 PhysicsWorld2D::gravity() const { return impl_->gravity; }
-
-void PhysicsWorld2D::setGravity(Vec2 g) {
-  if (!physics2d_detail::finite(g)) return;
-  impl_->gravity = g;
-  impl_->world.SetGravity(physics2d_detail::toB2(g));
-}
-
-void PhysicsWorld2D::syncTransforms() { impl_->syncTransforms(); }
-void PhysicsWorld2D::step(float dt) { impl_->step(dt); }
-void PhysicsWorld2D::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld2D::bodyCount() const { return impl_->bodyCount(); }
-int PhysicsWorld2D::colliderCount() const { return impl_->colliderCount(); }
-int PhysicsWorld2D::jointCount() const { return impl_->jointCount(); }
+template class PhysicsWorldHandle<WorldImpl, Vec2>;
 
 }  // namespace tv

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/collision.h"
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/physics_world_handle.h"
 #include "platform/rigidbody_base.h"
 #include "platform/world_member.h"
 
@@ -44,20 +46,10 @@ struct PhysicMaterial {
   CombineMode bounceCombine = CombineMode::Average;
 };
 
-struct ContactPoint {
-  Vec3 point{0.0f};
-  Vec3 normal{0.0f};        // points from the other collider towards the receiver
-  float separation = 0.0f;  // negative while the shapes overlap
-};
+using ContactPoint = ContactPointOf<Vec3>;
 
-// What a contact callback learns about the other side. Valid only during the call.
-struct Collision {
-  GameObject* gameObject = nullptr;  // the other rigidbody's object, or the other collider's
-  Collider* collider = nullptr;      // the other collider
-  Rigidbody* rigidbody = nullptr;    // the other collider's rigidbody; null for a static one
-  Vec3 relativeVelocity{0.0f};  // the other body's velocity minus the receiver's, before the step
-  std::vector<ContactPoint> contacts;  // empty on exit
-};
+// What a contact callback learns about the other side (see CollisionOf).
+struct Collision : CollisionOf<Collider, Rigidbody, Vec3, ContactPoint> {};
 
 struct RaycastHit {
   Vec3 point{0.0f};
@@ -68,10 +60,6 @@ struct RaycastHit {
 
 class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyState, CharacterJoint> {
  public:
-  Rigidbody() = default;
-  Rigidbody(const Rigidbody&) = default;
-  ~Rigidbody() override;
-
   // Read before every step.
   float drag = 0.0f;          // linear damping per second
   float angularDrag = 0.05f;  // angular damping per second
@@ -118,30 +106,23 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
   static constexpr float kMaxMass = 1e9f;
 };
 
+// What a collider's shape is built from (its Collider::ShapeParams).
+struct ColliderShape {
+  enum Kind { Box, Sphere, Capsule } kind = Box;
+  Vec3 size{1.0f};
+  float radius = 0.5f;
+  float height = 2.0f;
+  int direction = 1;
+  bool operator==(const ColliderShape&) const = default;
+};
+
 // A collider on an object with a rigidbody, or below one, moves with that body; one without is
 // static. Shapes scale with the object's lossy scale.
-class Collider : public WorldMember<Collider, physics_detail::ColliderState> {
+class Collider
+    : public ColliderBase<Collider, physics_detail::ColliderState, Rigidbody, ColliderShape> {
  public:
-  ~Collider() override;
-
-  Vec3 center{0.0f};  // in the object's frame
-  bool isTrigger = false;
+  Vec3 center{0.0f};                         // in the object's frame
   std::shared_ptr<PhysicMaterial> material;  // null: the default material
-
-  Rigidbody* attachedRigidbody() const;
-  struct ShapeParams {
-    enum Kind { Box, Sphere, Capsule } kind = Box;
-    Vec3 size{1.0f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-    bool operator==(const ShapeParams&) const = default;
-  };
-  virtual ShapeParams shapeParams() const = 0;
-
- protected:
-  Collider() = default;
-  Collider(const Collider&) = default;
 
  private:
   friend struct physics_detail::WorldImpl;
@@ -178,17 +159,11 @@ struct SoftJointLimit {
 // A ball-and-socket joint with a twist axis, on the jointed part's object (which needs a
 // rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
 // before every step.
-class CharacterJoint
-    : public ComponentT<CharacterJoint, WorldMember<CharacterJoint, physics_detail::JointState>> {
+class CharacterJoint : public JointBase<CharacterJoint, physics_detail::JointState, Rigidbody> {
  public:
-  CharacterJoint() = default;
-  CharacterJoint(const CharacterJoint&) = default;
-  ~CharacterJoint() override;
-
-  Rigidbody* connectedBody = nullptr;  // null: the joint holds the part to the world
-  Vec3 anchor{0.0f};                   // in the part's frame
-  Vec3 axis{1.0f, 0.0f, 0.0f};         // twist axis, in the part's frame
-  Vec3 swingAxis{0.0f, 1.0f, 0.0f};    // swing 1 turns about it; swing 2 about axis x swingAxis
+  Vec3 anchor{0.0f};                 // in the part's frame
+  Vec3 axis{1.0f, 0.0f, 0.0f};       // twist axis, in the part's frame
+  Vec3 swingAxis{0.0f, 1.0f, 0.0f};  // swing 1 turns about it; swing 2 about axis x swingAxis
   SoftJointLimit lowTwistLimit{-20.0f};
   SoftJointLimit highTwistLimit{70.0f};
   SoftJointLimit swing1Limit{40.0f};
@@ -197,48 +172,24 @@ class CharacterJoint
   // the softness. Moving the twist window makes the part swing into it at this rate.
   float limitErp = 0.3f;
   float limitCfm = 0.0f;
-  bool enableCollision = false;  // the part and the connected body touch each other
 
   // Rotation of the part about the twist axis relative to the connected body, in degrees,
   // right-handed: with axis +x, a part hanging along -y swings its far end towards -z as the
   // angle grows.
   float twistAngle() const;
-  bool built() const;
 
  private:
   friend struct physics_detail::WorldImpl;
 };
 
-class PhysicsWorld {
+// Gravity, the steps and the counts: see PhysicsWorldHandle.
+class PhysicsWorld : public PhysicsWorldHandle<physics_detail::WorldImpl, Vec3> {
  public:
-  PhysicsWorld();
-  ~PhysicsWorld();
-  PhysicsWorld(const PhysicsWorld&) = delete;
-  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-  Vec3 gravity() const;
-  void setGravity(Vec3 g);
   int solverIterations() const;
   void setSolverIterations(int iterations);
 
-  // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
-  // kinematic bodies follow their transforms; changed collider sizes and pending joints apply.
-  void syncTransforms();
-  // Exactly one step of dt seconds; writes the poses back to the transforms.
-  void step(float dt);
-  // Compares the touching pairs with the last step's and calls the contact callbacks.
-  void dispatchContacts();
-
   // The nearest non-trigger collider along the ray.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit = nullptr) const;
-
-  int bodyCount() const;
-  int colliderCount() const;
-  int jointCount() const;  // joints built in the simulation
-
- private:
-  friend struct physics_detail::WorldImpl;
-  std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 
 }  // namespace tv

@@ -164,6 +164,13 @@ void WorldImpl::moveKinematic(BodyState& bs, const Pose& pose) {
   updateFollowers(bs);
 }
 
+void WorldImpl::follow(BodyState& bs, const Transform& t) {
+  if (!bs.owner->kinematic_ || bs.movedKinematic) return;
+  // A kinematic body below a moving parent goes where its transform went.
+  const Pose want = objectPose(t);
+  if (!samePose(want, bs.objPose())) moveKinematic(bs, want);
+}
+
 void WorldImpl::updateFollowers(BodyState& bs) {
   if (bs.triggers.empty()) return;
   const Pose obj = bs.objPose();
@@ -245,8 +252,6 @@ using physics_detail::BodyState;
 using physics_detail::Pose;
 
 // ---- Rigidbody --------------------------------------------------------------------------------
-
-Rigidbody::~Rigidbody() { leaveWorld(); }
 
 Vec3 Rigidbody::velocity() const {
   const BodyState* bs = state_.get();

@@ -8,17 +8,6 @@ namespace physics_detail {
 
 // ---- colliders --------------------------------------------------------------------------------
 
-ColliderState* WorldImpl::addCollider(Collider& c) {
-  ColliderState& cs = newCollider(c);
-  cs.params = c.shapeParams();
-  cs.center = c.center;
-  cs.scale = c.transform().lossyScale();
-  cs.trigger = c.isTrigger;
-  buildShape(cs);
-  attach(cs, findBodyFor(c.gameObject()));
-  return &cs;
-}
-
 void WorldImpl::buildShape(ColliderState& cs) {
   const Collider::ShapeParams& p = cs.params;
   const Vec3 s = glm::abs(finite(cs.scale) ? cs.scale : Vec3(1.0f));
@@ -60,7 +49,7 @@ void WorldImpl::buildShape(ColliderState& cs) {
 }
 
 Pose WorldImpl::colliderWorldPose(const ColliderState& cs) const {
-  const Vec3 c = finite(cs.center) ? cs.center : Vec3(0.0f);
+  const Vec3 c = finite(cs.offset) ? cs.offset : Vec3(0.0f);
   return compose(objectPose(cs.owner->transform()), translation(c * cs.scale));
 }
 
@@ -156,15 +145,9 @@ ColliderState* WorldImpl::resolve(const btCollisionObject* o, int childIndex) co
 using physics_detail::ColliderState;
 
 template class WorldMember<Collider, ColliderState>;
+template class ColliderBase<Collider, ColliderState, Rigidbody, ColliderShape>;
 
 // ---- colliders --------------------------------------------------------------------------------
-
-Collider::~Collider() { leaveWorld(); }
-
-Rigidbody* Collider::attachedRigidbody() const {
-  const ColliderState* cs = state_.get();
-  return cs && cs->body ? cs->body->owner : nullptr;
-}
 
 Collider::ShapeParams BoxCollider::shapeParams() const {
   return {.kind = ShapeParams::Box, .size = size};

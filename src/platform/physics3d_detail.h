@@ -63,15 +63,11 @@ inline bool samePose(const Pose& a, const Pose& b) {
 
 struct BodyState;
 
-struct ColliderState : ColliderEntry<Collider, WorldImpl, BodyState> {
+// Its offset is the collider's centre.
+struct ColliderState : ColliderEntry<Collider, WorldImpl, BodyState, Vec3> {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // a static collider, or a trigger riding on a body
   Pose inBody;  // the collider's frame relative to the body object's frame
-  // Settings the shape was built from.
-  Collider::ShapeParams params;
-  Vec3 center{0.0f};
-  Vec3 scale{1.0f};
-  bool trigger = false;
   float volume = 0.0f;
 };
 
@@ -167,13 +163,11 @@ struct RawPoint {
   ContactPoint cp;
 };
 
-struct ContactKinds {
-  using State = ColliderState;
-  using Collision = tv::Collision;
-  static constexpr void (Component::*onCollision[3])(const Collision&) = {
+struct ContactKinds : ContactKindsBase<ColliderState, Collision> {
+  static constexpr OnCollision onCollision[3] = {
       &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
-  static constexpr void (Component::*onTrigger[3])(Collider&) = {
-      &Component::onTriggerEnter, &Component::onTriggerStay, &Component::onTriggerExit};
+  static constexpr OnTrigger onTrigger[3] = {&Component::onTriggerEnter, &Component::onTriggerStay,
+                                             &Component::onTriggerExit};
 };
 
 struct WorldImpl
@@ -189,6 +183,7 @@ struct WorldImpl
   std::unique_ptr<btDiscreteDynamicsWorld> world;
   PairFilter filter;
   Vec3 gravity{0.0f, -9.81f, 0.0f};
+  void setGravity(Vec3 g);  // a non-finite one is refused
 
   std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
   ContactTracker<ContactKinds> contacts{kExitGraceSteps};
@@ -204,12 +199,15 @@ struct WorldImpl
   void refilter(BodyState& bs);
   void teleport(BodyState& bs, const Pose& pose);
   void moveKinematic(BodyState& bs, const Pose& pose);
+  void jumpTo(BodyState& bs, const Transform& t) { teleport(bs, objectPose(t)); }
+  void follow(BodyState& bs, const Transform& t);
   void updateFollowers(BodyState& bs);
   void prepareBody(BodyState& bs, float dt);
   void finishBody(BodyState& bs);
 
   // Colliders.
-  ColliderState* addCollider(Collider& c);
+  static Vec3 colliderScale(const Transform& t) { return t.lossyScale(); }
+  static Vec3 colliderOffset(const Collider& c) { return c.center; }
   void buildShape(ColliderState& cs);
   void attach(ColliderState& cs, BodyState* bs);
   void detach(ColliderState& cs, bool updateBodyMass = true);
@@ -223,7 +221,6 @@ struct WorldImpl
   void applyJoint(JointState& js);
 
   // Steps and contacts.
-  void syncTransforms();
   void advance(float dt);
   void collectContacts();
 };

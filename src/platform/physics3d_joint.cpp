@@ -100,21 +100,15 @@ void WorldImpl::applyJoint(JointState& js) {
 using physics_detail::JointState;
 
 template class WorldMember<CharacterJoint, JointState>;
+template class JointBase<CharacterJoint, JointState, Rigidbody>;
 
 // ---- CharacterJoint ---------------------------------------------------------------------------
-
-CharacterJoint::~CharacterJoint() { leaveWorld(); }
 
 float CharacterJoint::twistAngle() const {
   const JointState* js = state_.get();
   if (!js || !js->constraint) return 0.0f;
   js->constraint->calculateTransforms();
   return js->constraint->getAngle(0) * kRad2Deg;
-}
-
-bool CharacterJoint::built() const {
-  const JointState* js = state_.get();
-  return js && js->constraint;
 }
 
 }  // namespace tv

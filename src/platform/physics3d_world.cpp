@@ -1,6 +1,7 @@
 #include "platform/physics3d_detail.h"
 
 #include "platform/engine.h"
+#include "platform/physics_world_handle_impl.h"
 
 // The world: its set-up, the steps, the contacts and the queries.
 namespace tv {
@@ -91,48 +92,11 @@ WorldImpl& WorldImpl::of(Engine& engine) { return *engine.physics().impl_; }
 
 // ---- stepping ---------------------------------------------------------------------------------
 
-void WorldImpl::syncTransforms() {
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    ColliderState& cs = *colliders[i];
-    Collider& c = *cs.owner;
-    const Transform& t = c.transform();
-    const bool moved = t.movedByCode();
-    const Vec3 scale = moved ? t.lossyScale() : cs.scale;
-    const Collider::ShapeParams params = c.shapeParams();
-    if (!(params == cs.params) || c.center != cs.center || c.isTrigger != cs.trigger ||
-        scale != cs.scale) {
-      detach(cs);
-      cs.params = params;
-      cs.center = c.center;
-      cs.trigger = c.isTrigger;
-      cs.scale = scale;
-      buildShape(cs);
-      attach(cs, findBodyFor(c.gameObject()));
-      continue;
-    }
-    if (!moved) continue;
-    BodyState* want = findBodyFor(c.gameObject());  // reparenting can hand it to another body
-    if (want != cs.body) {
-      detach(cs);
-      attach(cs, want);
-      continue;
-    }
-    updateColliderPose(cs);
-  }
-  for (auto& owned : bodies) {
-    BodyState& bs = *owned;
-    Transform& t = bs.owner->transform();
-    if (t.movedByCode()) {
-      teleport(bs, objectPose(t));
-      t.clearMovedByCode();
-    } else if (bs.owner->kinematic_ && !bs.movedKinematic) {
-      // A kinematic body below a moving parent goes where its transform went.
-      const Pose want = objectPose(t);
-      if (!samePose(want, bs.objPose())) moveKinematic(bs, want);
-    }
-  }
-  for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
-  buildPendingJoints();
+void WorldImpl::setGravity(Vec3 g) {
+  if (!finite(g)) return;
+  gravity = g;
+  world->setGravity(toBt(g));
+  for (auto& bs : bodies) applyGravity(*bs);
 }
 
 void WorldImpl::advance(float dt) {
@@ -192,32 +156,15 @@ void WorldImpl::collectContacts() {
 using physics_detail::ColliderState;
 using physics_detail::WorldImpl;
 
+template class PhysicsWorldHandle<WorldImpl, Vec3>;
+
 // ---- PhysicsWorld -----------------------------------------------------------------------------
-
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<WorldImpl>()) {}
-PhysicsWorld::~PhysicsWorld() = default;
-
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
-
-void PhysicsWorld::setGravity(Vec3 g) {
-  if (!physics_detail::finite(g)) return;
-  impl_->gravity = g;
-  impl_->world->setGravity(physics_detail::toBt(g));
-  for (auto& bs : impl_->bodies) impl_->applyGravity(*bs);
-}
 
 int PhysicsWorld::solverIterations() const { return impl_->world->getSolverInfo().m_numIterations; }
 
 void PhysicsWorld::setSolverIterations(int iterations) {
   impl_->world->getSolverInfo().m_numIterations = std::clamp(iterations, 1, 255);
 }
-
-void PhysicsWorld::syncTransforms() { impl_->syncTransforms(); }
-void PhysicsWorld::step(float dt) { impl_->step(dt); }
-void PhysicsWorld::dispatchContacts() { impl_->dispatchContacts(); }
-int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
-int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
-int PhysicsWorld::jointCount() const { return impl_->jointCount(); }
 
 namespace {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {

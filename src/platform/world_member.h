@@ -22,16 +22,16 @@ class WorldMember : public Base {
   // True while the component takes part in the simulation.
   bool inWorld() const { return state_.get() != nullptr; }
 
+  // A member still in its world leaves it here, after the members of Derived are gone: leaving
+  // touches only the state and the world.
+  ~WorldMember() override;
+
   void onEnable() override;
   void onDisable() override;
 
  protected:
   WorldMember() = default;
   WorldMember(const WorldMember&) = default;
-
-  // For the destructor of Derived: the state leaves, if it is still there, while the rest of the
-  // object may be half torn down already.
-  void leaveWorld();
 
   RuntimeSlot<State> state_;
 
@@ -40,6 +40,40 @@ class WorldMember : public Base {
   friend class BodyRegistry;
   template <class, class, class>
   friend class JointRegistry;
+};
+
+// What the colliders of both worlds have in common. Body: the world's rigidbody, the owner of
+// State's body; Shape: the settings a derived collider's shape is built from.
+template <class Derived, class State, class Body, class Shape>
+class ColliderBase : public WorldMember<Derived, State> {
+ public:
+  using ShapeParams = Shape;
+
+  bool isTrigger = false;
+
+  // The body the collider moves with; null for one that stands still or is out of the world.
+  Body* attachedRigidbody() const;
+  virtual ShapeParams shapeParams() const = 0;
+
+ protected:
+  ColliderBase() = default;
+  ColliderBase(const ColliderBase&) = default;
+};
+
+// What the joints of both worlds have in common. Body: the world's rigidbody; State has built(),
+// true while the library's joint exists.
+template <class Derived, class State, class Body>
+class JointBase : public ComponentT<Derived, WorldMember<Derived, State>> {
+ public:
+  Body* connectedBody = nullptr;  // null: the joint holds its own body to the world
+  bool enableCollision = false;   // the two bodies touch each other
+
+  // The joint is built in the simulation (see JointRegistry).
+  bool built() const;
+
+ protected:
+  JointBase() = default;
+  JointBase(const JointBase&) = default;
 };
 
 }  // namespace tv

@@ -1,5 +1,6 @@
 #pragma once
-// The members of WorldMember; included by each world's files, which instantiate them.
+// The members of WorldMember, ColliderBase and JointBase; included by each world's files, which
+// instantiate them.
 #include <type_traits>
 #include <utility>
 
@@ -19,8 +20,20 @@ void WorldMember<Derived, State, Base>::onDisable() {
 }
 
 template <class Derived, class State, class Base>
-void WorldMember<Derived, State, Base>::leaveWorld() {
+WorldMember<Derived, State, Base>::~WorldMember() {
   if (State* s = state_.get()) s->world->leave(s, false);
+}
+
+template <class Derived, class State, class Body, class Shape>
+Body* ColliderBase<Derived, State, Body, Shape>::attachedRigidbody() const {
+  const State* cs = this->state_.get();
+  return cs && cs->body ? cs->body->owner : nullptr;
+}
+
+template <class Derived, class State, class Body>
+bool JointBase<Derived, State, Body>::built() const {
+  const State* js = this->state_.get();
+  return js && js->built();
 }
 
 }  // namespace tv
