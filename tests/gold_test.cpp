@@ -67,23 +67,27 @@ TEST_F(Gold, AOnePlayerWinPaysFiftyThroughTheBurstAndTheLabelsWaitForItsEnd) {
 TEST_F(Gold, EachBurstCreditsAndRefreshesAtItsOwnStep) {
   struct Case {
     const char* name;
-    Routine (MainScript::*burst)(int);
+    Routine (*burst)(MainScript&, int);
     const char* sprite;
     double credit;   // game seconds from the start
     double refresh;  // game seconds from the start
   };
   const Case cases[] = {
-      {"daily", &MainScript::gainGoldAnimDailyRew, "dailygoldSpriteWin", 0.0, 0.75},
-      {"after a tournament match", &MainScript::gainGoldAnimAfterTournamentMatch, "rewAfterAfter1",
+      // Plain functions, not member pointers: UBSan misreads a call through a member pointer.
+      {"daily", [](MainScript& m, int n) { return m.gainGoldAnimDailyRew(n); },
+       "dailygoldSpriteWin", 0.0, 0.75},
+      {"after a tournament match",
+       [](MainScript& m, int n) { return m.gainGoldAnimAfterTournamentMatch(n); }, "rewAfterAfter1",
        0.0, 0.75},
-      {"tournament", &MainScript::gainGoldAnimTournament, "tournamentgoldSpriteWin", 0.0, 0.25},
+      {"tournament", [](MainScript& m, int n) { return m.gainGoldAnimTournament(n); },
+       "tournamentgoldSpriteWin", 0.0, 0.25},
   };
   launch();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine.prefs().set(keys::currentGold_, 100);
     main->refreshGoldLabels();
-    main->startRoutine(c.name, (main->*c.burst)(30));
+    main->startRoutine(c.name, c.burst(*main, 30));
     EXPECT_EQ(gold(), 130);  // the first step runs at once
     engine.runSeconds(c.refresh - 0.05);
     EXPECT_EQ(label("menuGoldBarLabel"), "100");
