@@ -8,6 +8,7 @@
 #include "content/DataFile.h"
 #include "content/Forms.h"
 #include "content/GameLoader.h"
+#include "content/UiParts.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
@@ -24,12 +25,10 @@ namespace tv {
 
 namespace {
 
-const Color kBlue{0.16f, 0.46f, 0.96f, 1.0f};
-const Color kRed{0.92f, 0.22f, 0.18f, 1.0f};
-const Color kDark{0.08f, 0.1f, 0.15f, 0.82f};
-const Color kGreen{0.16f, 0.66f, 0.32f, 1.0f};
-const Color kOrange{0.95f, 0.55f, 0.12f, 1.0f};
-const Color kSlate{0.3f, 0.38f, 0.5f, 1.0f};
+using namespace uiparts;
+
+// A touch darker than the menu's plates: a dialog dims the screen behind it.
+const Color kDim{0.08f, 0.1f, 0.15f, 0.82f};
 const Color kGold{1.0f, 0.86f, 0.3f, 1.0f};
 // Dimming reaches past the canvas, over the 3D picture on either side of a wide screen.
 constexpr Vec2 kDimSize{kCanvasWidth * 3.0f, kCanvasHeight * 3.0f};
@@ -37,72 +36,12 @@ constexpr Vec2 kDimSize{kCanvasWidth * 3.0f, kCanvasHeight * 3.0f};
 const char* const kSlots[4] = {"bluepivot", "blueguard", "redpivot", "redguard"};
 const char* const kTabTitles[4] = {"BLUE KEEPER", "BLUE STRIKER", "RED KEEPER", "RED STRIKER"};
 
-GameObject& panel(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos = Vec3(0.0f),
-                  float alpha = 1.0f) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  o.addComponent<Panel>().alpha = alpha;
-  return o;
-}
-
-GameObject& plate(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
-                  Color color, float radius = 0.0f) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& p = o.addComponent<Panel>();
-  p.size = size;
-  p.color = color;
-  p.cornerRadius = radius;
-  return o;
-}
-
-Label& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
-             const std::string& text, int fontSize, Color color = Color(1.0f), float width = 0.0f) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& l = o.addComponent<Label>();
-  l.text = text;
-  l.fontSize = fontSize;
-  l.color = color;
-  l.size = {width, 0.0f};
-  return l;
-}
-
-GameObject& sprite(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
-                   const char* spriteName) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& s = o.addComponent<Sprite>();
-  s.spriteName = spriteName;
-  s.size = size;
-  return o;
-}
-
-GameObject& button(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos, Vec2 size,
-                   const char* target, const std::string& operation, Color color,
-                   const char* text = nullptr, int fontSize = 34, const char* icon = nullptr) {
-  GameObject& o = scene.create(name, parent);
-  o.transform().setLocalPosition(pos);
-  auto& b = o.addComponent<Button>();
-  b.size = size;
-  b.targetObject = target;
-  b.operation = operation;
-  b.color = color;
-  b.cornerRadius = std::min(size.x, size.y) * 0.28f;
-  if (icon) {
-    const float side = std::min(size.x, size.y) * 0.66f;
-    sprite(scene, name + "Icon", &o, Vec3(0.0f), {side, side}, icon);
-  }
-  if (text) label(scene, name + "Text", &o, Vec3(0.0f), text, fontSize);
-  return o;
-}
-
 // A gold balance: a coin and the number, the label registered as one of the gold labels.
 void goldBar(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
              MainScript& main) {
-  GameObject& bar = plate(scene, name, parent, pos, {230, 58}, Color(0, 0, 0, 0.45f), 29);
+  GameObject& bar = backdrop(scene, name, parent, pos, {230, 58}, Color(0, 0, 0, 0.45f), 29);
   sprite(scene, name + "Coin", &bar, {-84, 0, 0}, {44, 44}, "gold1");
-  Label& amount = label(scene, name + "Label", &bar, {18, 0, 0}, "0", 32, kGold, 160);
+  Label& amount = textLabel(scene, name + "Label", &bar, {18, 0, 0}, "0", 32, kGold, 160);
   amount.alignment = TextAlignment::Left;
   main.goldBarLabels.push_back(&amount.gameObject());
 }
@@ -193,9 +132,9 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
     GameObject& bg = panel(scene, red ? "BackgroundRed" : "BackgroundBlue", &screen);
     const Color tint = red ? Color(0.36f, 0.07f, 0.07f, 1.0f) : Color(0.06f, 0.14f, 0.4f, 1.0f);
     const std::string base = red ? "red" : "blue";
-    plate(scene, base + "PlateLeft", &bg, {-445 - 600, 0, 0}, {390 + 1200, 2000}, tint);
-    plate(scene, base + "PlateRight", &bg, {445 + 600, 0, 0}, {390 + 1200, 2000}, tint);
-    plate(scene, base + "PlateTop", &bg, {0, 330, 0}, {500, 100}, tint);
+    backdrop(scene, base + "PlateLeft", &bg, {-445 - 600, 0, 0}, {390 + 1200, 2000}, tint);
+    backdrop(scene, base + "PlateRight", &bg, {445 + 600, 0, 0}, {390 + 1200, 2000}, tint);
+    backdrop(scene, base + "PlateTop", &bg, {0, 330, 0}, {500, 100}, tint);
     label(scene, base + "TeamTitle", &bg, {445, 290, 0}, red ? "RED TEAM" : "BLUE TEAM", 40,
           red ? Color(1.0f, 0.72f, 0.66f, 1.0f) : Color(0.66f, 0.82f, 1.0f, 1.0f));
     bg.setActive(false);
@@ -204,7 +143,7 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
 
   // The back button is the back key: it closes the screen the way the key does.
   button(scene, "customizeBackButton", &screen, {-590, 310, 0}, {72, 72}, "MainObj",
-         "backKeyFunction", kSlate, nullptr, 0, "iconBack");
+         "backKeyFunction", {kSlate, nullptr, 0, "iconBack"});
   label(scene, "customizeHeading", &screen, {-420, 312, 0}, "OUTFITS", 40, kGold);
   goldBar(scene, "customizeGoldBar", &screen, {-445, 236, 0}, main);
 
@@ -228,41 +167,41 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
   const char* const bodies[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
 
   // One plate under the counters: one counter shows at a time.
-  plate(scene, "customizeCounterPlate", &screen, {0, -292, 0}, {170, 54}, Color(0, 0, 0, 0.5f), 27);
+  backdrop(scene, "customizeCounterPlate", &screen, {0, -292, 0}, {170, 54}, Color(0, 0, 0, 0.5f),
+           27);
   auto& stage = scene.create("CustomizeStage").addComponent<PreviewStage>();
   for (int s = 0; s < 4; ++s) {
     const std::string slot = kSlots[s];
     const bool red = s >= 2;
     GameObject& tab = button(scene, slot + "Tab", &screen, {-445, 140.0f - 88.0f * s, 0}, {320, 74},
-                             "MainObj", slot, red ? kRed : kBlue, kTabTitles[s], 30);
+                             "MainObj", slot, {red ? kRed : kBlue, kTabTitles[s], 30});
     tab.setActive(false);
     *tabs[s] = &tab;
 
     // Title above the figure, arrows either side of it; one group shows at a time.
     GameObject& group = panel(scene, slot + "ChangeArrows", &screen);
-    *titles[s] = &label(scene,
-                        s == 0 ? std::string("customizemainlabel")
-                               : "customizemainlabel" + std::to_string(s + 1),
-                        &group, {0, 318, 0}, s % 2 == 0 ? "GOAL KEEPER" : "STRIKER", 44)
-                      .gameObject();
+    *titles[s] = &label(
+        scene,
+        s == 0 ? std::string("customizemainlabel") : "customizemainlabel" + std::to_string(s + 1),
+        &group, {0, 318, 0}, s % 2 == 0 ? "GOAL KEEPER" : "STRIKER", 44);
     button(scene, slot + "LeftButton", &group, {-185, 10, 0}, {86, 120}, "MainObj", slot + "Left",
-           kDark, nullptr, 0, "iconArrowLeft");
+           {kDim, nullptr, 0, "iconArrowLeft"});
     button(scene, slot + "RightButton", &group, {185, 10, 0}, {86, 120}, "MainObj", slot + "Right",
-           kDark, nullptr, 0, "iconArrowRight");
+           {kDim, nullptr, 0, "iconArrowRight"});
     group.setActive(false);
     *arrows[s] = &group;
-    Label& count = label(scene, slot + "_Counterform", &screen, {0, -292, 0}, "1 / 40", 32);
+    Label& count = textLabel(scene, slot + "_Counterform", &screen, {0, -292, 0}, "1 / 40", 32);
     count.gameObject().setActive(false);
     *counters[s] = &count.gameObject();
 
     // Buy button with the lock and the price; it stands where the ready button stands.
     GameObject& buy = button(scene, "BUYCURRENTFORM" + slot, &screen, {445, -200, 0}, {330, 130},
-                             "MainObj", "BuyForm" + slot, kOrange);
+                             "MainObj", "BuyForm" + slot, {kOrange});
     sprite(scene, "BUYCURRENTFORM" + slot + "Lock", &buy, {-120, 22, 0}, {46, 46}, "iconLock");
     label(scene, "BUYCURRENTFORM" + slot + "Text", &buy, {10, 26, 0}, "BUY FORM", 34);
     sprite(scene, "BUYCURRENTFORM" + slot + "Coin", &buy, {-44, -30, 0}, {38, 38}, "gold1");
     Label& price =
-        label(scene, "priceBUYCURRENTFORM" + slot, &buy, {36, -30, 0}, "", 34, kGold, 130);
+        textLabel(scene, "priceBUYCURRENTFORM" + slot, &buy, {36, -30, 0}, "", 34, kGold, 130);
     price.alignment = TextAlignment::Left;
     buy.setActive(false);
     *buys[s] = &buy;
@@ -277,10 +216,10 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
 
   c._1playerStartButton =
       &button(scene, "_1playerStartButton", &screen, {445, -200, 0}, {330, 110},
-              "MainMenuButtonsPanel", "readyToGoMatchSettingsScreen", kGreen, "READY", 40);
+              "MainMenuButtonsPanel", "readyToGoMatchSettingsScreen", {kGreen, "READY", 40});
   c._2playersStartButton =
       &button(scene, "_2playersStartButton", &screen, {445, -200, 0}, {330, 110},
-              "MainMenuButtonsPanel", "readyToGoMatchSettingsScreen", kGreen, "READY", 40);
+              "MainMenuButtonsPanel", "readyToGoMatchSettingsScreen", {kGreen, "READY", 40});
   c._1playerStartButton->setActive(false);
   c._2playersStartButton->setActive(false);
   label(scene, "customizeHint", &screen, {445, 60, 0}, "Pick a shirt for each player", 26,
@@ -290,44 +229,42 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
 // One option row: its name, the value between two arrows.
 void optionRow(Scene& scene, GameObject& parent, const std::string& name, const char* title,
                float y, const char* right, const char* left, std::vector<GameObject*>& texts) {
-  Label& t = label(scene, name + "Title", &parent, {-150, y, 0}, title, 34, Color(1.0f), 260);
+  Label& t = textLabel(scene, name + "Title", &parent, {-150, y, 0}, title, 34, Color(1.0f), 260);
   t.alignment = TextAlignment::Left;
-  button(scene, name + "LeftButton", &parent, {40, y, 0}, {64, 64}, "MainObj", left, kSlate,
-         nullptr, 0, "iconArrowLeft");
-  texts.push_back(&label(scene, name + "Value", &parent, {180, y, 0}, "", 34, kGold).gameObject());
-  button(scene, name + "RightButton", &parent, {320, y, 0}, {64, 64}, "MainObj", right, kSlate,
-         nullptr, 0, "iconArrowRight");
+  button(scene, name + "LeftButton", &parent, {40, y, 0}, {64, 64}, "MainObj", left,
+         {kSlate, nullptr, 0, "iconArrowLeft"});
+  texts.push_back(&label(scene, name + "Value", &parent, {180, y, 0}, "", 34, kGold));
+  button(scene, name + "RightButton", &parent, {320, y, 0}, {64, 64}, "MainObj", right,
+         {kSlate, nullptr, 0, "iconArrowRight"});
 }
 
 void buildMatchSettings(Scene& scene, GameObject& root, Customization& c) {
   GameObject& settings = panel(scene, "MatchSettingsPanel", &root, {0, 24.00032f, 0}, 0.0f);
-  plate(scene, "matchSettingsDim", &settings, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
-  plate(scene, "matchSettingsPlate", &settings, {0, -10, 0}, {720, 470}, kDark, 28);
+  backdrop(scene, "matchSettingsDim", &settings, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
+  backdrop(scene, "matchSettingsPlate", &settings, {0, -10, 0}, {720, 470}, kDim, 28);
   label(scene, "matchSettingsTitle", &settings, {0, 170, 0}, "MATCH SETTINGS", 44, kGold);
   // Its back button is the back key: closing the panel reopens the outfit screen of the path.
   button(scene, "matchSettingsBackButton", &settings, {-300, 170, 0}, {64, 64}, "MainObj",
-         "backKeyFunction", kSlate, nullptr, 0, "iconBack");
+         "backKeyFunction", {kSlate, nullptr, 0, "iconBack"});
   optionRow(scene, settings, "powerUp", "POWER-UPS", 80, "powerUpButtonRight", "powerUpButtonLeft",
             c.powerUpTexts);
   optionRow(scene, settings, "weather", "WEATHER", -4, "WeatherButtonRight", "WeatherButtonLeft",
             c.weatherTexts);
   // The summary beside the start button repeats both options.
-  Label& sum = label(scene, "matchSettingsSummaryPowerUps", &settings, {-150, -80, 0}, "POWER-UPS",
-                     22, Color(1, 1, 1, 0.7f));
+  Label& sum = textLabel(scene, "matchSettingsSummaryPowerUps", &settings, {-150, -80, 0},
+                         "POWER-UPS", 22, Color(1, 1, 1, 0.7f));
   sum.alignment = TextAlignment::Right;
   sum.size = {160, 0};
   c.powerUpTexts.push_back(
-      &label(scene, "matchSettingsSummaryPowerUpsValue", &settings, {-30, -80, 0}, "", 22, kGold)
-           .gameObject());
-  Label& sumW = label(scene, "matchSettingsSummaryWeather", &settings, {90, -80, 0}, "WEATHER", 22,
-                      Color(1, 1, 1, 0.7f));
+      &label(scene, "matchSettingsSummaryPowerUpsValue", &settings, {-30, -80, 0}, "", 22, kGold));
+  Label& sumW = textLabel(scene, "matchSettingsSummaryWeather", &settings, {90, -80, 0}, "WEATHER",
+                          22, Color(1, 1, 1, 0.7f));
   sumW.alignment = TextAlignment::Right;
   sumW.size = {140, 0};
   c.weatherTexts.push_back(
-      &label(scene, "matchSettingsSummaryWeatherValue", &settings, {220, -80, 0}, "", 22, kGold)
-           .gameObject());
+      &label(scene, "matchSettingsSummaryWeatherValue", &settings, {220, -80, 0}, "", 22, kGold));
   button(scene, "matchSettingsStartButton", &settings, {0, -160, 0}, {330, 96},
-         "MainMenuButtonsPanel", "StartAfterMatchSettings", kGreen, "START", 40);
+         "MainMenuButtonsPanel", "StartAfterMatchSettings", {kGreen, "START", 40});
   settings.setActive(false);
   c.MatchSettingsPanel = &settings;
 }
@@ -337,13 +274,13 @@ GameObject& goldDialog(Scene& scene, GameObject& root, const char* name, const c
                        const char* message, const char* closeOperation) {
   GameObject& d = panel(scene, name, &root, Vec3(0.0f), 0.0f);
   const std::string base(name);
-  plate(scene, base + "Dim", &d, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
-  plate(scene, base + "Plate", &d, {0, 0, 0}, {700, 380}, kDark, 28);
+  backdrop(scene, base + "Dim", &d, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
+  backdrop(scene, base + "Plate", &d, {0, 0, 0}, {700, 380}, kDim, 28);
   sprite(scene, base + "Coin", &d, {0, 120, 0}, {84, 84}, "gold1");
   label(scene, base + "Title", &d, {0, 48, 0}, title, 44, kGold);
   label(scene, base + "Text", &d, {0, -20, 0}, message, 28, Color(1, 1, 1, 0.9f), 600);
   button(scene, base + "CloseButton", &d, {0, -120, 0}, {280, 80}, "MainObj", closeOperation,
-         kSlate, "CLOSE", 34);
+         {kSlate, "CLOSE", 34});
   d.setActive(false);
   return d;
 }

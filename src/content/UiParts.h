@@ -18,8 +18,8 @@ inline const Color kGreen{0.16f, 0.66f, 0.32f, 1.0f};
 inline const Color kOrange{0.95f, 0.55f, 0.12f, 1.0f};
 inline const Color kSlate{0.3f, 0.38f, 0.5f, 1.0f};
 
-inline GameObject& panel(Scene& scene, const char* name, GameObject* parent, Vec3 pos = Vec3(0.0f),
-                         float alpha = 1.0f) {
+inline GameObject& panel(Scene& scene, const std::string& name, GameObject* parent,
+                         Vec3 pos = Vec3(0.0f), float alpha = 1.0f) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   o.addComponent<Panel>().alpha = alpha;
@@ -38,15 +38,24 @@ inline GameObject& backdrop(Scene& scene, const std::string& name, GameObject* p
   return o;
 }
 
-inline GameObject& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
-                         const char* text, int fontSize = 32, Color color = Color(1.0f)) {
+// A label; width > 0 wraps its text at that many canvas units.
+inline Label& textLabel(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
+                        const std::string& text, int fontSize = 32, Color color = Color(1.0f),
+                        float width = 0.0f) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   auto& l = o.addComponent<Label>();
   l.text = text;
   l.fontSize = fontSize;
   l.color = color;
-  return o;
+  l.size = {width, 0.0f};
+  return l;
+}
+
+inline GameObject& label(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
+                         const std::string& text, int fontSize = 32, Color color = Color(1.0f),
+                         float width = 0.0f) {
+  return textLabel(scene, name, parent, pos, text, fontSize, color, width).gameObject();
 }
 
 inline GameObject& sprite(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
@@ -66,8 +75,9 @@ struct Look {
   const char* icon = nullptr;
 };
 
-inline GameObject& button(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size,
-                          const char* target, const char* operation, const Look& look = {}) {
+inline GameObject& button(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos,
+                          Vec2 size, const char* target, const std::string& operation,
+                          const Look& look = {}) {
   GameObject& o = scene.create(name, parent);
   o.transform().setLocalPosition(pos);
   auto& b = o.addComponent<Button>();
@@ -76,12 +86,11 @@ inline GameObject& button(Scene& scene, const char* name, GameObject* parent, Ve
   b.operation = operation;
   b.color = look.color;
   b.cornerRadius = std::min(size.x, size.y) * 0.28f;
-  const std::string base(name);
   if (look.icon) {
     const float side = std::min(size.x, size.y) * 0.66f;
-    sprite(scene, base + "Icon", &o, Vec3(0.0f), {side, side}, look.icon);
+    sprite(scene, name + "Icon", &o, Vec3(0.0f), {side, side}, look.icon);
   }
-  if (look.text) label(scene, base + "Text", &o, Vec3(0.0f), look.text, look.fontSize);
+  if (look.text) label(scene, name + "Text", &o, Vec3(0.0f), look.text, look.fontSize);
   return o;
 }
 
