@@ -87,6 +87,11 @@ void MainScript::setCupButton(GameObject* cup, bool on) {
 
 void MainScript::setCupButtons() {
   Prefs& prefs = engine().prefs();
+  // The locks say what a cup still needs; the cup answers a touch with its dialog meanwhile.
+  showObject(scene().findIncludingInactive("cup2Lock"),
+             prefs.get(keys::tournament_1completed_1time) != 1);
+  showObject(scene().findIncludingInactive("cup3Lock"),
+             prefs.get(keys::tournament_2completed_1time) != 1);
   GameObject* buttons[3] = {cup1, cup2, cup3};
   if (prefs.get(keys::is_in_tournament) == 0) {
     for (GameObject* b : buttons) setCupButton(b, true);
@@ -245,22 +250,21 @@ void MainScript::fixturBack() {
   mainMenu().playerTournamentMode();
 }
 
+// The back arrow keeps its look; on and off are its touch and its opacity.
 void MainScript::fiksturbackbuttonOpen() {
   if (!fiksturbackButton) return;
   if (auto* b = fiksturbackButton->getComponent<Button>()) {
     b->colliderEnabled = true;
-    b->color = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    b->alpha = 1.0f;
   }
-  if (auto* w = fiksturbackButton->getComponent<Widget>()) w->alpha = 1.0f;
 }
 
 void MainScript::fiksturbackbuttonClose() {
   if (!fiksturbackButton) return;
   if (auto* b = fiksturbackButton->getComponent<Button>()) {
     b->colliderEnabled = false;
-    b->color = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    b->alpha = 0.0f;
   }
-  if (auto* w = fiksturbackButton->getComponent<Widget>()) w->alpha = 0.0f;
 }
 
 void MainScript::startFlag(Routine (MainScript::*move)(GameObject*), size_t entry) {
@@ -367,7 +371,8 @@ Routine MainScript::startNumeratorFor1() {
 
 Routine MainScript::startNumeratorFor2() {
   co_await WaitSeconds{2.5};
-  showObject(fiksturStartbuttonMatch2, true);
+  // Over the semi-final just won, the after-match buttons lead on: they leave that match first.
+  if (!_1player) showObject(fiksturStartbuttonMatch2, true);
 }
 
 // ---- Flag animations ----

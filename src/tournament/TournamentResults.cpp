@@ -77,7 +77,11 @@ bool MainScript::claimReward(GameObject* amountLabel, bool fromFixture) {
 }
 
 void MainScript::getRewardClaimTournament() {
-  if (claimReward(getRewardText, true))
+  if (!claimReward(getRewardText, true)) return;
+  // Claimed over the match that ended the tournament, the claim also leaves that match.
+  if (_1player)
+    startRoutine("succTourAfterLossSec", succTourAfterLossSec());
+  else
     startRoutine("successendTournament", successendTournament());
 }
 
