@@ -202,7 +202,7 @@ void buildBracket(Scene& scene, GameObject& s) {
          bracketPoint(kHolderX[i], 24));
   }
   const float finalX[2] = {kHolderX[0] + 28.0f, kHolderX[2] + 28.0f};
-  for (int k = 0; k < 2; ++k) {
+  for (size_t k = 0; k < 2; ++k) {
     const std::string n = std::to_string(k);
     const float left = kHolderX[2 * k], right = kHolderX[2 * k + 1];
     line(scene, "fixtureSemiUpL" + n, s, bracketPoint(left, 48), bracketPoint(left, 50));
