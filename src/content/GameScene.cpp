@@ -21,6 +21,7 @@
 #include "content/PowerUps.h"
 #include "content/SceneData.h"
 #include "content/Sounds.h"
+#include "content/TournamentUi.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
@@ -152,6 +153,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
+  buildTournamentUi(scene, main);
   return out;
 }
 

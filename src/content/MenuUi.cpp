@@ -137,6 +137,7 @@ const std::vector<MenuKey>& menuKeys() {
       {Key::Num3, "3", {"cpuVsCpuButton"}},
       {Key::Num4, "4", {"penaltyButton"}},
       {Key::Num5, "5", {"settingsButton"}},
+      {Key::T, "T", {"tournamentButton"}},
       {Key::Return,
        "Enter",
        {"matchSettingsStartButton", "_1playerStartButton", "_2playersStartButton"}},
@@ -174,6 +175,8 @@ void buildMenuUi(Scene& scene, MainScript& main) {
   modeButton(scene, "twoPlayersButton", menu, 28, kRed, "2 PLAYERS", "twoPlayerStart", "2");
   modeButton(scene, "cpuVsCpuButton", menu, -74, kSlate, "CPU VS CPU", "cpuvscpuPlayerStart", "3");
   modeButton(scene, "penaltyButton", menu, -176, kOrange, "PENALTY", "penaltyMode", "4");
+  modeButton(scene, "tournamentButton", menu, -278, kGreen, "TOURNAMENT", "playerTournamentMode",
+             "T");
   button(scene, "settingsButton", &menu, {560, -290, 0}, {96, 96}, "MainObj", "settingsMenuIn",
          {kDark, nullptr, 0, "iconSettings"});
   label(scene, "settingsButtonKey", &menu, {490, -318, 0}, "5", 24, Color(1, 1, 1, 0.75f));

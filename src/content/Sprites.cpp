@@ -7,6 +7,7 @@
 #include "content/Countries.h"
 #include "content/CustomizeUi.h"
 #include "content/Flags.h"
+#include "content/TournamentUi.h"
 #include "platform/font.h"
 #include "platform/log.h"
 #include "platform/paint2d.h"
@@ -167,6 +168,7 @@ std::vector<SpriteCell> gameSprites() {
     cells.push_back({"gold" + std::to_string(i + 1), 64, 64, [i](Painter& p) { paintCoin(p, i); }});
   for (const auto& [name, paint] : kIcons) cells.push_back({name, 96, 96, paint});
   for (SpriteCell& cell : customizeSprites()) cells.push_back(std::move(cell));
+  for (SpriteCell& cell : tournamentSprites()) cells.push_back(std::move(cell));
   for (const std::string& code : countryCodes()) {
     if (!hasFlagDesign(code)) {
       logLine("ui: no flag design for \"" + code + "\"");

@@ -279,14 +279,6 @@ class MainScript : public ComponentT<MainScript> {
   void insuffGold_formClose();
   void insuffGoldClose();
   void dailyRewPanelClose();
-  void youCantRestartOpen();
-  void youCantRestartClose();
-  void tournamentSureQuitOpen();
-  void tournamentSureQuitClose();
-  void amateurNeedClose();
-  void seniorNeedClose();
-  void FixturClose();
-  void chooseCountryClose();
   void leaderBoardFullMenuOut();
   void RematchRequestMenuOut();
   void MuliplayerMenuOut();
@@ -300,8 +292,91 @@ class MainScript : public ComponentT<MainScript> {
   void netProblemMenuOut();
   // Its back button, shown once the connection is given up: leaves the frozen match for the menu.
   void netProblemBackToMenu();
-  void tournamentCheck();
   void whoWins_OutFunctionforRematch();
+  // ---- Offline tournament: the cup screen, entry, the country pick and the fixture ----
+  // The three cup buttons; "on" takes touches at alpha 1, "off" ignores them at alpha 0.3.
+  GameObject* cup1 = nullptr;
+  GameObject* cup2 = nullptr;
+  GameObject* cup3 = nullptr;
+  // In-progress badges of cup 1, 2 and 3, and the one shown while any cup is in progress.
+  std::vector<GameObject*> inProgressTournament;
+  GameObject* countrypickPanel = nullptr;
+  GameObject* needAmateurPanel = nullptr;
+  GameObject* needSeniorPanel = nullptr;
+  GameObject* fixturPanel = nullptr;
+  GameObject* fiksturbackButton = nullptr;
+  GameObject* fiksturStartbuttonMatch1 = nullptr;
+  GameObject* fiksturStartbuttonMatch2 = nullptr;
+  GameObject* getRewardButton = nullptr;
+  GameObject* getRewardText = nullptr;  // what the fixture's reward button pays
+  GameObject* getRewardText_afterEndTournament = nullptr;
+  GameObject* getRewardText_afterEndTournamentSecLoss = nullptr;
+  GameObject* getRewardText_afterEndTournamentFirstLoss = nullptr;
+  GameObject* champLabel = nullptr;
+  GameObject* runnerupLabel = nullptr;
+  GameObject* fixCupSprite = nullptr;
+  // The fixture's flags: the player's country, opponent 1, then opponents 2 and 3.
+  std::vector<GameObject*> cflag_rows;
+  // The buttons a finished tournament match offers, and the amounts they pay.
+  GameObject* backMenuButtonAfterWin = nullptr;
+  GameObject* startSecondMatchAfterFirstWininTournament = nullptr;
+  GameObject* getRewardAfterFirstLoseinTournament = nullptr;
+  GameObject* getRewardAfterSecondWininTournament = nullptr;
+  GameObject* getRewardAfterSecondLoseinTournament = nullptr;
+  GameObject* afterrewCount1 = nullptr;
+  GameObject* afterrewCount2 = nullptr;
+  GameObject* afterrewCount3 = nullptr;
+  GameObject* tournamentSurePanel = nullptr;
+  GameObject* youcantrestartPanel = nullptr;
+
+  void tournamentCheck();
+  // The cup buttons for the stored state; untouched while a cup of unknown number is in progress.
+  void setCupButtons();
+  void tournament_1();
+  void tournament_2();
+  void tournament_3();
+  void chooseCountryOpen();
+  void chooseCountryClose();
+  // The country button passes itself: its object name is the country code.
+  void pickCountry(GameObject* c_ioc);
+  void amateurNeedOpen();
+  void amateurNeedClose();
+  void seniorNeedOpen();
+  void seniorNeedClose();
+  void FixturStarting();
+  void FixturOpen();
+  void FixturClose();
+  void fixturBack();
+  void fiksturbackbuttonOpen();
+  void fiksturbackbuttonClose();
+  void fiksturstartmatch1();
+  void fiksturstartmatch2();
+  Routine startNumeratorFor1();
+  Routine startNumeratorFor2();
+  Routine flagMove1UpLeft(GameObject* g);
+  Routine flagMove1UpRight(GameObject* g);
+  Routine flagMove1UpLeftWinFirst(GameObject* g);
+  Routine flagMove1UpRightWinFirst(GameObject* g);
+  Routine flagMoveWin1(GameObject* g);
+  Routine flagMoveWin2(GameObject* g);
+  Routine flagMoveWin3(GameObject* g);
+  Routine flagMoveWin4(GameObject* g);
+
+  // ---- Tournament results and prizes ----
+  void startSecondMatchAfterFirstWin();
+  void getRewardClaimTournament();
+  void getRewardAfterFirstLose();
+  void getRewardAfterSecondWin();
+  void getRewardAfterSecondLose();
+  Routine successendTournament();
+  Routine succTourAfterLossSec();
+  Routine succTourAfterWinFirst();
+  void returnMenuinGameAfterTournamentEnds();
+  void tournamentSureQuitOpen();
+  void tournamentSureQuitClose();
+  void tournamentSureQuitCloseLEAVEGAME();
+  void youCantRestartOpen();
+  void youCantRestartClose();
   void watchGoal();
   void openEveryPlay();
   void faceShare();
@@ -340,6 +415,31 @@ class MainScript : public ComponentT<MainScript> {
   void setSprite(std::string_view objectName, const char* spriteName);
   void uiScaleByName(std::string_view name, Vec3 to, float duration);
   bool showsPauseOrResume() const;
+
+  // The tournament's operations that buttons are bound to.
+  bool invokeTournament(std::string_view operation);
+  // Entry to cup n (1 to 3) for its fee; the cup's requirement is checked by its caller.
+  void enterCup(int n);
+  void setCupButton(GameObject* cup, bool on);
+  // The tournament dialogs: open sets the flag, shows and fades in; close fades out and hides.
+  void tournamentDialog(bool& flag, GameObject* panel, bool open);
+  // The fixture's flag routines, all started under this name so a new drawing stops the last.
+  void startFlag(Routine (MainScript::*move)(GameObject*), size_t entry);
+  Routine flagRise(GameObject* g, float x);
+  Routine flagToChampion(GameObject* g, float x);
+  // Pays a reward label's amount through the burst; false (and nothing paid) under the claim
+  // lock or for a label that is not an amount.
+  bool claimReward(GameObject* amountLabel, bool fromFixture);
+  // Clears every key of the tournament in progress; the cups' won-once keys stay.
+  void clearTournamentState();
+  // The after-match amounts of cup n, and the after-match buttons a result offers.
+  void setAfterMatchLabels(int n);
+  void hideFixtureButtons();
+  // The fixture redrawn after a tournament match, with the buttons the result offers.
+  void showTournamentResult(GameObject* offer, GameObject* secondOffer);
+  static void showObject(GameObject* object, bool on);
+  static std::string labelText(const GameObject* object);
+  static void setLabelText(GameObject* object, const std::string& text);
 
   ballStart& ball() const;
   Player_AI& ai() const;

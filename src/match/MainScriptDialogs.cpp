@@ -1,6 +1,6 @@
 // Dialogs of the other screens that live on the match controller: each open sets its flag,
-// each close clears it. The gold dialogs fade their panels here; the panels, fades and follow-ups
-// of the others come with their own screens.
+// each close clears it. The gold dialogs fade their panels here; the tournament's dialogs are
+// with the tournament (src/tournament).
 #include "match/MainScript.h"
 
 #include "customization/Customization.h"
@@ -87,14 +87,6 @@ void MainScript::matchSettingsInitialize() {
 }
 
 void MainScript::dailyRewPanelClose() { dailyRewardOpenFlag = false; }
-void MainScript::youCantRestartOpen() { youcantrestartFlag = true; }
-void MainScript::youCantRestartClose() { youcantrestartFlag = false; }
-void MainScript::tournamentSureQuitOpen() { tournamentSureQuitFlag = true; }
-void MainScript::tournamentSureQuitClose() { tournamentSureQuitFlag = false; }
-void MainScript::amateurNeedClose() { inNeedCompleteAmateur = false; }
-void MainScript::seniorNeedClose() { inNeedCompleteSenior = false; }
-void MainScript::FixturClose() { inFixtureOpenFlag = false; }
-void MainScript::chooseCountryClose() { inSelectCountryOpenFlag = false; }
 void MainScript::leaderBoardFullMenuOut() { leaderBoardFullFlag = false; }
 void MainScript::RematchRequestMenuOut() { multiRematchRequestFlag = false; }
 void MainScript::MuliplayerMenuOut() { multiplayerOpenFlag = false; }
@@ -121,15 +113,13 @@ void MainScript::netProblemBackToMenu() {
   returnMenuinGame();  // brings the time scale back as it leaves
 }
 
-// There is no tournament screen, so there is nothing to check at start-up.
-void MainScript::tournamentCheck() {}
-
 // The replay and share buttons have no action of their own.
 void MainScript::watchGoal() {}
 void MainScript::openEveryPlay() {}
 void MainScript::faceShare() {}
 
 bool MainScript::invoke(std::string_view op) {
+  if (invokeTournament(op)) return true;
   return invokeFrom<MainScript>(
       *this, op,
       {{"newRound", &MainScript::newRound},

@@ -10,6 +10,7 @@
 #include "online/ApiClass_.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -92,6 +93,7 @@ void MainScript::rematchButtonFunction_InGame() {
   buttons().twoplayersRed_onebuttonmodeKickRelease();
   Prefs& prefs = engine().prefs();
   if (prefs.get(keys::isThisTournamentMatch) != 0) {
+    logLine("turnuvada rematch calısmaz");
     youCantRestartOpen();
     return;
   }
@@ -108,6 +110,7 @@ void MainScript::rematchButtonFunction_EndGame() {
   buttons().twoplayersBlue_onebuttonmodeKickRelease();
   buttons().twoplayersRed_onebuttonmodeKickRelease();
   if (engine().prefs().get(keys::isThisTournamentMatch) != 0) {
+    logLine("turnuvada rematch calısmaz");
     youCantRestartOpen();
     return;
   }
@@ -120,6 +123,7 @@ void MainScript::rematchButtonFunction_EndGame() {
 
 void MainScript::returnMenuinGame() {
   if (engine().prefs().get(keys::isThisTournamentMatch) != 0) {
+    logLine("turnuvada cıkılamaz");
     tournamentSureQuitOpen();  // a tournament match is left only through that dialog
     return;
   }

@@ -7,6 +7,7 @@
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -238,9 +239,48 @@ Routine MainScript::gameAndAdsinComingEndless() { return gameAndAdsinComing(); }
 
 // ---- Hand-overs ----
 
-// There are no tournament result panels: only the result of the match is kept.
-void MainScript::blueWinsTournament_InFunction() { lastTournamentMatchWon = 0; }
-void MainScript::redWinsTournament_InFunction() { lastTournamentMatchWon = 1; }
+// The end of a tournament match: the result is stored, and the fixture, redrawn for it, offers
+// the next match or the prize. Blue is the player, so the handler named for red runs on a win.
+void MainScript::blueWinsTournament_InFunction() {
+  lastTournamentMatchWon = 0;
+  hideFixtureButtons();
+  Prefs& prefs = engine().prefs();
+  const bool tournament = prefs.get(keys::isThisTournamentMatch) == 1;
+  const int S = prefs.get(keys::tournamentMatchStatus);
+  const int F = prefs.get(keys::tournament_firstMatch_Status);
+  GameObject* offer = nullptr;
+  if (tournament && S == 1) {
+    prefs.set(keys::tournament_firstMatch_Status, 0);
+    logLine("ilk macdan gg");
+    offer = getRewardAfterFirstLoseinTournament;
+  } else if (tournament && S == 2 && F == 1) {
+    prefs.set(keys::tournament_secondMatch_Status, 0);
+    logLine("ikinci mac gg");
+    offer = getRewardAfterSecondLoseinTournament;
+  }
+  showTournamentResult(offer, nullptr);
+}
+
+void MainScript::redWinsTournament_InFunction() {
+  lastTournamentMatchWon = 1;
+  hideFixtureButtons();
+  Prefs& prefs = engine().prefs();
+  const bool tournament = prefs.get(keys::isThisTournamentMatch) == 1;
+  const int S = prefs.get(keys::tournamentMatchStatus);
+  const int F = prefs.get(keys::tournament_firstMatch_Status);
+  GameObject* offer[2] = {nullptr, nullptr};
+  if (tournament && S == 1) {
+    prefs.set(keys::tournament_firstMatch_Status, 1);
+    logLine("ilk mac win");
+    offer[0] = startSecondMatchAfterFirstWininTournament;
+    offer[1] = backMenuButtonAfterWin;
+  } else if (tournament && S == 2 && F == 1) {
+    prefs.set(keys::tournament_secondMatch_Status, 1);
+    logLine("ikinci mac win");
+    offer[0] = getRewardAfterSecondWininTournament;
+  }
+  showTournamentResult(offer[0], offer[1]);
+}
 
 // There is no online end screen: only the winning side is kept.
 void MainScript::MultiEnds_InFunction(int winnerTeam) { lastMultiEndsWinner = winnerTeam; }

@@ -385,8 +385,30 @@ Routine MainMenuScript::claimclaim(int GoldAmounth) {
   m->dailyRewardcanClosable = true;
 }
 
-void MainMenuScript::playerTournamentMode() { main().tournamentOpenFlag = true; }
+void MainMenuScript::playerTournamentMode() {
+  if (tournamentPanel) tournamentPanel->setActive(true);
+  if (GameObject* cups = scene().findIncludingInactive("chooseTournamentPanel"))
+    engine().tweens().uiAlpha(*cups, 1.0f, 0.1f);
+  MainScript& m = main();
+  m.tournamentOpenFlag = true;
+  m.setCupButtons();
+  menuTakesTouches();
+}
 
-void MainMenuScript::closeTournamentModeScreen() { main().tournamentOpenFlag = false; }
+void MainMenuScript::closeTournamentModeScreen() {
+  if (tournamentPanel) startRoutine("panelDeaktif", panelDeaktif(tournamentPanel));
+  if (GameObject* cups = scene().findIncludingInactive("chooseTournamentPanel"))
+    engine().tweens().uiAlpha(*cups, 0.0f, 0.1f);
+  main().tournamentOpenFlag = false;
+  menuTakesTouches();
+}
+
+void MainMenuScript::menuTakesTouches() {
+  // The menu under a tournament screen takes no touches or keys while any of them is up.
+  const MainScript& m = main();
+  const bool covered = m.tournamentOpenFlag || m.inSelectCountryOpenFlag || m.inFixtureOpenFlag ||
+                       m.inNeedCompleteAmateur || m.inNeedCompleteSenior;
+  if (auto* p = gameObject().getComponent<Panel>()) p->interactable = !covered;
+}
 
 }  // namespace tv

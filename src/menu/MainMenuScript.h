@@ -62,9 +62,12 @@ class MainMenuScript : public ComponentT<MainMenuScript> {
   void closeDailyFull();
   Routine claimclaim(int GoldAmounth);
 
-  // Kept for the tournament screen, which only has its open flag so far.
+  // The tournament screen with the three cups.
+  GameObject* tournamentPanel = nullptr;
   void playerTournamentMode();
   void closeTournamentModeScreen();
+  // The menu takes touches and keys unless a tournament screen or dialog covers it.
+  void menuTakesTouches();
 
   bool readyToGoButtonSpamFlag = true;
   bool startMatchButtonSpamFlag = true;

@@ -30,6 +30,7 @@ enum class Key : std::size_t {
   Num5,
   M,
   R,
+  T,
   Count
 };
 

@@ -22,8 +22,8 @@ std::optional<Key> keyByName(const std::string& name) {
       {"w", Key::W},           {"a", Key::A},          {"d", Key::D},
       {"j", Key::J},           {"l", Key::L},          {"s", Key::S},
       {"k", Key::K},           {"m", Key::M},          {"r", Key::R},
-      {"1", Key::Num1},        {"2", Key::Num2},       {"3", Key::Num3},
-      {"4", Key::Num4},        {"5", Key::Num5}};
+      {"t", Key::T},           {"1", Key::Num1},       {"2", Key::Num2},
+      {"3", Key::Num3},        {"4", Key::Num4},       {"5", Key::Num5}};
   for (const auto& [text, key] : kNames)
     if (n == text) return key;
   return std::nullopt;

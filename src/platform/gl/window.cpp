@@ -91,6 +91,9 @@ bool mapKey(SDL_Keycode code, Key* out) {
     case SDLK_r:
       *out = Key::R;
       return true;
+    case SDLK_t:
+      *out = Key::T;
+      return true;
     default:
       return false;
   }
