@@ -19,6 +19,7 @@
 #include "content/MatchUi.h"
 #include "content/MenuUi.h"
 #include "content/PowerUps.h"
+#include "content/RewardsUi.h"
 #include "content/SceneData.h"
 #include "content/Sounds.h"
 #include "content/Triggers.h"
@@ -152,6 +153,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
+  buildRewardsUi(scene, data.rewards, main);
   return out;
 }
 

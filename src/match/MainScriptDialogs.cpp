@@ -5,10 +5,12 @@
 
 #include "customization/Customization.h"
 #include "match/StoredKeys.h"
+#include "menu/MainMenuScript.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 
 namespace tv {
 
@@ -86,7 +88,25 @@ void MainScript::matchSettingsInitialize() {
   if (snowObj) snowObj->setActive(weather == 2);
 }
 
-void MainScript::dailyRewPanelClose() { dailyRewardOpenFlag = false; }
+void MainScript::dailyRewPanelOpen() {
+  dailyRewardOpenFlag = true;
+  for (GameObject* o : {dailyRewPanel, dailyRewPanelCanvas})
+    if (o) o->setActive(true);
+  if (dailyRewPanel) engine().tweens().uiAlpha(*dailyRewPanel, 1.0f, 0.3f);
+  // The announcement of the last claim is gone by the next opening.
+  MainMenuScript& menu = mainMenu();
+  for (GameObject* o : {menu.dailyrewLabelAmounthtext1, menu.dailyrewLabelAmounthtext2})
+    if (o)
+      if (auto* l = o->getComponent<Label>()) l->text.clear();
+  menu.dailyAc();
+}
+
+void MainScript::dailyRewPanelClose() {
+  dailyRewardOpenFlag = false;
+  hideLater(dailyRewPanel);
+  hideLater(dailyRewPanelCanvas);
+  if (dailyRewPanel) engine().tweens().uiAlpha(*dailyRewPanel, 0.0f, 0.2f);
+}
 void MainScript::youCantRestartOpen() { youcantrestartFlag = true; }
 void MainScript::youCantRestartClose() { youcantrestartFlag = false; }
 void MainScript::tournamentSureQuitOpen() { tournamentSureQuitFlag = true; }
@@ -155,6 +175,7 @@ bool MainScript::invoke(std::string_view op) {
        {"insuffGold_formClose", &MainScript::insuffGold_formClose},
        {"inGoldPanelOpen", &MainScript::inGoldPanelOpen},
        {"inGoldPanelClose", &MainScript::inGoldPanelClose},
+       {"dailyRewPanelOpen", &MainScript::dailyRewPanelOpen},
        {"matchSettingsInitialize", &MainScript::matchSettingsInitialize},
        {"settingsMenuOut", &MainScript::settingsMenuOut},
        {"musicToggleFunction", &MainScript::musicToggleFunction},
