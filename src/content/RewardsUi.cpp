@@ -105,7 +105,7 @@ void buildRewardsUi(Scene& scene, const RewardsData& data, MainScript& main) {
   // middle, one under the gold bar where the coins land.
   menu.dailyrewLabelAmounthtext1 =
       &label(scene, "dailyrewLabelAmounthtext1", &dim, {0, 40, 0}, "", 64);
-  GameObject& nearBar = label(scene, "dailyrewLabelAmounthtext2", &dim, {500, 250, 0}, "", 24);
+  GameObject& nearBar = label(scene, "dailyrewLabelAmounthtext2", &dim, {480, 250, 0}, "", 24);
   nearBar.getComponent<Label>()->pinTop = true;
   menu.dailyrewLabelAmounthtext2 = &nearBar;
 

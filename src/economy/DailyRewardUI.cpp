@@ -34,7 +34,9 @@ void setText(GameObject* o, const std::string& text) {
 
 }  // namespace
 
-void DailyRewardUI::awake() {
+void DailyRewardUI::awake() { takeOwnParts(); }
+
+void DailyRewardUI::takeOwnParts() {
   GameObject& root = gameObject();
   txtDay = ownPart(root, txtDay);
   txtReward = ownPart(root, txtReward);
@@ -43,6 +45,7 @@ void DailyRewardUI::awake() {
 }
 
 void DailyRewardUI::Refresh() {
+  takeOwnParts();  // a copy made inside a panel that is still opening has not woken yet
   setText(txtDay, "Day " + std::to_string(day));
   setText(txtReward, std::to_string(reward));
   if (imgBackground)

@@ -27,6 +27,9 @@ class DailyRewardUI : public ComponentT<DailyRewardUI> {
   // the same names.
   void awake() override;
   void Refresh();
+
+ private:
+  void takeOwnParts();
 };
 
 // "01:02:03": whole hours, minutes and seconds of a span (none below zero), two digits each.

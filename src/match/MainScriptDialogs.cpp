@@ -89,6 +89,8 @@ void MainScript::matchSettingsInitialize() {
 }
 
 void MainScript::dailyRewPanelOpen() {
+  // Opened again within the fade of a close: the pending hide must not take it away.
+  stopRoutine("dailyRewPanelDeaktif");
   dailyRewardOpenFlag = true;
   for (GameObject* o : {dailyRewPanel, dailyRewPanelCanvas})
     if (o) o->setActive(true);
@@ -103,8 +105,8 @@ void MainScript::dailyRewPanelOpen() {
 
 void MainScript::dailyRewPanelClose() {
   dailyRewardOpenFlag = false;
-  hideLater(dailyRewPanel);
-  hideLater(dailyRewPanelCanvas);
+  for (GameObject* o : {dailyRewPanel, dailyRewPanelCanvas})
+    if (o) startRoutine("dailyRewPanelDeaktif", panelDeaktif(o));
   if (dailyRewPanel) engine().tweens().uiAlpha(*dailyRewPanel, 0.0f, 0.2f);
 }
 void MainScript::youCantRestartOpen() { youcantrestartFlag = true; }
