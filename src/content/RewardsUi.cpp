@@ -75,7 +75,7 @@ void buildTimedPanel(Scene& scene, GameObject& layer, const RewardsData& data) {
         Color(1, 1, 1, 0.75f));
   auto& ui = plate.addComponent<TimedRewardsInterface>();
   ui.prize = data.timedPrize;
-  ui.txtTimer = &label(scene, "timedTimerText", &plate, {20, 0, 0}, "", 34);
+  ui.txtTimer = &label(scene, "timedTimerText", &plate, {-4, 0, 0}, "", 28);
   const std::string claim = "CLAIM +" + std::to_string(data.timedPrize);
   ui.btnClaim = &button(scene, "timedClaimButton", &plate, {410, 0, 0}, {260, 76},
                         "timedRewardsPanel", "OnClaimClick", {kOrange, nullptr, 32});

@@ -48,7 +48,6 @@ void DailyRewardsInterface::UpdateUI() {
     const float fromMiddle = static_cast<float>(d) - 0.5f * static_cast<float>(count + 1);
     entry.transform().setLocalPosition(entryStep * fromMiddle);
     entry.transform().setLocalScale(Vec3(1.0f));
-    entry.setName("dailyReward" + std::to_string(d));
     entry.setActive(true);
     auto* ui = entry.getComponent<DailyRewardUI>();
     if (!ui) continue;
@@ -57,6 +56,7 @@ void DailyRewardsInterface::UpdateUI() {
     ui->isAvailable = d == r->availableReward;
     ui->isClaimed = d <= r->lastReward;
     ui->Refresh();
+    entry.setName("dailyReward" + std::to_string(d));  // after Refresh: it finds parts by name
     anyAvailable = anyAvailable || ui->isAvailable;
   }
   if (btnClaim) btnClaim->setActive(anyAvailable);
