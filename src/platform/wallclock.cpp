@@ -86,8 +86,8 @@ std::optional<DateTime> DateTime::fromLocal(int year, int month, int day, int ho
       second < 0 || second > 59 || offsetMinutes < -kMaxOffsetMinutes ||
       offsetMinutes > kMaxOffsetMinutes)
     return std::nullopt;
-  const int64_t localSeconds =
-      daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const int64_t localSeconds = daysFromCivil(year, month, day) * 86400 + int64_t{hour} * 3600 +
+                               int64_t{minute} * 60 + second;
   DateTime t;
   t.utcTicks = (localSeconds - int64_t{offsetMinutes} * 60) * kTicksPerSecond;
   t.offsetMinutes = offsetMinutes;
