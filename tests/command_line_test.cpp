@@ -190,6 +190,8 @@ TEST(CommandLine, TheGameRefusesEveryBadValueAndOptionsThatDoNothing) {
                     {{"--screenshot", ""}, "--screenshot: needs a file name, not an empty one"},
                     {{"--frames", "10"}, "--frames: only with --screenshot"},
                     {{"--fullscreen"}, "--fullscreen: unknown option"},
+                    {{"--now", "2026-12-24T10:00:00+01:00"},
+                     "--now: only in a development run (TRELVADO_AUTHORING=1)"},
                 });
 }
 

@@ -29,7 +29,8 @@ std::string readAll(const fs::path& file) {
 
 // A copy of the shipped data files to break one at a time.
 void copyAssets(const fs::path& to) {
-  for (const char* f : {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json"})
+  for (const char* f :
+       {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json", "rewards.json"})
     fs::copy_file(assetsDir() / f, to / f);
 }
 
@@ -153,6 +154,16 @@ const std::vector<Broken>& brokenCopies() {
        [](json& j) { j["prices"].erase(3); },
        {},
        {"prices has 39 items, fewer than 40"}},
+      {"a day of the daily sequence dropped from the middle",
+       "rewards.json",
+       [](json& j) { j["daily"].erase(2); },
+       {},
+       {"daily[2].day = 4 is outside [3, 3]"}},
+      {"a timed countdown of no length",
+       "rewards.json",
+       [](json& j) { j["timedSeconds"]["value"] = 0; },
+       {},
+       {"timedSeconds = 0 is outside [60, 86400]"}},
   };
   return rows;
 }

@@ -70,6 +70,8 @@ std::string usageText() {
          "  --script FILE       walk the screens by the steps in FILE (press NAME, key KEY,\n"
          "                      wait SECONDS, shot FILE.png, expect NAME); exit 1 at a failed "
          "step\n"
+         "  --now TIME          start the device clock at TIME, e.g. 2026-12-24T10:00:00+01:00,\n"
+         "                      for the daily and timed rewards (only with TRELVADO_AUTHORING=1)\n"
          "  --help, -h          this text\n"
          "A window needs a display (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER naming one).\n"
          "exit status: 0 when the game ends normally; 1 when it cannot start or write the\n"
@@ -105,6 +107,9 @@ bool parseSize(const std::string& text, int* width, int* height) {
 
 bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
   AppOptions o;
+  // A development run of the authoring environment, read once here.
+  const char* authoring = std::getenv("TRELVADO_AUTHORING");
+  o.authoring = authoring && std::string(authoring) == "1";
   cli::ArgReader args(argc, argv);
   bool framesGiven = false;
   auto refuse = [&](std::string message) {
@@ -144,6 +149,16 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       ok = args.value(arg, "a screen name", &o.screen);
     } else if (arg == "--script") {
       ok = args.value(arg, "a file of walk steps", &o.script);
+    } else if (arg == "--now") {
+      // Moving the player's clock would hand out prizes: only a development run may.
+      if (!o.authoring) return refuse(arg + ": only in a development run (TRELVADO_AUTHORING=1)");
+      const char* wanted = "a date-time with its offset, e.g. 2026-12-24T10:00:00+01:00";
+      std::string v;
+      ok = args.value(arg, wanted, &v);
+      if (ok) {
+        o.now = parseRoundTrip(v);
+        if (!o.now) return refuse(cli::badValue(arg, v, wanted));
+      }
     } else {
       return refuse(arg + ": unknown option");
     }
@@ -257,6 +272,8 @@ std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
     if (!options_.offscreen && options_.screenshot.empty()) audio = makeSdlAudioBackend();
     game_ = std::make_unique<Engine>(std::move(prefs_), 1, std::move(audio));
     if (options_.authoring) game_->platform = RuntimePlatform::DesktopAuthoring;
+    if (options_.now)
+      game_->setWallClock(std::make_unique<SettableWallClock>(*options_.now, &game_->clock()));
     Renderer* r = renderer_.get();
     load_ = std::make_shared<GameSceneLoad>(*game_, [r](Texture& t) { r->upload(t); });
   }

@@ -3,12 +3,14 @@
 // to at 0.9, the frame loop (fixed 50 Hz physics inside the engine, frames at the display rate,
 // drawing between the last two physics states), and screenshots of offscreen runs.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
 
 #include "platform/render.h"
 #include "platform/sceneload.h"
+#include "platform/wallclock.h"
 
 namespace tv {
 
@@ -39,6 +41,7 @@ struct AppOptions {
   std::string screen;            // a screen to open after loading, for pictures
   bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
   std::string script;            // a walk through the screens to run (see platform/script_walk.h)
+  std::optional<DateTime> now;   // the device clock starts at this moment (development runs)
 };
 
 // Reads the command line; false with a message naming the option, the value and what is accepted

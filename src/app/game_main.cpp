@@ -83,9 +83,6 @@ int main(int argc, char** argv) {
       prefs = openPlayerData(options);
     else
       prefs = std::make_unique<tv::MemoryPrefs>();
-    // A development run of the authoring environment, read once here.
-    const char* authoring = std::getenv("TRELVADO_AUTHORING");
-    options.authoring = authoring && std::string(authoring) == "1";
     tv::GameApp app(options, std::move(prefs));
     if (!app.open(&error)) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());

@@ -14,6 +14,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
   d.ball = loadBallTuning(dir / "ball.json");
   d.olderBodies = loadOlderBodiesTuning(dir);
   d.shop = loadShopData(dir);
+  d.rewards = loadRewardsData(dir);
   return d;
 }
 

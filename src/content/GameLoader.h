@@ -13,6 +13,7 @@
 #include "content/BodyTuning.h"
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
+#include "content/RewardsData.h"
 #include "content/SceneData.h"
 #include "content/ShopData.h"
 #include "platform/render.h"
@@ -29,6 +30,7 @@ struct GameData {
   BallTuning ball;                // ball.json
   OlderBodiesTuning olderBodies;  // older_bodies.json
   ShopData shop;                  // shop.json
+  RewardsData rewards;            // rewards.json
 };
 
 // Reads every data file from the directory. A missing, malformed or out-of-range value throws

@@ -19,6 +19,7 @@
 #include "content/MatchUi.h"
 #include "content/MenuUi.h"
 #include "content/PowerUps.h"
+#include "content/RewardsUi.h"
 #include "content/SceneData.h"
 #include "content/Sounds.h"
 #include "content/TournamentUi.h"
@@ -154,6 +155,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
   buildTournamentUi(scene, main);
+  buildRewardsUi(scene, data.rewards, main);
   return out;
 }
 

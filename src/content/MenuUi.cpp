@@ -180,6 +180,10 @@ void buildMenuUi(Scene& scene, MainScript& main) {
   button(scene, "settingsButton", &menu, {560, -290, 0}, {96, 96}, "MainObj", "settingsMenuIn",
          {kDark, nullptr, 0, "iconSettings"});
   label(scene, "settingsButtonKey", &menu, {490, -318, 0}, "5", 24, Color(1, 1, 1, 0.75f));
+  // The daily and timed prizes, under the gold bar they pay into.
+  button(scene, "dailyRewardButton", &menu, {560, 196, 0}, {96, 96}, "MainObj", "dailyRewPanelOpen",
+         {kGreen, nullptr, 0, "iconGift"});
+  label(scene, "dailyRewardButtonText", &menu, {560, 132, 0}, "REWARDS", 20, Color(1, 1, 1, 0.85f));
   main.everyplayOpenButtonMainMenu =
       &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj", "",
               {kDark, nullptr, 0, "iconReplay"});

@@ -142,6 +142,17 @@ const std::pair<const char*, IconPainter> kIcons[] = {
        p.fill([](P q) { return sdSegment(q, P(0.43f, 0.71f), P(0.77f, 0.3f), 0.075f); },
               Color(1.0f));
      }},
+    {"iconGift",
+     [](Painter& p) {
+       const Color c(1.0f);
+       // A box under its lid, split by the ribbon, with the bow's two loops on top.
+       p.fill([](P q) { return sdBox(q, P(0.5f, 0.64f), P(0.28f, 0.2f), 0.03f); }, c);
+       p.fill([](P q) { return sdBox(q, P(0.5f, 0.38f), P(0.33f, 0.07f), 0.03f); }, c);
+       p.erase([](P q) { return sdBox(q, P(0.5f, 0.6f), P(0.035f, 0.3f), 0.0f); });
+       p.erase([](P q) { return sdBox(q, P(0.5f, 0.475f), P(0.34f, 0.02f), 0.0f); });
+       p.fill([](P q) { return sdRing(q, P(0.41f, 0.23f), 0.07f, 0.03f); }, c);
+       p.fill([](P q) { return sdRing(q, P(0.59f, 0.23f), 0.07f, 0.03f); }, c);
+     }},
     {"iconOff",
      [](Painter& p) {
        p.fill([](P q) { return sdSegment(q, P(0.28f, 0.28f), P(0.72f, 0.72f), 0.075f); },

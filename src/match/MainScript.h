@@ -130,6 +130,10 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* insuffPanel = nullptr;
   GameObject* insuffGoldinFormPanel = nullptr;
   GameObject* clickGoldPanel = nullptr;
+  // The daily-reward panel (a dimmed backdrop with the announcement of a claim) and the layer of
+  // the daily and timed reward panels over it.
+  GameObject* dailyRewPanel = nullptr;
+  GameObject* dailyRewPanelCanvas = nullptr;
   std::vector<GameObject*> dummiesForMPEnd;
 
   // Kick-off spots.
@@ -278,6 +282,7 @@ class MainScript : public ComponentT<MainScript> {
   void areYouSureWatchVideoClose();
   void insuffGold_formClose();
   void insuffGoldClose();
+  void dailyRewPanelOpen();
   void dailyRewPanelClose();
   void leaderBoardFullMenuOut();
   void RematchRequestMenuOut();

@@ -5,10 +5,12 @@
 
 #include "customization/Customization.h"
 #include "match/StoredKeys.h"
+#include "menu/MainMenuScript.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 
 namespace tv {
 
@@ -86,7 +88,27 @@ void MainScript::matchSettingsInitialize() {
   if (snowObj) snowObj->setActive(weather == 2);
 }
 
-void MainScript::dailyRewPanelClose() { dailyRewardOpenFlag = false; }
+void MainScript::dailyRewPanelOpen() {
+  // Opened again within the fade of a close: the pending hide must not take it away.
+  stopRoutine("dailyRewPanelDeaktif");
+  dailyRewardOpenFlag = true;
+  for (GameObject* o : {dailyRewPanel, dailyRewPanelCanvas})
+    if (o) o->setActive(true);
+  if (dailyRewPanel) engine().tweens().uiAlpha(*dailyRewPanel, 1.0f, 0.3f);
+  // The announcement of the last claim is gone by the next opening.
+  MainMenuScript& menu = mainMenu();
+  for (GameObject* o : {menu.dailyrewLabelAmounthtext1, menu.dailyrewLabelAmounthtext2})
+    if (o)
+      if (auto* l = o->getComponent<Label>()) l->text.clear();
+  menu.dailyAc();
+}
+
+void MainScript::dailyRewPanelClose() {
+  dailyRewardOpenFlag = false;
+  for (GameObject* o : {dailyRewPanel, dailyRewPanelCanvas})
+    if (o) startRoutine("dailyRewPanelDeaktif", panelDeaktif(o));
+  if (dailyRewPanel) engine().tweens().uiAlpha(*dailyRewPanel, 0.0f, 0.2f);
+}
 void MainScript::leaderBoardFullMenuOut() { leaderBoardFullFlag = false; }
 void MainScript::RematchRequestMenuOut() { multiRematchRequestFlag = false; }
 void MainScript::MuliplayerMenuOut() { multiplayerOpenFlag = false; }
@@ -145,6 +167,7 @@ bool MainScript::invoke(std::string_view op) {
        {"insuffGold_formClose", &MainScript::insuffGold_formClose},
        {"inGoldPanelOpen", &MainScript::inGoldPanelOpen},
        {"inGoldPanelClose", &MainScript::inGoldPanelClose},
+       {"dailyRewPanelOpen", &MainScript::dailyRewPanelOpen},
        {"matchSettingsInitialize", &MainScript::matchSettingsInitialize},
        {"settingsMenuOut", &MainScript::settingsMenuOut},
        {"musicToggleFunction", &MainScript::musicToggleFunction},

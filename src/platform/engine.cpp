@@ -6,6 +6,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "platform/wallclock.h"
 
 namespace tv {
 
@@ -15,6 +16,7 @@ Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed)
 Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<AudioBackend> audio)
     : random_(seed),
       prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPrefs>()),
+      wallClock_(std::make_unique<SystemWallClock>()),
       audio_(audio ? std::move(audio) : std::make_unique<RecordingAudioBackend>()),
       physics_(std::make_unique<PhysicsWorld>()),
       physics2d_(std::make_unique<PhysicsWorld2D>()),
@@ -23,6 +25,10 @@ Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<Audi
 
 Engine::~Engine() {
   scene_.reset();  // components go first; they may still reach physics, tweens or routines
+}
+
+void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
+  wallClock_ = clock ? std::move(clock) : std::make_unique<SystemWallClock>();
 }
 
 void Engine::frame(double realDt) {

@@ -20,6 +20,7 @@ class PhysicsWorld2D;
 class TweenEngine;
 class Prefs;
 class AudioBackend;
+class WallClock;
 
 // DesktopAuthoring: a development run on the desktop (the game's authoring switch selects it).
 enum class RuntimePlatform { Desktop, Android, IPhone, DesktopAuthoring };
@@ -47,6 +48,9 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   AudioBackend& audio() { return *audio_; }
   Input& input() { return input_; }
+  // The device's calendar clock: the system's own unless one was set.
+  const WallClock& wallClock() const { return *wallClock_; }
+  void setWallClock(std::unique_ptr<WallClock> clock);
 
   // One frame of realDt seconds of real time.
   void frame(double realDt);
@@ -73,6 +77,7 @@ class Engine {
   Random random_;
   Input input_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AudioBackend> audio_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<PhysicsWorld2D> physics2d_;
