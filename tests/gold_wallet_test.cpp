@@ -14,6 +14,8 @@
 #include "platform/ui.h"
 #include "platform/wallclock.h"
 #include "support/GameFixture.h"
+#include "support/MenuPlayer.h"
+#include "tournament/Cups.h"
 
 using namespace tv;
 using tv::testing::GameFixture;
@@ -53,11 +55,28 @@ class GoldWallet : public GameFixture {
     engine.runFrames(1);
   }
   int price(int k) { return shop().formaFiyatListesiGoldint[static_cast<size_t>(k)]; }
+
+  tv::testing::MenuPlayer player() { return {engine, built, *main}; }
+  void enterCupOne() {
+    main->insuffGold_formClose();  // the refused purchase before left its dialog open
+    engine.runSeconds(0.4);
+    player().enterAndPick(1, "BRA");
+  }
+  // Both matches won through the real goal sequences, then the fixture's prize claimed.
+  void winCupOne() {
+    tv::testing::MenuPlayer p = player();
+    p.playFrom("fiksturStartbuttonMatch1");
+    p.decide(true);
+    p.playFrom("startSecondMatchAfterFirstWininTournament");
+    p.decide(true);
+    engine.runSeconds(7.2);  // the champion's flag climbs, then the prize shows
+    p.press("getRewardButton", 2.5);
+  }
 };
 
 TEST_F(GoldWallet, EveryMovementOfGoldLandsOnTheOneBalance) {
-  // The tournament's fees and prizes, the online rooms and the rewarded videos have no road in
-  // the game yet; their rows join this table when they do.
+  // The online rooms and the rewarded videos have no road in the game yet; their rows join this
+  // table when they do.
   struct Row {
     const char* what;
     std::function<void()> move;
@@ -76,7 +95,15 @@ TEST_F(GoldWallet, EveryMovementOfGoldLandsOnTheOneBalance) {
       {"a form bought", [&] { buyForm(2); }, [&](int before) { return before - price(2); }},
       {"the same form again costs nothing", [&] { buyForm(2); }, [](int before) { return before; }},
       {"a form dearer than the balance is refused", [&] { buyForm(dearest); },
-       [](int before) { return before; }},
+       [&](int before) {
+         EXPECT_GT(price(dearest), before);
+         EXPECT_TRUE(main->insufficientGoldFormOpenFlag);  // the refusal said why
+         return before;
+       }},
+      {"cup 1's fee", [&] { enterCupOne(); },
+       [&](int before) { return before - cups::cup(1)->fee; }},
+      {"cup 1 won: the champion's prize through its burst", [&] { winCupOne(); },
+       [&](int before) { return before + std::stoi(cups::cup(1)->champion); }},
   };
   launch();
   int balance = 0;
@@ -89,8 +116,6 @@ TEST_F(GoldWallet, EveryMovementOfGoldLandsOnTheOneBalance) {
     EXPECT_GE(balance, 0);
     EXPECT_EQ(obj("menuGoldBarLabel").require<Label>().text, std::to_string(balance));
   }
-  EXPECT_TRUE(main->insufficientGoldFormOpenFlag);  // the refusal said why
-  ASSERT_GT(price(dearest), balance);
 }
 
 TEST_F(GoldWallet, ASpenderWithTooLittleGoldRefusesAndTheBalanceNeverGoesBelowZero) {

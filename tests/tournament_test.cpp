@@ -16,82 +16,19 @@
 #include "platform/ui.h"
 #include "support/ChildProcess.h"
 #include "support/GameFixture.h"
+#include "support/MenuPlayer.h"
 #include "support/TempDir.h"
 #include "tournament/Cups.h"
 
 using namespace tv;
 using tv::testing::GameFixture;
+using tv::testing::MenuPlayer;
 
 namespace {
 
-// Drives the game as a player does; shared by the in-memory tests and the forked launches.
-struct Player {
-  Engine& engine;
-  GameScene& built;
-  MainScript& main;
-
-  Prefs& prefs() { return engine.prefs(); }
-  int gold() { return prefs().get(keys::currentGold_); }
-
-  GameObject* find(std::string_view name) { return engine.scene().findIncludingInactive(name); }
-
-  bool shown(std::string_view name) {
-    GameObject* o = engine.scene().find(name);
-    const Widget* w = o ? o->getComponent<Widget>() : nullptr;
-    return o && o->activeInHierarchy() && (!w || w->finalAlpha() > 0.001f);
-  }
-
-  std::string text(std::string_view name) {
-    GameObject* o = find(name);
-    return o && o->getComponent<Label>() ? o->getComponent<Label>()->text : "";
-  }
-
-  void press(std::string_view name, double thenSeconds = 0.5) {
-    ASSERT_TRUE(pressButton(engine.scene(), name)) << "cannot press " << name;
-    engine.runSeconds(thenSeconds);
-  }
-
-  // From the fixture's start button through the outfit and match-settings screens to kick-off.
-  void playFrom(std::string_view startButton) {
-    press(startButton);
-    press("_1playerStartButton");
-    press("matchSettingsStartButton");
-    ASSERT_TRUE(main._1player);
-  }
-
-  // The deciding goal of one side, through the real goal sequence.
-  void decide(bool playerWins) {
-    (playerWins ? main.blueTeamScore : main.redTeamScore) = 2;
-    GameObject* volume =
-        engine.scene().findWithTag(playerWins ? "redGoalTrigger" : "blueGoalTrigger");
-    built.ball->transform().setPosition(volume->transform().position());
-    built.ball->getComponent<Rigidbody>()->setVelocity(Vec3(0.0f));
-    engine.runSeconds(3.7 / 0.75 + 0.5);
-  }
-
-  // Enters cup n from the menu and picks a country; the fixture stands after its first second.
-  void enterAndPick(int n, const char* country) {
-    press("tournamentButton", 0.3);
-    press("cup" + std::to_string(n), 0.5);
-    ASSERT_TRUE(shown("countrypickPanel"));
-    press(country, 1.5);
-  }
-
-  bool stateCleared() {
-    for (IntKey k :
-         {keys::is_in_tournament, keys::whichTournament, keys::CountrySelected,
-          keys::currentCountry_id, keys::oppCountry_id1, keys::oppCountry_id2, keys::oppCountry_id3,
-          keys::turnuvaReadymatch1Start, keys::turnuvaReadymatch2Start, keys::isThisTournamentMatch,
-          keys::tournamentMatchStatus, keys::sagAltKazanan, keys::tournament_firstMatch_Status,
-          keys::tournament_secondMatch_Status})
-      if (prefs().get(k) != 0) return false;
-    return prefs().get(keys::currentCountry).empty();
-  }
-};
-
 class Tournament : public GameFixture {
  protected:
-  Player player{engine, built, *main};
+  MenuPlayer player{engine, built, *main};
   void SetUp() override {
     launch();
     engine.prefs().set(keys::currentGold_, 100);
@@ -100,7 +37,7 @@ class Tournament : public GameFixture {
 };
 
 TEST_F(Tournament, CupOneIsPlayedEndToEndFromTheMenuToItsPrize) {
-  Player& p = player;
+  MenuPlayer& p = player;
   p.enterAndPick(1, "BRA");
   EXPECT_EQ(p.gold(), 0);  // exactly the fee
   EXPECT_EQ(p.text("fixtureGoldBarLabel"), "0");
@@ -165,7 +102,7 @@ TEST_F(Tournament, CupOneIsPlayedEndToEndFromTheMenuToItsPrize) {
 }
 
 TEST_F(Tournament, ALostSemiFinalPaysItsConsolationOnceAndEndsTheCup) {
-  Player& p = player;
+  MenuPlayer& p = player;
   p.enterAndPick(1, "TUR");
   p.playFrom("fiksturStartbuttonMatch1");
   // No restart and no leaving without the dialog while the semi-final runs.
@@ -195,7 +132,7 @@ TEST_F(Tournament, ALostSemiFinalPaysItsConsolationOnceAndEndsTheCup) {
 }
 
 TEST_F(Tournament, CupsAskForThePreviousCupAndForTheFeeAndStoreNothingWhenRefused) {
-  Player& p = player;
+  MenuPlayer& p = player;
   p.prefs().set(keys::currentGold_, 5000);
   p.press("tournamentButton", 0.3);
   EXPECT_TRUE(p.shown("cup2Lock"));
@@ -225,7 +162,7 @@ TEST_F(Tournament, CupsAskForThePreviousCupAndForTheFeeAndStoreNothingWhenRefuse
 }
 
 TEST_F(Tournament, OddStoredStateAndLabelsGiveClearOutcomesAndLoseNothing) {
-  Player& p = player;
+  MenuPlayer& p = player;
   // A cup number no cup has: the badges stay off and the buttons as they are.
   p.prefs().set(keys::is_in_tournament, 1);
   p.prefs().set(keys::whichTournament, 7);
@@ -273,7 +210,7 @@ TEST(TournamentLaunches, AKilledProcessLeavesTheCupInProgressAndTheFeePaidOnce) 
     Launch game(SqlitePrefs::open(file));
     game.launch();
     game.engine.prefs().set(keys::currentGold_, 100);
-    Player p{game.engine, game.built, *game.main};
+    MenuPlayer p{game.engine, game.built, *game.main};
     p.enterAndPick(1, "GER");
     p.playFrom("fiksturStartbuttonMatch1");
     p.decide(true);
@@ -286,7 +223,7 @@ TEST(TournamentLaunches, AKilledProcessLeavesTheCupInProgressAndTheFeePaidOnce) 
 
   Launch game(SqlitePrefs::open(file));
   game.launch();
-  Player p{game.engine, game.built, *game.main};
+  MenuPlayer p{game.engine, game.built, *game.main};
   EXPECT_EQ(p.gold(), 0);
   EXPECT_EQ(p.prefs().get(keys::is_in_tournament), 1);
   EXPECT_EQ(p.prefs().get(keys::whichTournament), 1);
