@@ -23,6 +23,8 @@ constexpr float kMeetHigh = 1.6f;
 constexpr float kLeadLow = 0.12f;
 constexpr float kLeadHigh = 0.3f;
 constexpr float kGravity = 9.81f;
+// Seconds from one chasing hop to the next: a hop lands and the body stands again in about this.
+constexpr double kStride = 0.7;
 
 bool ready(const GameObject& body) {
   const auto& p = body.require<PlayerController2>();
@@ -54,7 +56,12 @@ bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const Gam
       high = high || y > 0.6f;
     }
   }
-  if (!meet || !upright(striker)) return false;
+  if (!upright(striker)) return false;
+  if (!meet) {
+    // Nothing to meet yet: a ball ahead of the striker is chased in hops, one per stride.
+    const float behindBall = s * (b.z - striker.transform().position().z);
+    if (behindBall < kMeetFar || now - heldSince_ < kStride) return false;
+  }
   heldSince_ = now;
   // A ball on the grass is lifted by holding the whole swing; one in the air is met with a
   // short jab and the body comes back sooner.
