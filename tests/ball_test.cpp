@@ -249,6 +249,7 @@ struct HeadCase {
 };
 
 TEST_F(BallRules, AHardBallOnAHeadStraightAfterAnotherPlayerKnocksThePlayerDown) {
+  bs->kafaPunchForce = 7.0f;  // the field's own threshold, whatever the scene sets
   const HeadCase cases[] = {
       {"fast, after the blue striker", "player1_2", false, 10.0f, true},
       {"fast, after the ground", "Ground", false, 10.0f, false},

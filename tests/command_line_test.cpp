@@ -152,7 +152,12 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
           {{"--max-minutes", "nan"}, "--max-minutes nan: want a number above 0"},
           {{"--max-minutes", "inf"}, "--max-minutes inf: want a number above 0"},
           {{"--mode", "3p"}, "--mode 3p: want cpuvscpu, 1p or 2p"},
-          {{"--mode", "1p", "--policy", "lazy"}, "--policy lazy: want idle, masher or timed"},
+          {{"--mode", "1p", "--policy", "lazy"},
+           "--policy lazy: want idle, masher, timed, skilled or beat:SECONDS"},
+          {{"--mode", "1p", "--policy", "beat:0"},
+           "--policy beat:0: want beat:SECONDS with SECONDS from 0.04 to 60"},
+          {{"--mode", "1p", "--policy", "beat:x"},
+           "--policy beat:x: want beat:SECONDS with SECONDS from 0.04 to 60"},
           {{"--dump-scene", "--frames", "-1"}, "--frames -1: want a whole number of at least 0"},
           {{"--fast"}, "--fast: unknown option"},
       });
@@ -168,7 +173,6 @@ TEST(CommandLine, TheSimulatorRefusesOptionsThatDoNothingInTheChosenMode) {
                     {{"--physics-check", "--matches", "4"}, "--matches: not with --physics-check"},
                     {{"--physics-check", "--trace"}, "--trace: not with --physics-check"},
                     {{"--policy", "masher"}, "--policy: only with --mode 1p or 2p"},
-                    {{"--json", "--trace"}, "--trace: not with --json"},
                     {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
                 });
 }

@@ -397,18 +397,21 @@ TEST_F(CpuPlayer, BlueControllerPlaysBlueComputerAgainstComputer) {
   startMatch(true);
   ai().startBlueController();
   Log::instance().clear();
-  run(6.5);
+  // The waits are the scene's: a tap, 0.5 s later a held press, its first kick 1 s after that
+  // and the first press of normal play once it starts.
+  const Player_AI2& blue = ai2();
+  const double tap = blue.ownKickOffWait, normal = tap + 1.5 + blue.normalPlayAfter;
+  run(normal + 0.1);
   EXPECT_TRUE(Log::instance().contains("False"));
-  // Blue kick-off: tap at 2.2 s, held from 2.7 s, first kick at 3.7 s, normal play at 6.2 s.
-  expectTimes(holdTimes(kBlueHold, true), {2.2, 2.7, 3.7, 6.2}, "blue holds");
+  expectTimes(holdTimes(kBlueHold, true), {tap, tap + 0.5, tap + 1.5, normal}, "blue holds");
   EXPECT_TRUE(only(kRedHold, true).empty());
 
-  // Each restart runs its script again: red kicks off, so blue waits 3 s for its first kick.
+  // Each restart runs its script again: red kicks off, so blue waits for its first kick.
   restartWithRed();
   Log::instance().clear();
-  run(3.3);
+  run(blue.otherKickOffWait + 0.3);
   EXPECT_TRUE(Log::instance().contains("True"));
-  expectTimes(holdTimes(kBlueHold, true), {3.0}, "after the restart");
+  expectTimes(holdTimes(kBlueHold, true), {blue.otherKickOffWait}, "after the restart");
 
   // Leaving for the menu hands blue back.
   main->resetAllVariablesForQuit();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cli_options.h"
@@ -25,14 +26,17 @@ namespace {
 const char* const kUsage =
     "usage: trelvado-sim --dump-scene [--frames N]\n"
     "       trelvado-sim --physics-check [--seed S] [--json]\n"
-    "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed] [--matches N]\n"
+    "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed|skilled|beat:S] "
+    "[--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
-    "                    [--powerups on|off] [--weather normal|rain|snow] [--json | --trace]\n"
+    "                    [--powerups on|off] [--weather normal|rain|snow] [--json] [--trace]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
     "  --mode           who plays: the computer both sides (default), one player, two players\n"
-    "  --policy         how a human side presses (default idle; only with --mode 1p or 2p)\n"
+    "  --policy         how a human side presses (default idle; only with --mode 1p or 2p):\n"
+    "                   idle never, masher at random, timed when the ball is in reach,\n"
+    "                   beat:S blindly every S seconds (half held), skilled as a good player\n"
     "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
     "  --max-minutes M  game-time limit of a match (default 10)\n"
     "  --endless        endless mode\n"
@@ -43,8 +47,10 @@ const char* const kUsage =
     "  --weather        the weather match option, as the match-settings panel sets it\n"
     "                   (default normal)\n"
     "  --seed S         seed, a whole number from 0 (default 1)\n"
-    "  --json           one JSON object instead of text\n"
-    "  --trace          a line per goal: the last player to touch the ball, where and when\n"
+    "  --json           one JSON document instead of text: the options, the summary and\n"
+    "                   each match's results (with --trace, its goals too)\n"
+    "  --trace          a line per goal: the last player to touch the ball, with which part,\n"
+    "                   where and when\n"
     "  --help, -h       this text\n"
     "exit status: 0 when every match ran clean and every check held; 1 when a match faulted,\n"
     "a check failed or the simulator could not run; 2 for a bad command line\n";
@@ -67,6 +73,37 @@ struct Given {
     return false;
   }
 };
+
+// "idle", "masher", "timed", "skilled" or "beat:SECONDS" with a period from 0.04 s (two frames,
+// one held and one let go) to 60 s.
+bool readPolicy(tv::cli::ArgReader& args, const std::string& option, tv::sim::Options* out) {
+  constexpr const char* kWanted = "idle, masher, timed, skilled or beat:SECONDS";
+  std::string v;
+  if (!args.value(option, std::string("one of ") + kWanted, &v)) return false;
+  using tv::sim::PolicyKind;
+  const std::pair<const char*, PolicyKind> plain[] = {{"idle", PolicyKind::Idle},
+                                                      {"masher", PolicyKind::Masher},
+                                                      {"timed", PolicyKind::Timed},
+                                                      {"skilled", PolicyKind::Skilled}};
+  for (const auto& [name, kind] : plain) {
+    if (v == name) {
+      out->policy = kind;
+      return true;
+    }
+  }
+  const std::string beat = "beat:";
+  if (v.rfind(beat, 0) == 0) {
+    double period = 0.0;
+    if (tv::cli::parseNumber(std::string_view(v).substr(beat.size()), &period) && period >= 0.04 &&
+        period <= 60.0) {
+      out->policy = PolicyKind::Beat;
+      out->beatSeconds = period;
+      return true;
+    }
+    return args.fail(tv::cli::badValue(option, v, "beat:SECONDS with SECONDS from 0.04 to 60"));
+  }
+  return args.fail(tv::cli::badValue(option, v, kWanted));
+}
 
 bool parse(int argc, char** argv, Command* out, std::string* error) {
   tv::cli::ArgReader args(argc, argv);
@@ -120,12 +157,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       ok = args.choice(arg, {"cpuvscpu", "1p", "2p"}, &i);
       if (ok) c.matches.mode = i == 0 ? "cpuvscpu" : i == 1 ? "1p" : "2p";
     } else if (arg == "--policy") {
-      int i = 0;
-      ok = args.choice(arg, {"idle", "masher", "timed"}, &i);
-      if (ok)
-        c.matches.policy = i == 0   ? tv::sim::PolicyKind::Idle
-                           : i == 1 ? tv::sim::PolicyKind::Masher
-                                    : tv::sim::PolicyKind::Timed;
+      ok = readPolicy(args, arg, &c.matches);
     } else {
       return refuse(arg + ": unknown option");
     }
@@ -157,8 +189,6 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
   }
   if (given.has("--policy") && c.matches.mode == "cpuvscpu")
     return refuse(tv::cli::onlyWith("--policy", "--mode 1p or 2p"));
-  // The trace lines would break the one JSON object.
-  if (c.matches.json && c.matches.trace) return refuse("--trace: not with --json");
   *out = c;
   return true;
 }

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/sim_json.h"
+#include <nlohmann/json.hpp>
+
 #include "app/sim_matches.h"
+#include "app/sim_measures.h"
 #include "ball/ballStart.h"
 #include "content/GameScene.h"
 #include "match/MainScript.h"
@@ -29,73 +32,18 @@ namespace tv::sim {
 
 namespace {
 
+// Ordered, so the report reads in the order it is written.
+using Json = nlohmann::ordered_json;
+
 struct MatchResult {
+  uint64_t seed = 0;
   int blue = 0, red = 0;
   bool decided = false;
   double gameSeconds = 0.0;
-  int outs = 0;
-  int stuns = 0;
   int faults = 0;
   std::string firstFault;
   std::map<std::string, int> powerUpsTaken;  // kind name -> pick-ups the ball took
-};
-
-// A human side played by a simple rule, through the same one-button handlers a finger uses.
-class Policy {
- public:
-  Policy(PolicyKind kind, bool blue, Engine& e) : kind_(kind), blue_(blue), e_(e) {}
-
-  void frame(PlayerButtonControls& b, const Vec3& ball, const GameObject& p1,
-             const GameObject& p2) {
-    const double now = e_.clock().time();
-    bool want = held_;
-    switch (kind_) {
-      case PolicyKind::Idle:
-        want = false;
-        break;
-      case PolicyKind::Masher:
-        if (now >= next_) {
-          want = !held_;
-          next_ = now + e_.random().range(0.08f, 0.5f);
-        }
-        break;
-      case PolicyKind::Timed: {
-        // Press when the ball comes within reach of either player; let go after the swing.
-        auto near = [&](const GameObject& p) {
-          const Vec3 d = ball - p.transform().position();
-          return std::abs(d.z) < 1.4f && d.y < 2.2f;
-        };
-        if (!held_ && now >= next_ && (near(p1) || near(p2))) {
-          want = true;
-          next_ = now + 0.35;
-        } else if (held_ && now >= next_) {
-          want = false;
-          next_ = now + 0.15;
-        }
-        break;
-      }
-    }
-    if (want == held_) return;
-    held_ = want;
-    if (blue_) {
-      if (want)
-        b.twoplayersBlue_onebuttonmodeKickHold();
-      else
-        b.twoplayersBlue_onebuttonmodeKickRelease();
-    } else {
-      if (want)
-        b.twoplayersRed_onebuttonmodeKickHold();
-      else
-        b.twoplayersRed_onebuttonmodeKickRelease();
-    }
-  }
-
- private:
-  PolicyKind kind_;
-  bool blue_;
-  Engine& e_;
-  bool held_ = false;
-  double next_ = 0.0;
+  MatchMeasures measures;
 };
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -132,51 +80,28 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   GameObject& r1 = *built.players[2];
   GameObject& r2 = *built.players[3];
   std::vector<Policy> humans;
-  if (mode != MatchMode::CpuVsCpu) humans.emplace_back(o.policy, true, engine);
-  if (mode == MatchMode::TwoPlayers) humans.emplace_back(o.policy, false, engine);
+  if (mode != MatchMode::CpuVsCpu) humans.emplace_back(o.policy, true, engine, o.beatSeconds);
+  if (mode == MatchMode::TwoPlayers) humans.emplace_back(o.policy, false, engine, o.beatSeconds);
 
   std::vector<Rigidbody*> bodies;
   for (GameObject* p : built.players)
     for (Rigidbody* rb : p->getComponentsInChildren<Rigidbody>(true)) bodies.push_back(rb);
   Rigidbody& ballBody = built.ball->require<Rigidbody>();
   const ballStart& ballRules = built.ball->require<ballStart>();
-  std::vector<bool> stunned(4, false);
+  MatchWatch watch(engine, built);
 
   const double start = engine.clock().time();
   const double limit = o.maxMinutes * 60.0;
-  bool outGate = true;
-  struct Touch {
-    std::string tag;
-    float z = 0.0f;
-    double time = 0.0;
-  } lastPlayer;         // the last player to touch the ball, for the trace
   int ballOverCap = 0;  // frames in a row the ball has run past its caps
   auto fault = [&](const std::string& what) {
     if (r.faults++ == 0) r.firstFault = what;
   };
   while (!main.gameEndFlag && engine.clock().time() - start < limit) {
-    const Vec3 ball = built.ball->transform().position();
     for (size_t i = 0; i < humans.size(); ++i)
-      humans[i].frame(buttons, ball, i == 0 ? b1 : r1, i == 0 ? b2 : r2);
-    const int blueBefore = main.blueTeamScore, redBefore = main.redTeamScore;
+      humans[i].frame(buttons, *built.ball, i == 0 ? b1 : r1, i == 0 ? b2 : r2);
     engine.frame(Engine::kHeadlessFrame);
-    if (o.trace) {
-      const std::string& tag = ballRules.balllastHitTagName;
-      if (tag.rfind("player", 0) == 0 && tag != lastPlayer.tag)
-        lastPlayer = {tag, ball.z, engine.clock().time()};
-      if (main.blueTeamScore != blueBefore || main.redTeamScore != redBefore)
-        std::printf("  goal at %.1f s: %d-%d, last touched by %s at z %.1f, %.1f s before\n",
-                    engine.clock().time() - start, main.blueTeamScore, main.redTeamScore,
-                    lastPlayer.tag.c_str(), lastPlayer.z, engine.clock().time() - lastPlayer.time);
-    }
+    watch.afterFrame();
 
-    if (outGate && !main.canAutTrig) ++r.outs;
-    outGate = main.canAutTrig;
-    for (int i = 0; i < 4; ++i) {
-      const bool s = built.players[i]->require<PlayerController2>().isStunnedKafaPunch;
-      if (s && !stunned[static_cast<size_t>(i)]) ++r.stuns;
-      stunned[static_cast<size_t>(i)] = s;
-    }
     const Vec3 bp = built.ball->transform().position();
     const Vec3 bv = ballBody.velocity();
     if (!finite(bp) || !finite(bv))
@@ -206,6 +131,8 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     }
     if (r.faults > 0) break;  // a broken match says nothing more
   }
+  r.seed = seed;
+  r.measures = watch.measures();
   r.blue = main.blueTeamScore;
   r.red = main.redTeamScore;
   r.decided = main.gameEndFlag;
@@ -213,8 +140,9 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   return r;
 }
 
-double percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0.0;
+// The q-quantile, interpolated; none of an empty list.
+std::optional<double> percentile(std::vector<double> v, double q) {
+  if (v.empty()) return std::nullopt;
   std::sort(v.begin(), v.end());
   const double pos = q * static_cast<double>(v.size() - 1);
   const size_t lo = static_cast<size_t>(pos);
@@ -222,24 +150,135 @@ double percentile(std::vector<double> v, double q) {
   return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
 }
 
+Json orNull(std::optional<double> v) { return v ? Json(*v) : Json(nullptr); }
+std::optional<double> share(double part, double whole) {
+  if (whole <= 0.0) return std::nullopt;
+  return part / whole;
+}
+std::string text(std::optional<double> v, const char* format) {
+  if (!v) return "none";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, *v);
+  return buf;
+}
+
+// "player1_2" -> "BluePlayer2": the body a part's tag belongs to.
+std::string bodyOfTag(const std::string& tag) {
+  for (size_t i = 0; i < 4; ++i)
+    if (tag == kBodyTags[i]) return kBodyNames[i];
+  return tag.empty() ? "nobody" : tag;
+}
+
+std::string traceLine(const GoalRecord& g) {
+  char buf[320];
+  if (g.lastTag.empty()) {
+    std::snprintf(buf, sizeof buf, "  goal at %.1f s: %d-%d, no player touched the ball", g.at,
+                  g.blue, g.red);
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf,
+                "  goal at %.1f s: %d-%d, last touched by %s (%s) at z %.1f, y %.2f, %.1f s "
+                "before, highest %.2f m since%s%s%s",
+                g.at, g.blue, g.red, bodyOfTag(g.lastTag).c_str(), g.lastPart.c_str(), g.lastAt.z,
+                g.lastAt.y, g.sinceLast, g.peakSinceLast, g.own ? ", own goal" : "",
+                g.header ? ", header" : "", g.air ? ", in the air" : "");
+  return buf;
+}
+
+Json goalJson(const GoalRecord& g) {
+  Json j = {{"at_s", g.at},
+            {"scored_by", g.blueScored ? "blue" : "red"},
+            {"score", {g.blue, g.red}},
+            {"last_touch", g.lastTag.empty() ? Json(nullptr) : Json(bodyOfTag(g.lastTag))}};
+  if (!g.lastTag.empty()) {
+    j["last_part"] = g.lastPart;
+    j["last_touch_at"] = {g.lastAt.x, g.lastAt.y, g.lastAt.z};
+    j["seconds_since_touch"] = g.sinceLast;
+    j["highest_since_touch"] = g.peakSinceLast;
+  }
+  j["own"] = g.own;
+  j["air"] = g.air;
+  j["header"] = g.header;
+  return j;
+}
+
 }  // namespace
+
+std::string policyName(const Options& o) {
+  switch (o.policy) {
+    case PolicyKind::Idle:
+      return "idle";
+    case PolicyKind::Masher:
+      return "masher";
+    case PolicyKind::Timed:
+      return "timed";
+    case PolicyKind::Skilled:
+      return "skilled";
+    case PolicyKind::Beat: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "beat:%g", o.beatSeconds);
+      return buf;
+    }
+  }
+  return "idle";
+}
 
 int playMatches(const Options& o) {
   Log::instance().setEcho(false);
-  std::vector<double> lengths;
-  int decided = 0, blueWins = 0, redWins = 0, faults = 0, goals = 0, outs = 0, stuns = 0;
+  std::vector<double> lengths, firstTouches;
+  int decided = 0, blueWins = 0, redWins = 0, faults = 0;
+  int goals = 0, ownGoals = 0, airGoals = 0, headerGoals = 0, outs = 0, stuns = 0, falls = 0;
+  long playFrames = 0, above1m = 0, above2m = 0;
   std::map<std::string, int> powerUpsTaken;
   double gameSeconds = 0.0;
   std::string firstFault;  // of the first match that faulted, with its number
+  Json results = Json::array();
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < o.matches; ++i) {
     const MatchResult r = playOne(o, o.seed + static_cast<uint64_t>(i));
+    const MatchMeasures& m = r.measures;
     const char* winner = !r.decided ? "none" : r.blue > r.red ? "blue" : "red";
-    if (!o.json) {
+    int own = 0, air = 0, headers = 0;
+    for (const GoalRecord& g : m.goals) {
+      own += g.own ? 1 : 0;
+      air += g.air ? 1 : 0;
+      headers += g.header ? 1 : 0;
+    }
+    if (o.json) {
+      Json match = {{"match", i + 1},
+                    {"seed", r.seed},
+                    {"winner", winner},
+                    {"score", {r.blue, r.red}},
+                    {"seconds", r.gameSeconds},
+                    {"goals", static_cast<int>(m.goals.size())},
+                    {"own_goals", own},
+                    {"air_goals", air},
+                    {"header_goals", headers},
+                    {"outs", m.outs},
+                    {"head_stuns", m.headStuns},
+                    {"falls", m.falls},
+                    {"kickoff_first_touch_s", m.kickOffFirstTouch},
+                    {"play_frames", m.playFrames},
+                    {"ball_above_1m_frames", m.above1mFrames},
+                    {"ball_above_2m_frames", m.above2mFrames},
+                    {"powerups_taken", r.powerUpsTaken},
+                    {"faults", r.faults},
+                    {"first_fault", r.faults ? Json(r.firstFault) : Json(nullptr)}};
+      if (o.trace) {
+        Json trace = Json::array();
+        for (const GoalRecord& g : m.goals) trace.push_back(goalJson(g));
+        match["trace"] = std::move(trace);
+      }
+      results.push_back(std::move(match));
+    } else {
       std::printf(
-          "match %d: winner %s, %d-%d, %.1f s, goals %d, outs %d, stuns %d, faults %d%s%s\n", i + 1,
-          winner, r.blue, r.red, r.gameSeconds, r.blue + r.red, r.outs, r.stuns, r.faults,
-          r.faults ? " (first: " : "", r.faults ? (r.firstFault + ")").c_str() : "");
+          "match %d: winner %s, %d-%d, %.1f s, goals %zu (own %d, air %d, headers %d), outs %d, "
+          "stuns %d, falls %d, faults %d%s%s\n",
+          i + 1, winner, r.blue, r.red, r.gameSeconds, m.goals.size(), own, air, headers, m.outs,
+          m.headStuns, m.falls, r.faults, r.faults ? " (first: " : "",
+          r.faults ? (r.firstFault + ")").c_str() : "");
+      if (o.trace)
+        for (const GoalRecord& g : m.goals) std::printf("%s\n", traceLine(g).c_str());
       std::fflush(stdout);
     }
     if (r.decided) {
@@ -250,38 +289,84 @@ int playMatches(const Options& o) {
     if (r.faults > 0 && faults == 0)
       firstFault = "match " + std::to_string(i + 1) + ": " + r.firstFault;
     faults += r.faults;
-    goals += r.blue + r.red;
-    outs += r.outs;
-    stuns += r.stuns;
+    goals += static_cast<int>(m.goals.size());
+    ownGoals += own;
+    airGoals += air;
+    headerGoals += headers;
+    outs += m.outs;
+    stuns += m.headStuns;
+    falls += m.falls;
+    playFrames += m.playFrames;
+    above1m += m.above1mFrames;
+    above2m += m.above2mFrames;
+    firstTouches.insert(firstTouches.end(), m.kickOffFirstTouch.begin(), m.kickOffFirstTouch.end());
     for (const auto& [kind, n] : r.powerUpsTaken) powerUpsTaken[kind] += n;
     gameSeconds += r.gameSeconds;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double median = percentile(lengths, 0.5), p90 = percentile(lengths, 0.9);
+  const std::optional<double> median = percentile(lengths, 0.5), p90 = percentile(lengths, 0.9);
+  const std::optional<double> kickOff = percentile(firstTouches, 0.5);
   const double perMinute = gameSeconds > 0 ? goals / (gameSeconds / 60.0) : 0.0;
   const double speed = wall > 0 ? gameSeconds / wall : 0.0;
+  const double n = o.matches;
+  const std::optional<double> ownShare = share(ownGoals, goals), airShare = share(airGoals, goals);
+  const std::optional<double> high1 = share(static_cast<double>(above1m), playFrames);
+  const std::optional<double> high2 = share(static_cast<double>(above2m), playFrames);
   if (o.json) {
-    std::printf(
-        "{\"matches\": %d, \"decided\": %d, \"blue_wins\": %d, \"red_wins\": %d, "
-        "\"median_match_seconds\": %.2f, "
-        "\"p90_match_seconds\": %.2f, \"goals_per_minute\": %.3f, \"goals\": %d, \"outs\": %d, "
-        "\"head_stuns\": %d, "
-        "\"faults\": %d, \"first_fault\": \"%s\", \"sim_speed\": %.1f, \"powerups_taken\": {",
-        o.matches, decided, blueWins, redWins, median, p90, perMinute, goals, outs, stuns, faults,
-        jsonEscape(firstFault).c_str(), speed);
-    const char* comma = "";
-    for (const auto& [kind, n] : powerUpsTaken) {
-      std::printf("%s\"%s\": %d", comma, kind.c_str(), n);  // kind names need no escaping
-      comma = ", ";
-    }
-    std::printf("}}\n");
+    Json taken = Json::object();
+    for (const auto& [kind, count] : powerUpsTaken) taken[kind] = count;
+    Json doc = {{"seed", o.seed},
+                {"mode", o.mode},
+                {"policy", o.mode == "cpuvscpu" ? Json(nullptr) : Json(policyName(o))},
+                {"options",
+                 {{"powerups", o.powerUps.value_or(true) ? "on" : "off"},
+                  {"weather", o.weather.value_or(0) == 1   ? "rain"
+                              : o.weather.value_or(0) == 2 ? "snow"
+                                                           : "normal"},
+                  {"endless", o.endless},
+                  {"max_minutes", o.maxMinutes},
+                  {"fault_speed", o.faultSpeed}}},
+                {"matches", o.matches},
+                {"decided", decided},
+                {"blue_wins", blueWins},
+                {"red_wins", redWins},
+                {"medians_of", "decided matches"},
+                {"median_match_seconds", orNull(median)},
+                {"p90_match_seconds", orNull(p90)},
+                {"goals_per_minute", perMinute},
+                {"goals", goals},
+                {"own_goal_share", orNull(ownShare)},
+                {"air_goal_share", orNull(airShare)},
+                {"header_goals", headerGoals},
+                {"outs", outs},
+                {"outs_per_match", outs / n},
+                {"head_stuns", stuns},
+                {"head_stuns_per_match", stuns / n},
+                {"falls_per_match", falls / n},
+                {"kickoff_first_touch_median_s", orNull(kickOff)},
+                {"kickoffs_touched", firstTouches.size()},
+                {"ball_above_1m_share", orNull(high1)},
+                {"ball_above_2m_share", orNull(high2)},
+                {"faults", faults},
+                {"first_fault", firstFault},
+                {"sim_speed", speed},
+                {"powerups_taken", taken},
+                {"powerup_kinds_taken", powerUpsTaken.size()},
+                {"results", std::move(results)}};
+    std::printf("%s\n", doc.dump(2).c_str());
   } else {
     std::printf(
-        "summary: %d matches, %d decided (blue %d, red %d), median %.1f s, p90 %.1f s, %.2f "
-        "goals/min, "
-        "%d outs, %d head stuns, %d faults, %.1f game s per wall s\n",
-        o.matches, decided, blueWins, redWins, median, p90, perMinute, outs, stuns, faults, speed);
-    for (const auto& [kind, n] : powerUpsTaken) std::printf("  taken %s: %d\n", kind.c_str(), n);
+        "summary: %d matches, %d decided (blue %d, red %d), median %s s, p90 %s s (of decided "
+        "matches), %.2f goals/min, own goals %s, air goals %s, %d headers, %.2f outs, %.2f head "
+        "stuns, %.2f falls a match, kick-off to first touch %s s (median), ball above 1 m %s of "
+        "play, above 2 m %s, %d faults, %.1f game s per wall s\n",
+        o.matches, decided, blueWins, redWins, text(median, "%.1f").c_str(),
+        text(p90, "%.1f").c_str(), perMinute, text(ownShare, "%.3f").c_str(),
+        text(airShare, "%.3f").c_str(), headerGoals, outs / n, stuns / n, falls / n,
+        text(kickOff, "%.2f").c_str(), text(high1, "%.4f").c_str(), text(high2, "%.4f").c_str(),
+        faults, speed);
+    for (const auto& [kind, count] : powerUpsTaken)
+      std::printf("  taken %s: %d\n", kind.c_str(), count);
   }
   return faults > 0 ? 1 : 0;
 }

@@ -3,13 +3,14 @@
 #include <optional>
 #include <string>
 
-namespace tv::sim {
+#include "app/sim_policies.h"
 
-enum class PolicyKind { Idle, Masher, Timed };
+namespace tv::sim {
 
 struct Options {
   std::string mode = "cpuvscpu";         // cpuvscpu, 1p or 2p
   PolicyKind policy = PolicyKind::Idle;  // how a human side plays
+  double beatSeconds = 0.5;              // the period of the beat policy
   int matches = 1;
   uint64_t seed = 1;
   double maxMinutes = 10.0;  // game time limit per match
@@ -21,8 +22,11 @@ struct Options {
   std::optional<int> weather;    // 0 normal, 1 rain, 2 snow, as the match-settings panel stores it
 };
 
-// Plays the matches and prints a line each and a summary; 0 when every match ran clean, 1 when
-// any faulted.
+// The policy as the command line names it: "idle", "beat:0.5", ...
+std::string policyName(const Options& options);
+
+// Plays the matches and prints a line each and a summary (or one JSON document holding both);
+// 0 when every match ran clean, 1 when any faulted.
 int playMatches(const Options& options);
 
 }  // namespace tv::sim

@@ -45,6 +45,7 @@ GameObject& buildBall(Scene& scene, const BallTuning& t) {
   bs.gkCritShootVector = t.gkCritShootVector;
   bs.strikerCritShootVector = t.strikerCritShootVector;
   bs.minBallZVelo = t.minBallZVelo;
+  bs.kafaPunchForce = t.kafaPunchForce;
   GameObject& shadow = scene.create("SoccerBallShadow");
   bs._ballShadow = &shadow;
   return ball;

@@ -51,6 +51,8 @@ BallTuning readBallTuning(const Entry& root) {
   t.strikerCritShootVector = start.value("strikerCritShootVector").vec3(within(0.0, 3.0));
   // Up to the ball's 12.5 speed cap: a floor above the cap could never be met.
   t.minBallZVelo = start.value("minBallZVelo").number(within(0.0, 12.5));
+  // Up to the cap as well: above it no ball could ever knock a player down.
+  t.kafaPunchForce = start.value("kafaPunchForce").number(within(0.0, 12.5));
   return t;
 }
 

@@ -25,7 +25,8 @@ struct BallTuning {
   bool externalEffectsStriker = false;
   Vec3 gkCritShootVector{0.0f};
   Vec3 strikerCritShootVector{0.0f};
-  float minBallZVelo = 5.5f;  // least speed along the pitch in midfield
+  float minBallZVelo = 5.5f;    // least speed along the pitch in midfield
+  float kafaPunchForce = 7.0f;  // speed along the pitch of a ball that knocks a head down
 };
 
 // Reads the ball file (assets/ball.json). Throws std::runtime_error naming the file, the entry and

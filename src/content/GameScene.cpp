@@ -72,7 +72,13 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
 
   GameObject& plugins = scene.create("PluginDeposu");
   plugins.addComponent<Player_AI>();
-  plugins.addComponent<Player_AI2>();  // plays blue computer against computer
+  auto& blue = plugins.addComponent<Player_AI2>();  // plays blue computer against computer
+  blue.pressSeconds = d.blueCpuPressSeconds;
+  blue.restSeconds = d.blueCpuRestSeconds;
+  blue.rearmSeconds = d.blueCpuRearmSeconds;
+  blue.otherKickOffWait = d.blueCpuOtherKickOffWait;
+  blue.ownKickOffWait = d.blueCpuOwnKickOffWait;
+  blue.normalPlayAfter = d.blueCpuNormalPlayAfter;
   plugins.addComponent<crowdControl>();
 
   GameObject& online = scene.create("Online Root");

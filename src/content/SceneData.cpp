@@ -48,6 +48,16 @@ SceneData readSceneData(const datafile::Entry& root) {
   d.pitchThickness = pitch.value("thickness").number(within(0.25, 20.0));
   // Grip for the feet to push off; Bullet's friction is a 0..2 scale like the ball's.
   d.pitchFriction = pitch.value("friction").number(within(0.0, 2.0));
+  const datafile::Entry blue = root["blueComputer"];
+  // Each a low..high window of game seconds: a press shorter than a frame never reaches the
+  // bodies, and past 10 s the computer stands still for most of a match.
+  d.blueCpuPressSeconds = blue.value("pressSeconds").window(within(0.02, 10.0));
+  d.blueCpuRestSeconds = blue.value("restSeconds").window(within(0.02, 10.0));
+  d.blueCpuRearmSeconds = blue.value("rearmSeconds").window(within(0.02, 10.0));
+  // The kick-off waits, up to the 10 s a kick-off could sensibly stand still.
+  d.blueCpuOtherKickOffWait = blue.value("otherKickOffWait").number(within(0.0, 10.0));
+  d.blueCpuOwnKickOffWait = blue.value("ownKickOffWait").number(within(0.0, 10.0));
+  d.blueCpuNormalPlayAfter = blue.value("normalPlayAfter").number(within(0.0, 10.0));
   return d;
 }
 

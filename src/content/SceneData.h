@@ -2,6 +2,8 @@
 // The values the game scene sets, read from assets/scene.json, and where the data files are.
 #include <filesystem>
 
+#include "platform/math.h"
+
 namespace tv {
 
 namespace datafile {
@@ -14,6 +16,13 @@ struct SceneData {
   float pitchHalfLength = 11.0f;
   float pitchThickness = 1.0f;
   float pitchFriction = 0.6f;
+  // Blue's computer player in computer-against-computer matches (Player_AI2's kick cycle).
+  Vec2 blueCpuPressSeconds{0.1f, 0.4f};
+  Vec2 blueCpuRestSeconds{1.0f, 2.5f};
+  Vec2 blueCpuRearmSeconds{0.4f, 1.0f};
+  float blueCpuOtherKickOffWait = 3.0f;
+  float blueCpuOwnKickOffWait = 2.2f;
+  float blueCpuNormalPlayAfter = 2.5f;
 };
 
 // The directory of the data files: $TRELVADO_ASSETS_DIR when set; else share/trelvado/assets

@@ -65,7 +65,7 @@ void Player_AI2::update() {
 }
 
 Routine Player_AI2::canKick2Changer() {
-  co_await WaitSeconds{cpu::randomSeconds(engine(), 0.4f, 1.0f)};
+  co_await WaitSeconds{cpu::randomSeconds(engine(), rearmSeconds.x, rearmSeconds.y)};
   canKick2 = true;
 }
 
@@ -78,13 +78,13 @@ Routine Player_AI2::kickFunc() {
   } else {
     holdSide(computerSide());
   }
-  co_await WaitSeconds{cpu::randomSeconds(engine(), 0.1f, 0.4f)};
+  co_await WaitSeconds{cpu::randomSeconds(engine(), pressSeconds.x, pressSeconds.y)};
   releaseSide(offline() ? CpuSide::Blue : computerSide());
   if (main().macBittimi) {
     releaseSide(CpuSide::Blue);
     releaseSide(CpuSide::Red);
   }
-  co_await WaitSeconds{cpu::randomSeconds(engine(), 1.0f, 2.5f)};
+  co_await WaitSeconds{cpu::randomSeconds(engine(), restSeconds.x, restSeconds.y)};
   canKick = true;
 }
 
@@ -101,9 +101,9 @@ Routine Player_AI2::startDelay(float) {
   logLine(main().sira_Red ? "True" : "False");
   stopRoutine("kickFunc");
   if (main().sira_Red) {
-    co_await WaitSeconds{3.0};
+    co_await WaitSeconds{otherKickOffWait};
   } else {
-    co_await WaitSeconds{2.2};
+    co_await WaitSeconds{ownKickOffWait};
     holdSide(CpuSide::Blue);
     co_await EndOfFrame{};
     releaseSide(CpuSide::Blue);
@@ -113,7 +113,7 @@ Routine Player_AI2::startDelay(float) {
   }
   if (main().cpuMode) {
     startRoutine("firstkickFunc", firstkickFunc());
-    co_await WaitSeconds{2.5};
+    co_await WaitSeconds{normalPlayAfter};
     startWaitFlag = false;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "cpu/CpuHands.h"
 #include "platform/component.h"
+#include "platform/math.h"
 
 namespace tv {
 
@@ -15,7 +16,16 @@ class MainScript;
 class Player_AI2 : public ComponentT<Player_AI2> {
  public:
   bool canJumpNow_ExternalFactor = true;  // nothing else writes it
-  PressObserver onPress;                  // sees every handler this controller calls
+  // The kick cycle's times in game seconds, each drawn between x and y; the scene sets them.
+  Vec2 pressSeconds{0.1f, 0.4f};  // how long a press is held
+  Vec2 restSeconds{1.0f, 2.5f};   // the rest after it
+  Vec2 rearmSeconds{0.4f, 1.0f};  // until a blue player near the ball can cut a rest short again
+  // The kick-off script's waits: before the first kick when red kicks off, before the taps when
+  // blue does, and from the first kick to normal play.
+  float otherKickOffWait = 3.0f;
+  float ownKickOffWait = 2.2f;
+  float normalPlayAfter = 2.5f;
+  PressObserver onPress;  // sees every handler this controller calls
 
   void start() override;
   void update() override;

@@ -1,0 +1,126 @@
+#include "app/sim_policies.h"
+
+#include <cmath>
+
+#include "platform/engine.h"
+#include "platform/physics3d.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "players/PlayerButtonControls.h"
+#include "players/PlayerController2.h"
+
+namespace tv::sim {
+
+namespace {
+
+// Where the skilled player wants the ball when the leg comes through: in front of the body,
+// about a leg's length ahead, low enough for a foot or a jumping head.
+constexpr float kMeetNear = 0.15f;
+constexpr float kMeetFar = 1.1f;
+constexpr float kMeetHigh = 1.6f;
+// Seconds from a press until the leg is out in front: half the 0.35 s swing for a ball at the
+// feet, longer for one in the air, which the jump has to climb to.
+constexpr float kLeadLow = 0.12f;
+constexpr float kLeadHigh = 0.3f;
+constexpr float kGravity = 9.81f;
+// Seconds from one chasing hop to the next: a hop lands and the body stands again in about this.
+constexpr double kStride = 0.7;
+
+bool ready(const GameObject& body) {
+  const auto& p = body.require<PlayerController2>();
+  return !p.isStunnedKafaPunch && (p.leftLegOnGround || p.rightLegOnGround);
+}
+
+bool upright(const GameObject& body) { return body.transform().up().y > 0.9f; }
+
+}  // namespace
+
+bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const GameObject& striker,
+                     double now) {
+  if (held_) return now - heldSince_ < holdFor_;  // hold through the swing, then let go
+  if (now < next_) return false;                  // back on the feet first
+  const float s = blue_ ? 1.0f : -1.0f;           // the side's attacking direction along z
+  const Vec3 b = ball.transform().position();
+  const Vec3 v = ball.require<Rigidbody>().velocity();
+  bool meet = false, high = false;
+  for (const GameObject* body : {&striker, &keeper}) {
+    if (!ready(*body)) continue;
+    const Vec3 p = body->transform().position();
+    const float lead = b.y > 0.8f ? kLeadHigh : kLeadLow;
+    const float ahead = s * (b.z + v.z * lead - p.z);
+    const float y = b.y + v.y * lead - 0.5f * kGravity * lead * lead;
+    // A body leaning back jumps backwards, away from the ball: wait for it to stand.
+    const bool leaningBack = s * body->transform().up().z < -0.3f;
+    if (ahead > kMeetNear && ahead < kMeetFar && y < kMeetHigh && !leaningBack) {
+      meet = true;
+      high = high || y > 0.6f;
+    }
+  }
+  if (!upright(striker)) return false;
+  if (!meet) {
+    // Nothing to meet yet: a ball ahead of the striker is chased in hops, one per stride.
+    const float behindBall = s * (b.z - striker.transform().position().z);
+    if (behindBall < kMeetFar || now - heldSince_ < kStride) return false;
+  }
+  heldSince_ = now;
+  // A ball on the grass is lifted by holding the whole swing; one in the air is met with a
+  // short jab and the body comes back sooner.
+  holdFor_ = high ? 0.2 : 0.35;
+  return true;
+}
+
+void Policy::frame(PlayerButtonControls& b, const GameObject& ball, const GameObject& keeper,
+                   const GameObject& striker) {
+  const double now = e_.clock().time();
+  bool want = held_;
+  switch (kind_) {
+    case PolicyKind::Idle:
+      want = false;
+      break;
+    case PolicyKind::Masher:
+      if (now >= next_) {
+        want = !held_;
+        next_ = now + e_.random().range(0.08f, 0.5f);
+      }
+      break;
+    case PolicyKind::Timed: {
+      // Press when the ball comes within reach of either player; let go after the swing.
+      const Vec3 bp = ball.transform().position();
+      auto near = [&](const GameObject& p) {
+        const Vec3 d = bp - p.transform().position();
+        return std::abs(d.z) < 1.4f && d.y < 2.2f;
+      };
+      if (!held_ && now >= next_ && (near(keeper) || near(striker))) {
+        want = true;
+        next_ = now + 0.35;
+      } else if (held_ && now >= next_) {
+        want = false;
+        next_ = now + 0.15;
+      }
+      break;
+    }
+    case PolicyKind::Beat:
+      // Never looks: held for the first half of every period.
+      want = std::fmod(now, beat_) < beat_ * 0.5;
+      break;
+    case PolicyKind::Skilled:
+      want = skilled(ball, keeper, striker, now);
+      if (held_ && !want) next_ = now + 0.25;  // let the bodies land and stand before the next
+      break;
+  }
+  if (want == held_) return;
+  held_ = want;
+  if (blue_) {
+    if (want)
+      b.twoplayersBlue_onebuttonmodeKickHold();
+    else
+      b.twoplayersBlue_onebuttonmodeKickRelease();
+  } else {
+    if (want)
+      b.twoplayersRed_onebuttonmodeKickHold();
+    else
+      b.twoplayersRed_onebuttonmodeKickRelease();
+  }
+}
+
+}  // namespace tv::sim
