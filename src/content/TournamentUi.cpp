@@ -118,7 +118,11 @@ void buildCupScreen(Scene& scene, GameObject& root, MainScript& main, MainMenuSc
     sprite(scene, base + "Icon", &b, {0, 60, 0}, {150, 150}, "iconCup")
         .getComponent<Sprite>()
         ->color = shade(cup.colour, 0.55f);
-    label(scene, base + "Title", &b, {0, -46, 0}, looks[i].title, 32);
+    // White words vanish on the amateur cup's light grey: a light button takes dark words.
+    const Vec4 bc = cup.buttonColour;
+    const bool light = 0.3f * bc.r + 0.59f * bc.g + 0.11f * bc.b > 0.6f;
+    label(scene, base + "Title", &b, {0, -46, 0}, looks[i].title, 32,
+          light ? Color(0.12f, 0.14f, 0.2f, 1.0f) : Color(1.0f));
     sprite(scene, base + "FeeCoin", &b, {-40, -100, 0}, {44, 44}, "gold1");
     label(scene, base + "Fee", &b, {20, -100, 0}, std::to_string(cup.fee).c_str(), 34, kGold);
     if (looks[i].needs) {
