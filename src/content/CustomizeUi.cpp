@@ -82,6 +82,12 @@ const Camera* activeCamera(const Scene& scene) {
 
 }  // namespace
 
+// While no figure shows (all through a match) there is nothing to keep in front of the camera.
+void PreviewStage::lateUpdate() {
+  for (GameObject* f : figures)
+    if (f && f->activeInHierarchy()) return place();
+}
+
 void PreviewStage::place() {
   const Camera* cam = activeCamera(scene());
   if (!cam) return;

@@ -32,7 +32,7 @@ class PreviewStage : public ComponentT<PreviewStage> {
   float turn = 25.0f;  // degrees the figure turns from facing the camera, to show its side
 
   void awake() override { place(); }
-  void lateUpdate() override { place(); }
+  void lateUpdate() override;
   void place();
 };
 

@@ -173,6 +173,20 @@ void readText(const std::string& text, const std::string& fileName,
   }
 }
 
+std::vector<int> numberedAmounts(const Entry& list, std::size_t count, const std::string& indexKey,
+                                 int first, Range value, const std::string& what) {
+  std::vector<int> out;
+  out.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const Entry item = list.item(k);
+    const double place = static_cast<double>(first) + static_cast<double>(k);
+    item[indexKey].integer(within(place, place));
+    if (!item.has("why")) item.fail("gives no reason for its " + what);
+    out.push_back(item["value"].integer(value));
+  }
+  return out;
+}
+
 void readFile(const std::filesystem::path& file, const std::function<void(const Entry&)>& reader) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(file.string() + ": cannot open the file");

@@ -79,6 +79,12 @@ class Entry {
   std::string path_;
 };
 
+// A list of amounts in order, each item naming its place under indexKey (first, first + 1, ...)
+// so one added or dropped in the middle shows at once, giving its "why", and holding a whole
+// number in the range as its "value"; what names the amount in the missing-reason message.
+std::vector<int> numberedAmounts(const Entry& list, std::size_t count, const std::string& indexKey,
+                                 int first, Range value, const std::string& what);
+
 // Parses text as the named file and runs a reader over its root entry. Empty, broken or
 // truncated text throws naming the file; so does anything the JSON library throws inside the
 // reader, so a reader's fault never escapes as another kind of exception.

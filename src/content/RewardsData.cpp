@@ -15,14 +15,8 @@ RewardsData readRewardsData(const Entry& root) {
   // A week or so fits the panel's row of days; more would not.
   const size_t n = list.count(1);
   if (n > 10) list.fail("holds " + std::to_string(n) + " days; the panel shows at most 10");
-  for (size_t k = 0; k < n; ++k) {
-    const Entry item = list.item(k);
-    const double day = static_cast<double>(k + 1);
-    item["day"].integer(within(day, day));  // each names its day, so a dropped one shows at once
-    if (!item.has("why")) item.fail("gives no reason for its prize");
-    // More than a million gold a day is a typo, not a prize.
-    d.daily.push_back(item["value"].integer(within(1.0, 1e6)));
-  }
+  // More than a million gold a day is a typo, not a prize.
+  d.daily = datafile::numberedAmounts(list, n, "day", 1, within(1.0, 1e6), "prize");
   // At least a minute, so it is a wait; at most a day, the daily prize's own rhythm.
   d.timedSeconds = root.value("timedSeconds").number(within(60.0, 86400.0));
   d.timedPrize = root.value("timedPrize").integer(within(1.0, 1e6));

@@ -16,15 +16,8 @@ ShopData readShopData(const Entry& root) {
   if (n != kShopFormCount)
     list.fail("holds " + std::to_string(n) + " prices; the shop sells " +
               std::to_string(kShopFormCount) + " forms");
-  for (size_t k = 0; k < n; ++k) {
-    const Entry item = list.item(k);
-    // Each entry names its form, so a price added or dropped in the middle shows at once.
-    const double form = static_cast<double>(k);
-    item["form"].integer(within(form, form));
-    if (!item.has("why")) item.fail("gives no reason for its price");
-    // A billion gold is beyond any wallet a player could fill: a larger price is a typo.
-    d.prices.push_back(item["value"].integer(within(0.0, 1e9)));
-  }
+  // A billion gold is beyond any wallet a player could fill: a larger price is a typo.
+  d.prices = datafile::numberedAmounts(list, n, "form", 0, within(0.0, 1e9), "price");
   return d;
 }
 

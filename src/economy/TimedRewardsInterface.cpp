@@ -45,7 +45,8 @@ void TimedRewardsInterface::onEnable() {
 
 void TimedRewardsInterface::update() {
   TimedRewards* r = rule();
-  if (!r || r->canClaim) return;
+  // The countdown text is written only while the panel shows it, as the daily one is.
+  if (!r || r->canClaim || !txtTimer || !txtTimer->activeInHierarchy()) return;
   if (Label* l = labelOf(txtTimer)) l->text = hoursMinutesSeconds(r->timer);
 }
 

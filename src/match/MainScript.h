@@ -175,6 +175,7 @@ class MainScript : public ComponentT<MainScript> {
   void rematchButtonFunction_InGame();
   void rematchButtonFunction_EndGame();
   void returnMenuinGame();
+  void leaveMatchForMenu();  // the common end of every way back to the menu
   void returnMenu_inGameWidgetsOutFunction();
   void backMenuafterWinGameButtonFunc();
   void resetAllVariablesForQuit();

@@ -134,6 +134,11 @@ void MainScript::returnMenuinGame() {
     prefs.set(keys::turnedMenuCount, prefs.get(keys::turnedMenuCount) + 1);
     gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
   }
+  leaveMatchForMenu();
+}
+
+// The menu back over the pitch, the in-match panels and layouts away, the match state cleared.
+void MainScript::leaveMatchForMenu() {
   uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.55f);
   returnMenu_inGameWidgetsOutFunction();
   allControlLayoutsOut();
@@ -152,10 +157,7 @@ void MainScript::returnMenu_inGameWidgetsOutFunction() {
 
 void MainScript::backMenuafterWinGameButtonFunc() {
   hideLater(ingamePanel);
-  uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.55f);
-  returnMenu_inGameWidgetsOutFunction();
-  allControlLayoutsOut();
-  resetAllVariablesForQuit();
+  leaveMatchForMenu();
   backButtonOutFunction();
   FixturClose();
 }

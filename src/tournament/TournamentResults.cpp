@@ -161,11 +161,8 @@ void MainScript::tournamentSureQuitCloseLEAVEGAME() {
     prefs.set(keys::turnedMenuCount, prefs.get(keys::turnedMenuCount) + 1);
   }
   gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
-  uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.55f);
-  returnMenu_inGameWidgetsOutFunction();
-  allControlLayoutsOut();
   // The tournament's keys stay: the match left counts as lost when the fixture is next drawn.
-  resetAllVariablesForQuit();
+  leaveMatchForMenu();
 }
 
 // ---- No restart ----
