@@ -39,7 +39,7 @@ std::shared_ptr<const AudioClip> makeLandingThud();
 std::vector<std::shared_ptr<const AudioClip>> makePunches(int count = 3);
 // A knock on the head: a hollow bonk.
 std::shared_ptr<const AudioClip> makeHeadPunch();
-// A springy boing for a bumper; no shipped pitch has bumpers, so nothing plays it yet.
+// A springy boing for a bumper: the older bodies' pitch plays it; no shipped scene builds it.
 std::shared_ptr<const AudioClip> makeBumper();
 
 // A shower of coins over a bright chord.

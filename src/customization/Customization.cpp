@@ -521,7 +521,7 @@ void Customization::powerUpButtonRight() { togglePowerUps(); }
 void Customization::powerUpButtonLeft() { togglePowerUps(); }
 void Customization::WeatherButtonRight() { stepWeather(1); }
 void Customization::WeatherButtonLeft() { stepWeather(-1); }
-// The background choice has no backgrounds to offer yet.
+// The background arrows change nothing: the match has one background.
 void Customization::backgroundButtonRight() {}
 void Customization::backgroundButtonLeft() {}
 
