@@ -14,7 +14,6 @@
 #include <thread>
 #include <utility>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include "app/cli_options.h"
@@ -298,6 +297,9 @@ void GameApp::activateGameScene() {
   load_->markActivated();
   inGame_ = true;
   game_->drawHook = [this] { draw(*game_); };
+  game_->drawPicture = [this](int width, int height, Image* out) {
+    return drawPicture(width, height, out);
+  };
   router_ = std::make_unique<PointerRouter>(game_->scene());
   // Phones have no keys to type with: a focused field brings up the keyboard on the canvas.
   auto& keyboard = game_->scene().create("OnScreenKeyboard").addComponent<OnScreenKeyboard>();
@@ -369,6 +371,24 @@ void GameApp::redraw() {
     draw(*game_);
   else if (loading_)
     draw(*loading_);
+}
+
+bool GameApp::drawPicture(int width, int height, Image* out) {
+  try {
+    RenderTarget picture(width, height);
+    picture.bind();
+    renderer_->drawScene(game_->scene(), game_->clock().interpolationAlpha(), {width, height});
+    *out = picture.read();
+  } catch (const std::exception& e) {
+    logLine(std::string("picture: ") + e.what());
+    *out = Image();
+  }
+  // The next frame draws where this one did.
+  if (target_)
+    target_->bind();
+  else
+    RenderTarget::bindScreen();
+  return !out->empty();
 }
 
 Image GameApp::capture() const {

@@ -86,6 +86,8 @@ class GameApp : public SceneLoader {
 
  private:
   void draw(Engine& engine);
+  // The game scene's 3D picture at that size, drawn offscreen (the share button's).
+  bool drawPicture(int width, int height, Image* out);
   void activateGameScene();
   void startMatchIfAsked();
   void handleWindowEvents(const WindowEvents& events);

@@ -91,10 +91,13 @@ void ballStart::fixedUpdate() {
   velocityIntoStep_ = v;
 }
 
+Vec3 ballStart::shadowSpot(Vec3 ball) {
+  return {ball.x - 0.65f * ball.y, 0.02f, ball.z - 0.65f * ball.y};
+}
+
 void ballStart::update() {
   const Vec3 p = transform().position();
-  if (_ballShadow)
-    _ballShadow->transform().setPosition({p.x - 0.65f * p.y, 0.02f, p.z - 0.65f * p.y});
+  if (_ballShadow) _ballShadow->transform().setPosition(shadowSpot(p));
   if (pmat) {
     const float vy = body().velocity().y;
     pmat->bounciness = (p.y > kHighBounceAbove && vy < 1.0f) ? kHighBounce : kLowBounce;

@@ -40,6 +40,8 @@ class ballStart : public ComponentT<ballStart> {
   Vec3 gkCritShootVector{0.0f};
   Vec3 strikerCritShootVector{0.0f};
   GameObject* _ballShadow = nullptr;
+  // Where the shadow of a ball there lies on the grass: cast along the sun, away from the camera.
+  static Vec3 shadowSpot(Vec3 ball);
   GameObject* blue1 = nullptr;
   GameObject* blue2 = nullptr;
   GameObject* red1 = nullptr;

@@ -12,6 +12,7 @@
 #include "content/Bodies.h"
 #include "content/BodyTuning.h"
 #include "content/Cameras.h"
+#include "content/Replay.h"
 #include "content/Countries.h"
 #include "content/CustomizeUi.h"
 #include "content/GameLoader.h"
@@ -162,6 +163,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMenuUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
+  buildGoalReplay(scene, data.scene, out);
   return out;
 }
 

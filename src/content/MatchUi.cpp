@@ -274,7 +274,8 @@ void buildMatchUi(Scene& scene, MainScript& main) {
          {kBlue, "SHARE"});
   end.setActive(false);
   main.endgamePanel = &end;
-  GameObject& replay = panel(scene, "everyplayPanel", &root, Vec3(0.0f), 0.0f);
+  // Shown by the goal sequence; its button waits off screen until the sequence slides it in.
+  GameObject& replay = panel(scene, "everyplayPanel", &root);
   button(scene, "replayButton", &replay, {1200, -250, 0}, {120, 120}, "MainObj", "watchGoal",
          {kDark, nullptr, 0, "iconReplay"});
   replay.setActive(false);

@@ -58,6 +58,15 @@ SceneData readSceneData(const datafile::Entry& root) {
   d.blueCpuOtherKickOffWait = blue.value("otherKickOffWait").number(within(0.0, 10.0));
   d.blueCpuOwnKickOffWait = blue.value("ownKickOffWait").number(within(0.0, 10.0));
   d.blueCpuNormalPlayAfter = blue.value("normalPlayAfter").number(within(0.0, 10.0));
+  const datafile::Entry replay = root["replay"];
+  // The kept play costs memory by the second (about 40 KB each); a minute is a typo guard.
+  d.replayRecordSeconds = replay.value("recordSeconds").number(within(1.0, 60.0));
+  // Lead and tail must fit in what is kept, or the goal itself would fall out of the replay.
+  d.replayLeadSeconds = replay.value("leadSeconds").number(within(0.1, d.replayRecordSeconds));
+  d.replayTailSeconds =
+      replay.value("tailSeconds").number(within(0.0, d.replayRecordSeconds - d.replayLeadSeconds));
+  // Slower than a tenth is a still picture; faster than real time is no replay.
+  d.replaySpeed = replay.value("speed").number(within(0.1, 1.0));
   return d;
 }
 

@@ -23,6 +23,11 @@ struct SceneData {
   float blueCpuOtherKickOffWait = 3.0f;
   float blueCpuOwnKickOffWait = 2.2f;
   float blueCpuNormalPlayAfter = 2.5f;
+  // The goal replay: seconds of play kept, shown before and after the goal, and its speed.
+  float replayRecordSeconds = 6.0f;
+  float replayLeadSeconds = 2.0f;
+  float replayTailSeconds = 1.0f;
+  float replaySpeed = 0.5f;
 };
 
 // The directory of the data files: $TRELVADO_ASSETS_DIR when set; else share/trelvado/assets

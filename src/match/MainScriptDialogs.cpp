@@ -11,6 +11,8 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "presentation/GoalReplay.h"
+#include "presentation/GoalShare.h"
 
 namespace tv {
 
@@ -135,10 +137,12 @@ void MainScript::netProblemBackToMenu() {
   returnMenuinGame();  // brings the time scale back as it leaves
 }
 
-// The replay and share buttons have no action of their own.
-void MainScript::watchGoal() {}
+// The replay button of the goal sequence plays the goal back; the end panel's share button saves
+// a picture of the deciding goal. Both live on the scene object "GoalReplay".
+void MainScript::watchGoal() { scene().require("GoalReplay").require<GoalReplay>().play(); }
+// The menu's replay gallery has no desktop counterpart: nothing binds it.
 void MainScript::openEveryPlay() {}
-void MainScript::faceShare() {}
+void MainScript::faceShare() { scene().require("GoalReplay").require<GoalShare>().faceShare(); }
 
 bool MainScript::invoke(std::string_view op) {
   if (invokeTournament(op)) return true;

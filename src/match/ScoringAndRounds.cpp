@@ -14,6 +14,7 @@
 #include "powerups/powerUps_.h"
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
+#include "presentation/GoalReplay.h"
 #include "presentation/effectControllerBall.h"
 
 namespace tv {
@@ -72,6 +73,9 @@ Routine MainScript::goalSequence(bool red) {
 
   int& score = red ? redTeamScore : blueTeamScore;
   const bool deciding = score + 1 == goalThreshold;
+  // The replay marks the goal's moment: the step the ball went in, and for a picture the deciding
+  // one.
+  scene().requireIncludingInactive("GoalReplay").require<GoalReplay>().goalScored(red, deciding);
   auto* ballFx = &scene().requireWithTag("effectSourceBall").require<effectControllerBall>();
   if (!endlessMode) {
     for (int i = 0; i < 5; ++i) ballFx->PlayBasket();  // five overlapping goal sounds

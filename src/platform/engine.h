@@ -21,6 +21,7 @@ class TweenEngine;
 class Prefs;
 class AudioBackend;
 class WallClock;
+struct Image;
 
 // DesktopAuthoring: a development run on the desktop (the game's authoring switch selects it).
 enum class RuntimePlatform { Desktop, Android, IPhone, DesktopAuthoring };
@@ -63,6 +64,9 @@ class Engine {
 
   // Called between late update and the end-of-frame routines; the window draws here.
   std::function<void()> drawHook;
+  // Draws the 3D scene as it stands into a picture of that size, away from the screen; false
+  // when it cannot. A window with a graphics device sets it; headless runs have none.
+  std::function<bool(int width, int height, Image* out)> drawPicture;
 
   // Services the game asks of the platform.
   int targetFrameRate = -1;

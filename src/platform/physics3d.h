@@ -66,6 +66,12 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
   bool useGravity = true;
   float maxAngularVelocity = 7.0f;  // rad/s; the magnitude is clamped after each step
   bool interpolate = false;         // renderPosition/renderRotation blend the last two steps
+  // While set, drawing places the object at the shown pose instead of its own; physics and every
+  // reader of the pose keep the live one (a replay shows recorded poses over a match standing
+  // still).
+  bool showPose = false;
+  Vec3 shownPosition{0.0f};
+  Quat shownRotation = identityQuat();
   bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;  // world axes
   bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;  // world axes
   bool continuousCollision = false;  // swept tests for a small fast body

@@ -1,7 +1,6 @@
 #include "platform/prefs.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/user_dirs.h"
 
 namespace tv {
 
@@ -568,19 +568,7 @@ std::filesystem::path dataDirectory() {
   if (const char* xdg = env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / "trelvado";
   }
-  fs::path home;
-  if (const char* h = env("HOME"); h && fs::path(h).is_absolute()) {
-    home = h;
-  } else {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
-      home = found->pw_dir;
-    }
-  }
+  const fs::path home = homeDirectory();
   if (home.empty()) return {};
   return home / ".local" / "share" / "trelvado";
 }

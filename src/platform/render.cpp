@@ -226,6 +226,10 @@ Mat4 renderMatrix(const GameObject& object, float alpha) {
   const Transform& t = object.transform();
   Mat4 m(1.0f);
   const auto* rb = object.getComponent<Rigidbody>();
+  if (rb && rb->showPose) {
+    m = glm::translate(Mat4(1.0f), rb->shownPosition) * glm::mat4_cast(rb->shownRotation);
+    return glm::scale(m, t.lossyScale());
+  }
   if (rb && rb->interpolate && rb->inWorld()) {
     m = glm::translate(Mat4(1.0f), rb->renderPosition(alpha)) *
         glm::mat4_cast(rb->renderRotation(alpha));

@@ -39,20 +39,23 @@ bool FPSDisplay::target(Target* out) const {
     return true;
   }
   if (camId == "SideCam1") {
-    // A touchline camera at head height that runs along with the ball, a little behind it on
-    // the side that attacks, and turns to face it.
     const Vec3 ball = soccerBall ? soccerBall->transform().position() : Vec3(0.0f);
-    const float lead = red && !blue ? 1.5f : -1.5f;
-    const float z = std::clamp(ball.z + lead, -7.0f, 7.0f);
-    const Vec3 pos(8.5f, 3.4f, z);
-    const Vec3 to =
-        Vec3(0.0f, std::max(ball.y * 0.5f, 0.5f), std::clamp(ball.z, -9.0f, 9.0f)) - pos;
-    const float yaw = std::atan2(to.x, to.z) * kRad2Deg;
-    const float tilt = -std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * kRad2Deg;
-    *out = {pos, {tilt, yaw, 0.0f}, rate};
+    *out = touchlineTarget(ball, red && !blue, rate);
     return true;
   }
   return false;
+}
+
+// A touchline camera at head height that runs along with the ball, a little behind it on the side
+// that attacks, and turns to face it.
+FPSDisplay::Target FPSDisplay::touchlineTarget(Vec3 ball, bool redAttacks, float rate) {
+  const float lead = redAttacks ? 1.5f : -1.5f;
+  const float z = std::clamp(ball.z + lead, -7.0f, 7.0f);
+  const Vec3 pos(8.5f, 3.4f, z);
+  const Vec3 to = Vec3(0.0f, std::max(ball.y * 0.5f, 0.5f), std::clamp(ball.z, -9.0f, 9.0f)) - pos;
+  const float yaw = std::atan2(to.x, to.z) * kRad2Deg;
+  const float tilt = -std::atan2(to.y, std::sqrt(to.x * to.x + to.z * to.z)) * kRad2Deg;
+  return {pos, {tilt, yaw, 0.0f}, rate};
 }
 
 void FPSDisplay::update() {

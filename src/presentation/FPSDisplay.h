@@ -45,6 +45,8 @@ class FPSDisplay : public ComponentT<FPSDisplay> {
   };
   // Where this camera's kind wants to be now; false for a kind that stays where it was put.
   bool target(Target* out) const;
+  // The touchline camera's place and view for a ball there ("SideCam1", and the goal replay's).
+  static Target touchlineTarget(Vec3 ball, bool redAttacks, float rate);
 };
 
 }  // namespace tv

@@ -162,6 +162,8 @@ RenderTarget::~RenderTarget() {
 
 void RenderTarget::bind() { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
 
+void RenderTarget::bindScreen() { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
+
 Image RenderTarget::read() const {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   return readPixels(width_, height_);

@@ -26,6 +26,8 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
   void bind();
+  // Back to drawing on the window.
+  static void bindScreen();
   int width() const { return width_; }
   int height() const { return height_; }
   // The pixels, rows from the top.

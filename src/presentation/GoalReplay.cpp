@@ -1,0 +1,185 @@
+#include "presentation/GoalReplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ball/ballStart.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/physics3d.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "presentation/FPSDisplay.h"
+
+namespace tv {
+
+namespace {
+constexpr float kCameraRate = 3.0f;  // the replay camera follows the ball a little behind it
+}
+
+void GoalReplay::start() {
+  const auto steps = static_cast<std::size_t>(
+      std::ceil(recordSeconds / engine().clock().fixedDeltaTime() - 1e-6) + 1);
+  buffer_.allocate(bodies.size(), steps);
+  shown_.assign(bodies.size(), RecordedPose{});
+  deciding_.assign(bodies.size(), RecordedPose{});
+  heldBackEnabled_.assign(heldBack.size(), true);
+}
+
+bool GoalReplay::invoke(std::string_view operation) {
+  return invokeFrom<GoalReplay>(*this, operation, {{"skipReplay", &GoalReplay::skipReplay}});
+}
+
+void GoalReplay::fixedUpdate() { recordStep(); }
+
+void GoalReplay::recordStep() {
+  const double now = engine().clock().time();
+  RecordedPose* slot = buffer_.push(now);
+  if (!slot) return;
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    slot[i] = {bodies[i]->position(), bodies[i]->rotation()};
+  if (!goalPending_) return;
+  // The trigger reported the goal after the last step: this pose is the first with the ball in.
+  goalPending_ = false;
+  goalTime_ = now;
+  if (pendingDeciding_) {
+    std::copy(slot, slot + bodies.size(), deciding_.begin());
+    decidingRecorded_ = true;
+    decidingSideRed_ = redScored_;
+    ++decidingCount_;
+  }
+}
+
+void GoalReplay::goalScored(bool redScored, bool deciding) {
+  goalPending_ = true;
+  pendingDeciding_ = deciding;
+  redScored_ = redScored;
+}
+
+bool GoalReplay::play() {
+  // A goal whose step is not recorded yet has nothing to show for another step.
+  if (playing_ || goalPending_ || goalTime_ < 0.0 || buffer_.size() < 2) return false;
+  from_ = std::max(goalTime_ - leadSeconds, buffer_.oldestTime());
+  to_ = std::min(goalTime_ + tailSeconds, buffer_.newestTime());
+  if (to_ <= from_) return false;
+  playing_ = true;
+  shownTime_ = from_;
+
+  // The match stands still: no physics step and no game-time wait until the replay ends.
+  Clock& clock = engine().clock();
+  savedTimeScale_ = clock.timeScale();
+  clock.setTimeScale(0.0f);
+  for (std::size_t i = 0; i < heldBack.size(); ++i) {
+    heldBackEnabled_[i] = heldBack[i]->enabled();
+    heldBack[i]->setEnabled(false);
+  }
+  if (auto* w = matchUi ? matchUi->getComponent<Widget>() : nullptr) {
+    savedUiAlpha_ = w->alpha;
+    w->alpha = 0.0f;  // out of sight, and no button under it takes a press
+  }
+  if (replayPanel) {
+    replayPanel->setActive(true);
+    if (auto* w = replayPanel->getComponent<Widget>()) w->alpha = 0.0f;
+    engine().tweens().uiAlpha(*replayPanel, 1.0f, 0.15f);
+  }
+  buffer_.sample(shownTime_, shown_.data());
+  show(shown_.data(), redScored_, true, 0.0f);
+  logLine("goal replay: " + std::to_string(to_ - from_) + " s of play at " +
+          std::to_string(speed) + " speed");
+  return true;
+}
+
+void GoalReplay::update() {
+  if (!playing_) return;
+  if (engine().input().getKeyDown(Key::Escape)) {
+    skipReplay();  // the back key skips, as the button does
+    return;
+  }
+  const float dt = engine().clock().unscaledDeltaTime() * speed;
+  shownTime_ = std::min(shownTime_ + dt, to_);
+  buffer_.sample(shownTime_, shown_.data());
+  show(shown_.data(), redScored_, false, dt);
+  if (progressBar) {
+    const float share = static_cast<float>((shownTime_ - from_) / (to_ - from_));
+    if (auto* w = progressBar->getComponent<Widget>()) {
+      w->size.x = progressWidth * share;
+      progressBar->transform().setLocalPosition(
+          {(share - 1.0f) * progressWidth * 0.5f, progressBar->transform().localPosition().y, 0});
+    }
+  }
+  if (shownTime_ >= to_) finish();
+}
+
+void GoalReplay::lateUpdate() {
+  // The ball's own rules put its shadow under the live ball each frame; put it back under the
+  // replayed one before the frame is drawn.
+  if (playing_ && ballShadow && !bodies.empty())
+    ballShadow->transform().setPosition(ballStart::shadowSpot(shown_[0].position));
+}
+
+void GoalReplay::skipReplay() {
+  if (playing_) finish();
+}
+
+void GoalReplay::finish() {
+  playing_ = false;
+  showLivePoses();
+  if (replayPanel) replayPanel->setActive(false);
+  if (auto* w = matchUi ? matchUi->getComponent<Widget>() : nullptr) w->alpha = savedUiAlpha_;
+  for (std::size_t i = 0; i < heldBack.size(); ++i) heldBack[i]->setEnabled(heldBackEnabled_[i]);
+  engine().clock().setTimeScale(savedTimeScale_);
+  logLine("goal replay: the match goes on");
+}
+
+void GoalReplay::show(const RecordedPose* poses, bool redSide, bool snapCamera, float dt) {
+  if (!showing_ && ballShadow) savedShadowPosition_ = ballShadow->transform().position();
+  showing_ = true;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i]->showPose = true;
+    bodies[i]->shownPosition = poses[i].position;
+    bodies[i]->shownRotation = poses[i].rotation;
+  }
+  if (ballShadow && !bodies.empty())
+    ballShadow->transform().setPosition(ballStart::shadowSpot(poses[0].position));
+  if (!bodies.empty()) aimCamera(poses[0].position, redSide, snapCamera, dt);
+}
+
+void GoalReplay::aimCamera(Vec3 ball, bool redSide, bool snap, float dt) {
+  if (!replayCamera) return;
+  if (auto* cam = replayCamera->getComponent<Camera>()) cam->setEnabled(true);
+  const FPSDisplay::Target t = FPSDisplay::touchlineTarget(ball, redSide, kCameraRate);
+  Transform& tr = replayCamera->transform();
+  const Quat to = quatFromEuler(t.euler);
+  if (snap) {
+    tr.setPosition(t.position);
+    tr.setRotation(to);
+    return;
+  }
+  const float k = std::clamp(dt * t.rate, 0.0f, 1.0f);
+  const Vec3 p = tr.position();
+  tr.setPosition(p + (t.position - p) * k);
+  Quat from = tr.rotation();
+  Quat target = to;
+  if (glm::dot(from, target) < 0.0f) target = -target;  // the short way round
+  tr.setRotation(glm::normalize(from * (1.0f - k) + target * k));
+}
+
+void GoalReplay::showLivePoses() {
+  for (Rigidbody* rb : bodies) rb->showPose = false;
+  if (replayCamera)
+    if (auto* cam = replayCamera->getComponent<Camera>()) cam->setEnabled(false);
+  if (showing_ && ballShadow) ballShadow->transform().setPosition(savedShadowPosition_);
+  showing_ = false;
+}
+
+bool GoalReplay::showDecidingMoment() {
+  if (!decidingRecorded_) return false;
+  show(deciding_.data(), decidingSideRed_, true, 0.0f);
+  return true;
+}
+
+}  // namespace tv
