@@ -29,7 +29,8 @@ const char* const kUsage =
     "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed|skilled|beat:S] "
     "[--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
-    "                    [--powerups on|off] [--weather normal|rain|snow] [--json] [--trace]\n"
+    "                    [--powerups on|off] [--weather normal|rain|snow] [--replays on|off]\n"
+    "                    [--json] [--trace]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
@@ -46,6 +47,9 @@ const char* const kUsage =
     "                   (default on, as a new player's game has it)\n"
     "  --weather        the weather match option, as the match-settings panel sets it\n"
     "                   (default normal)\n"
+    "  --replays        on: the replays setting on, and the replay button pressed at every goal\n"
+    "                   and watched to its end; a replay that moves the match is a fault\n"
+    "                   (default off)\n"
     "  --seed S         seed, a whole number from 0 (default 1)\n"
     "  --json           one JSON document instead of text: the options, the summary and\n"
     "                   each match's results (with --trace, its goals too)\n"
@@ -150,6 +154,10 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       int i = 0;
       ok = args.choice(arg, {"normal", "rain", "snow"}, &i);
       if (ok) c.matches.weather = i;
+    } else if (arg == "--replays") {
+      int i = 0;
+      ok = args.choice(arg, {"on", "off"}, &i);
+      if (ok) c.matches.replays = i == 0;
     } else if (arg == "--fault-speed") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
     } else if (arg == "--mode") {
@@ -176,6 +184,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--max-minutes", false, false, true}, {"--endless", false, false, true},
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
       {"--powerups", false, false, true},    {"--weather", false, false, true},
+      {"--replays", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;

@@ -26,7 +26,9 @@
 #include "platform/scene.h"
 #include "players/PlayerButtonControls.h"
 #include "players/PlayerController2.h"
+#include "platform/ui.h"
 #include "powerups/powerUps_.h"
+#include "presentation/GoalReplay.h"
 
 namespace tv::sim {
 
@@ -43,8 +45,30 @@ struct MatchResult {
   int faults = 0;
   std::string firstFault;
   std::map<std::string, int> powerUpsTaken;  // kind name -> pick-ups the ball took
+  int replays = 0;                           // goal replays watched to their end
   MatchMeasures measures;
 };
+
+// What physics holds of a body, compared bit for bit around a replay.
+struct BodyPose {
+  Vec3 position, velocity, angularVelocity;
+  Quat rotation;
+  bool operator==(const BodyPose&) const = default;
+};
+
+std::vector<BodyPose> posesOf(const std::vector<Rigidbody*>& bodies) {
+  std::vector<BodyPose> out;
+  out.reserve(bodies.size());
+  for (const Rigidbody* rb : bodies)
+    out.push_back({rb->position(), rb->velocity(), rb->angularVelocity(), rb->rotation()});
+  return out;
+}
+
+bool canPress(Scene& scene, std::string_view name) {
+  GameObject* o = scene.find(name);
+  const Button* b = o ? o->getComponent<Button>() : nullptr;
+  return b && b->canPress();
+}
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -59,6 +83,7 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   MainScript& main = built.mainObj->require<MainScript>();
   engine.runSeconds(0.3);  // start-up and the stored settings
   if (o.endless && !main.endlessMode) main.endlessToggleFunction();
+  if (o.replays && !main.replayMode) main.replaysToggleFunction();
   engine.runFrames(1);
   // As the match-settings screen leaves them: the stored options, which the launch applies.
   if (o.powerUps) engine.prefs().set(keys::powerUpStatus_, *o.powerUps ? 0 : 1);
@@ -89,6 +114,10 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   Rigidbody& ballBody = built.ball->require<Rigidbody>();
   const ballStart& ballRules = built.ball->require<ballStart>();
   MatchWatch watch(engine, built);
+  GoalReplay& replay = engine.scene().require("GoalReplay").require<GoalReplay>();
+  std::vector<Rigidbody*> everyBody = replay.bodies;
+  std::vector<BodyPose> beforeReplay;
+  double replayedGoal = -1.0, replayGameTime = 0.0;
 
   const double start = engine.clock().time();
   const double limit = o.maxMinutes * 60.0;
@@ -97,6 +126,28 @@ MatchResult playOne(const Options& o, uint64_t seed) {
     if (r.faults++ == 0) r.firstFault = what;
   };
   while (!main.gameEndFlag && engine.clock().time() - start < limit) {
+    if (o.replays) {
+      // A second of play after the goal, while the button is in: press it, as a player would.
+      if (!replay.playing() && replay.goalTime() > replayedGoal && main.goalWidgetEnable &&
+          engine.clock().time() >= replay.goalTime() + 1.0 &&
+          canPress(engine.scene(), "replayButton")) {
+        replayedGoal = replay.goalTime();
+        beforeReplay = posesOf(everyBody);
+        replayGameTime = engine.clock().time();
+        pressButton(engine.scene(), "replayButton");
+        if (!replay.playing()) fault("the replay button did not play the goal");
+      }
+      if (replay.playing()) {
+        engine.frame(Engine::kHeadlessFrame);  // no presses reach a match standing still
+        if (!replay.playing()) {
+          ++r.replays;
+          if (posesOf(everyBody) != beforeReplay || engine.clock().time() != replayGameTime)
+            fault("the replay moved the match");
+        }
+        if (r.faults > 0) break;
+        continue;
+      }
+    }
     for (size_t i = 0; i < humans.size(); ++i)
       humans[i].frame(buttons, *built.ball, i == 0 ? b1 : r1, i == 0 ? b2 : r2);
     engine.frame(Engine::kHeadlessFrame);
@@ -228,6 +279,7 @@ int playMatches(const Options& o) {
   std::vector<double> lengths, firstTouches;
   int decided = 0, blueWins = 0, redWins = 0, faults = 0;
   int goals = 0, ownGoals = 0, airGoals = 0, headerGoals = 0, outs = 0, stuns = 0, falls = 0;
+  int replays = 0;
   long playFrames = 0, above1m = 0, above2m = 0;
   std::map<std::string, int> powerUpsTaken;
   double gameSeconds = 0.0;
@@ -262,6 +314,7 @@ int playMatches(const Options& o) {
                     {"ball_above_1m_frames", m.above1mFrames},
                     {"ball_above_2m_frames", m.above2mFrames},
                     {"powerups_taken", r.powerUpsTaken},
+                    {"replays_watched", r.replays},
                     {"faults", r.faults},
                     {"first_fault", r.faults ? Json(r.firstFault) : Json(nullptr)}};
       if (o.trace) {
@@ -289,6 +342,7 @@ int playMatches(const Options& o) {
     if (r.faults > 0 && faults == 0)
       firstFault = "match " + std::to_string(i + 1) + ": " + r.firstFault;
     faults += r.faults;
+    replays += r.replays;
     goals += static_cast<int>(m.goals.size());
     ownGoals += own;
     airGoals += air;
@@ -324,6 +378,7 @@ int playMatches(const Options& o) {
                               : o.weather.value_or(0) == 2 ? "snow"
                                                            : "normal"},
                   {"endless", o.endless},
+                  {"replays", o.replays ? "on" : "off"},
                   {"max_minutes", o.maxMinutes},
                   {"fault_speed", o.faultSpeed}}},
                 {"matches", o.matches},
@@ -347,6 +402,7 @@ int playMatches(const Options& o) {
                 {"kickoffs_touched", firstTouches.size()},
                 {"ball_above_1m_share", orNull(high1)},
                 {"ball_above_2m_share", orNull(high2)},
+                {"replays_watched", replays},
                 {"faults", faults},
                 {"first_fault", firstFault},
                 {"sim_speed", speed},
@@ -359,12 +415,12 @@ int playMatches(const Options& o) {
         "summary: %d matches, %d decided (blue %d, red %d), median %s s, p90 %s s (of decided "
         "matches), %.2f goals/min, own goals %s, air goals %s, %d headers, %.2f outs, %.2f head "
         "stuns, %.2f falls a match, kick-off to first touch %s s (median), ball above 1 m %s of "
-        "play, above 2 m %s, %d faults, %.1f game s per wall s\n",
+        "play, above 2 m %s, %d replays watched, %d faults, %.1f game s per wall s\n",
         o.matches, decided, blueWins, redWins, text(median, "%.1f").c_str(),
         text(p90, "%.1f").c_str(), perMinute, text(ownShare, "%.3f").c_str(),
         text(airShare, "%.3f").c_str(), headerGoals, outs / n, stuns / n, falls / n,
         text(kickOff, "%.2f").c_str(), text(high1, "%.4f").c_str(), text(high2, "%.4f").c_str(),
-        faults, speed);
+        replays, faults, speed);
     for (const auto& [kind, count] : powerUpsTaken)
       std::printf("  taken %s: %d\n", kind.c_str(), count);
   }

@@ -20,6 +20,7 @@ struct Options {
   double faultSpeed = 40.0;      // a body faster than this (m/s) counts as a fault
   std::optional<bool> powerUps;  // the match option; unset leaves it as the match starts it
   std::optional<int> weather;    // 0 normal, 1 rain, 2 snow, as the match-settings panel stores it
+  bool replays = false;          // the replay button pressed at every goal and watched through
 };
 
 // The policy as the command line names it: "idle", "beat:0.5", ...
