@@ -26,9 +26,7 @@ namespace {
 struct BodyState {
   Vec3 position, velocity, angularVelocity;
   Quat rotation;
-  bool operator==(const BodyState& o) const {
-    return std::memcmp(this, &o, sizeof *this) == 0;
-  }
+  bool operator==(const BodyState& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 
 class GoalReplayTest : public tv::testing::GameFixture {

@@ -51,6 +51,8 @@ TEST(WalkScript, ABadLineIsNamedByItsNumber) {
       {"wait -1\n", "line 1: wait wants seconds"},
       {"wait 2s\n", "line 1: wait wants seconds"},
       {"press a b\n", "line 1: one argument after \"press\""},
+      {"until a\n", "line 1: until wants a name and seconds"},
+      {"until a soon\n", "line 1: until wants seconds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -86,6 +88,7 @@ TEST_F(Walk, AFailedStepStopsTheWalkNamingItsLine) {
       // The pause button exists but is not on screen in the menu.
       {"press pauseButton\n", "line 1: no button \"pauseButton\""},
       {"shot /no/such/dir/x.png\n", "line 1: cannot write /no/such/dir/x.png"},
+      {"until blueCustPanel 0.5\n", "line 1: \"blueCustPanel\" did not show"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -93,6 +96,15 @@ TEST_F(Walk, AFailedStepStopsTheWalkNamingItsLine) {
     EXPECT_EQ(walker->error().rfind(c.message, 0), 0u) << walker->error();
   }
   EXPECT_FALSE(main->redCostimizeEnable);  // the walk stopped before the press after the failure
+}
+
+TEST_F(Walk, UntilGoesOnOnceTheObjectShows) {
+  launch();
+  const double start = engine.clock().time();
+  EXPECT_EQ(run("press onePlayerButton\nuntil blueCustPanel 5\nexpect blueCustPanel\n"),
+            ScriptWalker::State::Done)
+      << walker->error();
+  EXPECT_LT(engine.clock().time() - start, 1.0) << "it went on without waiting the whole limit";
 }
 
 TEST_F(Walk, WaitsCountGameTimeAndRealTimeWhilePaused) {

@@ -24,9 +24,9 @@
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "players/PlayerButtonControls.h"
 #include "players/PlayerController2.h"
-#include "platform/ui.h"
 #include "powerups/powerUps_.h"
 #include "presentation/GoalReplay.h"
 

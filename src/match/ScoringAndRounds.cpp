@@ -12,9 +12,9 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "powerups/powerUps_.h"
+#include "presentation/GoalReplay.h"
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
-#include "presentation/GoalReplay.h"
 #include "presentation/effectControllerBall.h"
 
 namespace tv {

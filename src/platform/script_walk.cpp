@@ -54,6 +54,12 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
       *error = says({where, "\"", verb, "\" needs an argument"});
       return false;
     }
+    // "until NAME SECONDS" alone takes two.
+    std::string limit;
+    if (verb == "until" && !(words >> limit)) {
+      *error = says({where, "until wants a name and seconds"});
+      return false;
+    }
     if (words >> extra) {
       *error = says({where, "one argument after \"", verb, "\", not \"", extra, "\" as well"});
       return false;
@@ -75,16 +81,17 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
         return false;
       }
       s.key = *k;
-    } else if (verb == "wait") {
-      s.kind = WalkStep::Kind::Wait;
+    } else if (verb == "wait" || verb == "until") {
+      s.kind = verb == "wait" ? WalkStep::Kind::Wait : WalkStep::Kind::Until;
+      const std::string& secs = verb == "wait" ? arg : limit;
       char* end = nullptr;
-      s.seconds = std::strtod(arg.c_str(), &end);
+      s.seconds = std::strtod(secs.c_str(), &end);
       if (!end || *end || !(s.seconds >= 0.0) || s.seconds > 3600.0) {
-        *error = says({where, "wait wants seconds from 0 to 3600, not \"", arg, "\""});
+        *error = says({where, verb, " wants seconds from 0 to 3600, not \"", secs, "\""});
         return false;
       }
     } else {
-      *error = says({where, "unknown step \"", verb, "\" (press, key, wait, shot, expect)"});
+      *error = says({where, "unknown step \"", verb, "\" (press, key, wait, until, shot, expect)"});
       return false;
     }
     out.push_back(std::move(s));
@@ -140,6 +147,7 @@ bool ScriptWalker::run(Engine& engine, const WalkStep& s) {
       log_.push_back(where + "wrote " + s.name);
       return true;
     case WalkStep::Kind::Wait:
+    case WalkStep::Kind::Until:
       return true;  // handled by step()
   }
   return true;
@@ -148,17 +156,28 @@ bool ScriptWalker::run(Engine& engine, const WalkStep& s) {
 ScriptWalker::State ScriptWalker::step(Engine& engine, double frameSeconds) {
   if (state_ != State::Running) return state_;
   if (waitLeft_ >= 0.0) {
+    const WalkStep& w = steps_[next_ - 1];
+    const bool arrived = w.kind == WalkStep::Kind::Until && shown(engine.scene(), w.name);
     // Game time, so a wait matches the game's own timings; while paused, real time moves on.
     const float scale = engine.clock().timeScale();
-    waitLeft_ -= scale > 0.0f ? frameSeconds * scale : frameSeconds;
-    if (waitLeft_ > 1e-9) return state_;
+    if (!arrived) waitLeft_ -= scale > 0.0f ? frameSeconds * scale : frameSeconds;
+    if (!arrived && waitLeft_ > 1e-9) return state_;
     waitLeft_ = -1.0;
+    if (w.kind == WalkStep::Kind::Until) {
+      const std::string where = "line " + std::to_string(w.line) + ": ";
+      if (!arrived) {
+        error_ = says({where, "\"", w.name, "\" did not show within the time given"});
+        return state_ = State::Failed;
+      }
+      log_.push_back(where + w.name + " is shown");
+    }
   }
   while (next_ < steps_.size()) {
     const WalkStep& s = steps_[next_++];
-    if (s.kind == WalkStep::Kind::Wait) {
+    if (s.kind == WalkStep::Kind::Wait || s.kind == WalkStep::Kind::Until) {
       waitLeft_ = s.seconds;
-      log_.push_back("line " + std::to_string(s.line) + ": wait " + s.name);
+      log_.push_back("line " + std::to_string(s.line) + ": " +
+                     (s.kind == WalkStep::Kind::Wait ? "wait " : "until ") + s.name);
       return state_;
     }
     if (!run(engine, s)) return state_ = State::Failed;

@@ -3,6 +3,7 @@
 //   press NAME      tap the button (or toggle) of that object name, as a touch would
 //   key KEY         tap a key: Escape, Enter, Space, Up, Down, Left, Right, a letter or a digit
 //   wait SECONDS    let that much game time pass (real time while the game is paused)
+//   until NAME S    wait until that object is shown, at most S seconds as a wait counts them
 //   shot FILE.png   write the picture on screen to that file
 //   expect NAME     fail unless that object is shown: active, and not faded out by any panel
 // "#" starts a comment; blank lines are skipped. A press that meets no pressable button fails
@@ -19,10 +20,10 @@ namespace tv {
 class Engine;
 
 struct WalkStep {
-  enum class Kind { Press, Key, Wait, Shot, Expect } kind = Kind::Wait;
+  enum class Kind { Press, Key, Wait, Until, Shot, Expect } kind = Kind::Wait;
   std::string name;  // object name, key name or file
   Key key = Key::Escape;
-  double seconds = 0.0;
+  double seconds = 0.0;  // a wait's, or the most an until waits
   int line = 0;
 };
 

@@ -88,8 +88,8 @@ bool GoalReplay::play() {
   }
   buffer_.sample(shownTime_, shown_.data());
   show(shown_.data(), redScored_, true, 0.0f);
-  logLine("goal replay: " + std::to_string(to_ - from_) + " s of play at " +
-          std::to_string(speed) + " speed");
+  logLine("goal replay: " + std::to_string(to_ - from_) + " s of play at " + std::to_string(speed) +
+          " speed");
   return true;
 }
 

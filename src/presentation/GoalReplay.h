@@ -20,7 +20,7 @@ class Rigidbody;
 class GoalReplay : public ComponentT<GoalReplay> {
  public:
   // Set by the scene.
-  std::vector<Rigidbody*> bodies;    // the ball first, then every part of the four bodies
+  std::vector<Rigidbody*> bodies;      // the ball first, then every part of the four bodies
   GameObject* replayCamera = nullptr;  // a camera of its own, switched on only for a replay
   GameObject* replayPanel = nullptr;   // "REPLAY", its progress bar and the skip button
   GameObject* progressBar = nullptr;   // grows across the bottom as the replay runs
