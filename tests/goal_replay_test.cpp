@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -22,11 +21,11 @@ using namespace tv;
 
 namespace {
 
-// Everything physics knows of a body, compared bit for bit.
+// Everything physics knows of a body: equal only when every component is.
 struct BodyState {
   Vec3 position, velocity, angularVelocity;
   Quat rotation;
-  bool operator==(const BodyState& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+  bool operator==(const BodyState&) const = default;
 };
 
 class GoalReplayTest : public tv::testing::GameFixture {

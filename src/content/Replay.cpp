@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "players/PlayerController2.h"
 #include "presentation/GoalReplay.h"
 #include "presentation/GoalShare.h"
 
@@ -63,6 +64,7 @@ void buildGoalReplay(Scene& scene, const SceneData& data, const GameScene& built
   for (GameObject* p : built.players)
     for (Rigidbody* rb : p->getComponentsInChildren<Rigidbody>(true)) replay.bodies.push_back(rb);
   replay.ballShadow = built.ball->require<ballStart>()._ballShadow;
+  for (GameObject* p : built.players) replay.players.push_back(&p->require<PlayerController2>());
   GameObject& plugins = scene.requireIncludingInactive("PluginDeposu");
   replay.heldBack = {&plugins.require<Player_AI>(), &plugins.require<Player_AI2>()};
   replay.matchUi = &scene.requireIncludingInactive("UI Root");

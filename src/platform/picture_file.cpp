@@ -60,7 +60,7 @@ fs::path writeNewPng(const Image& image, const fs::path& dir, const std::string&
     return {};
   }
   for (int n = 1; n <= kMaxNumber; ++n) {
-    const fs::path file = dir / (n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png");
+    fs::path file = dir / (n == 1 ? stem + ".png" : stem + "-" + std::to_string(n) + ".png");
     // O_EXCL: the name is ours only if this call made the file.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -44,6 +44,10 @@ void PlayerController2::balance_to_balance() {
     r->setVelocity(Vec3(v.x, v.y, -maxVelocity));
 }
 
+Vec3 PlayerController2::shadowSpot(Vec3 body, Vec3 follow) {
+  return {body.x - body.y - follow.x, 0.01f, body.z - body.y - follow.z};
+}
+
 void PlayerController2::update() {
   if (!r) return;
   if (centerOffMassChange) r->setCenterOfMass(centerOffMass_);
@@ -76,9 +80,8 @@ void PlayerController2::update() {
   }
 
   if (shadowFollowEnabled && shadowProjector) {
-    const Vec3 p = transform().position();
-    const Vec3 f = shadowProjectorFollowVector;
-    shadowProjector->transform().setPosition(Vec3(p.x - p.y - f.x, 0.01f, p.z - p.y - f.z));
+    shadowProjector->transform().setPosition(
+        shadowSpot(transform().position(), shadowProjectorFollowVector));
   }
 }
 

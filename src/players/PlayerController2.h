@@ -62,6 +62,8 @@ class PlayerController2 : public ComponentT<PlayerController2> {
   GameObject* shooterLeg = nullptr;  // the kicking lower leg, whose joint's twist limits are driven
   GameObject* shadowProjector = nullptr;
   Vec3 shadowProjectorFollowVector{0.0f};  // scene
+  // Where the shadow of a body there lies on the grass, kept `follow` behind it.
+  static Vec3 shadowSpot(Vec3 body, Vec3 follow);
   Vec3 centerOffMass_{0.0f};
   Rigidbody* r = nullptr;
   bool FriendlyFireTekme = true;

@@ -13,6 +13,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "players/PlayerController2.h"
 #include "presentation/FPSDisplay.h"
 
 namespace tv {
@@ -28,6 +29,13 @@ void GoalReplay::start() {
   shown_.assign(bodies.size(), RecordedPose{});
   deciding_.assign(bodies.size(), RecordedPose{});
   heldBackEnabled_.assign(heldBack.size(), true);
+  if (ballShadow) shadows_.push_back({ballShadow, 0, nullptr});
+  for (PlayerController2* pc : players) {
+    const auto* root = pc->gameObject().getComponent<Rigidbody>();
+    const auto at = std::find(bodies.begin(), bodies.end(), root);
+    if (at != bodies.end())
+      shadows_.push_back({nullptr, static_cast<std::size_t>(at - bodies.begin()), pc});
+  }
 }
 
 bool GoalReplay::invoke(std::string_view operation) {
@@ -115,10 +123,20 @@ void GoalReplay::update() {
 }
 
 void GoalReplay::lateUpdate() {
-  // The ball's own rules put its shadow under the live ball each frame; put it back under the
-  // replayed one before the frame is drawn.
-  if (playing_ && ballShadow && !bodies.empty())
-    ballShadow->transform().setPosition(ballStart::shadowSpot(shown_[0].position));
+  // The ball and the bodies put their shadows under their live poses each frame; put them back
+  // under the replayed ones before the frame is drawn.
+  if (playing_) placeShadows(shown_.data());
+}
+
+void GoalReplay::placeShadows(const RecordedPose* poses) {
+  for (Shadow& s : shadows_) {
+    if (s.owner) s.object = s.owner->shadowFollowEnabled ? s.owner->shadowProjector : nullptr;
+    if (!s.object) continue;
+    const Vec3 at = poses[s.body].position;
+    s.object->transform().setPosition(
+        s.owner ? PlayerController2::shadowSpot(at, s.owner->shadowProjectorFollowVector)
+                : ballStart::shadowSpot(at));
+  }
 }
 
 void GoalReplay::skipReplay() {
@@ -136,15 +154,19 @@ void GoalReplay::finish() {
 }
 
 void GoalReplay::show(const RecordedPose* poses, bool redSide, bool snapCamera, float dt) {
-  if (!showing_ && ballShadow) savedShadowPosition_ = ballShadow->transform().position();
+  if (!showing_) {
+    for (Shadow& s : shadows_) {
+      if (s.owner) s.object = s.owner->shadowFollowEnabled ? s.owner->shadowProjector : nullptr;
+      if (s.object) s.saved = s.object->transform().position();
+    }
+  }
   showing_ = true;
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     bodies[i]->showPose = true;
     bodies[i]->shownPosition = poses[i].position;
     bodies[i]->shownRotation = poses[i].rotation;
   }
-  if (ballShadow && !bodies.empty())
-    ballShadow->transform().setPosition(ballStart::shadowSpot(poses[0].position));
+  placeShadows(poses);
   if (!bodies.empty()) aimCamera(poses[0].position, redSide, snapCamera, dt);
 }
 
@@ -172,7 +194,9 @@ void GoalReplay::showLivePoses() {
   for (Rigidbody* rb : bodies) rb->showPose = false;
   if (replayCamera)
     if (auto* cam = replayCamera->getComponent<Camera>()) cam->setEnabled(false);
-  if (showing_ && ballShadow) ballShadow->transform().setPosition(savedShadowPosition_);
+  if (showing_)
+    for (const Shadow& s : shadows_)
+      if (s.object) s.object->transform().setPosition(s.saved);
   showing_ = false;
 }
 

@@ -16,22 +16,24 @@ namespace tv {
 
 class GameObject;
 class Rigidbody;
+class PlayerController2;
 
 class GoalReplay : public ComponentT<GoalReplay> {
  public:
   // Set by the scene.
-  std::vector<Rigidbody*> bodies;      // the ball first, then every part of the four bodies
-  GameObject* replayCamera = nullptr;  // a camera of its own, switched on only for a replay
-  GameObject* replayPanel = nullptr;   // "REPLAY", its progress bar and the skip button
-  GameObject* progressBar = nullptr;   // grows across the bottom as the replay runs
-  GameObject* matchUi = nullptr;       // the match's panels, out of sight during a replay
-  GameObject* ballShadow = nullptr;    // follows the replayed ball
-  std::vector<Component*> heldBack;    // the computer players: no presses while the match stands
-  float recordSeconds = 6.0f;          // how much play is kept
-  float leadSeconds = 2.0f;            // shown before the goal
-  float tailSeconds = 1.0f;            // shown after it
-  float speed = 0.5f;                  // replay seconds per real second
-  float progressWidth = 1280.0f;       // canvas width of the full progress bar
+  std::vector<Rigidbody*> bodies;           // the ball first, then every part of the four bodies
+  GameObject* replayCamera = nullptr;       // a camera of its own, switched on only for a replay
+  GameObject* replayPanel = nullptr;        // "REPLAY", its progress bar and the skip button
+  GameObject* progressBar = nullptr;        // grows across the bottom as the replay runs
+  GameObject* matchUi = nullptr;            // the match's panels, out of sight during a replay
+  GameObject* ballShadow = nullptr;         // follows the replayed ball
+  std::vector<PlayerController2*> players;  // their shadows follow the replayed bodies
+  std::vector<Component*> heldBack;  // the computer players: no presses while the match stands
+  float recordSeconds = 6.0f;        // how much play is kept
+  float leadSeconds = 2.0f;          // shown before the goal
+  float tailSeconds = 1.0f;          // shown after it
+  float speed = 0.5f;                // replay seconds per real second
+  float progressWidth = 1280.0f;     // canvas width of the full progress bar
 
   void start() override;
   void fixedUpdate() override;
@@ -72,6 +74,15 @@ class GoalReplay : public ComponentT<GoalReplay> {
   void show(const RecordedPose* poses, bool redSide, bool snapCamera, float dt);
   void aimCamera(Vec3 ball, bool redSide, bool snap, float dt);
   void finish();
+  // Shadows are objects of their own that their owners place each frame from the live poses.
+  struct Shadow {
+    GameObject* object = nullptr;
+    std::size_t body = 0;                // in `bodies`
+    PlayerController2* owner = nullptr;  // null: the ball's
+    Vec3 saved{0.0f};
+  };
+  void placeShadows(const RecordedPose* poses);
+  std::vector<Shadow> shadows_;
 
   ReplayBuffer buffer_;
   std::vector<RecordedPose> shown_;     // scratch for a blended step, allocated once
@@ -90,7 +101,6 @@ class GoalReplay : public ComponentT<GoalReplay> {
   float savedTimeScale_ = 1.0f;
   float savedUiAlpha_ = 1.0f;
   std::vector<bool> heldBackEnabled_;
-  Vec3 savedShadowPosition_{0.0f};
 };
 
 }  // namespace tv
