@@ -238,6 +238,7 @@ TEST_F(GoalReplayTest, NothingToShowBeforeAGoalAndNoButtonWithReplaysOff) {
 TEST(GoalReplayBuffer, KeepsTheLastStepsAndBlendsBetweenThem) {
   ReplayBuffer buffer;
   buffer.allocate(2, 4);
+  const size_t bytes = buffer.memoryBytes();
   EXPECT_EQ(buffer.push(0.0) != nullptr, true);
   for (int i = 1; i < 6; ++i) {
     RecordedPose* slot = buffer.push(i * 0.02);
@@ -245,6 +246,7 @@ TEST(GoalReplayBuffer, KeepsTheLastStepsAndBlendsBetweenThem) {
     slot[1].position = Vec3(0, static_cast<float>(i), 0);
   }
   ASSERT_EQ(buffer.size(), 4u);  // steps 2 to 5: the oldest made way
+  EXPECT_EQ(buffer.memoryBytes(), bytes) << "recording writes into what was allocated";
   EXPECT_NEAR(buffer.oldestTime(), 0.04, 1e-12);
   EXPECT_NEAR(buffer.newestTime(), 0.10, 1e-12);
   RecordedPose out[2];
