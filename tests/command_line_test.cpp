@@ -159,6 +159,7 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
           {{"--mode", "1p", "--policy", "beat:x"},
            "--policy beat:x: want beat:SECONDS with SECONDS from 0.04 to 60"},
           {{"--dump-scene", "--frames", "-1"}, "--frames -1: want a whole number of at least 0"},
+          {{"--replays", "maybe"}, "--replays maybe: want on or off"},
           {{"--fast"}, "--fast: unknown option"},
       });
 }
@@ -172,6 +173,7 @@ TEST(CommandLine, TheSimulatorRefusesOptionsThatDoNothingInTheChosenMode) {
                     {{"--dump-scene", "--json"}, "--json: not with --dump-scene"},
                     {{"--physics-check", "--matches", "4"}, "--matches: not with --physics-check"},
                     {{"--physics-check", "--trace"}, "--trace: not with --physics-check"},
+                    {{"--dump-scene", "--replays", "on"}, "--replays: not with --dump-scene"},
                     {{"--policy", "masher"}, "--policy: only with --mode 1p or 2p"},
                     {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
                 });
