@@ -8,6 +8,7 @@
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
+#include "content/AdvertUi.h"
 #include "content/Ball.h"
 #include "content/Bodies.h"
 #include "content/BodyTuning.h"
@@ -142,6 +143,7 @@ void buildSound(Scene& scene, MainScript& main) {
 
 GameScene buildGameScene(Engine& engine, const GameData& data) {
   Scene& scene = engine.scene();
+  scene.buildIndex = kGameSceneBuildIndex;
   GameScene out;
   buildPitch(scene, data.scene);
   buildGoals(scene);
@@ -162,6 +164,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMenuUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
+  buildAdvertUi(scene, data.ads, main);
   return out;
 }
 
