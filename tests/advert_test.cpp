@@ -178,6 +178,25 @@ TEST(Advert, EachVideoPaysOrNotByHowItEnded) {
   }
 }
 
+// The rewarded placement pays in the game scene only; what another placement reports changes
+// nothing.
+TEST(Advert, OnlyTheRewardedPlacementPaysAndOnlyInTheGameScene) {
+  Game g;
+  g.launch();
+  const int before = g.gold();
+  g.rec().reportComplete("Android_Interstitial", ShowCompletionState::Completed);
+  g.engine.runSeconds(2.5);
+  EXPECT_EQ(g.gold(), before);
+  EXPECT_EQ(g.rec().loads.size(), 1u);
+  g.engine.scene().buildIndex = 0;  // as if the loading scene were the one running
+  g.ads().ShowDailyReward_2xAd("");
+  ASSERT_TRUE(g.rec().finishShow(ShowCompletionState::Completed));
+  g.engine.runSeconds(2.5);
+  EXPECT_EQ(g.gold(), before);
+  EXPECT_EQ(g.engine.prefs().get(keys::dailyRewInPanelCloseTrigger), "");
+  EXPECT_EQ(g.rec().loads.size(), 2u) << "the next video loads all the same";
+}
+
 TEST(Advert, TheCountUpRisesEveryFifthOfASecondForTwoSecondsAndATenth) {
   Game g;
   g.launch();
@@ -355,6 +374,11 @@ TEST(AdvertLocal, WatchedToTheEndItPaysAndTheBackKeyAlwaysClosesIt) {
   g.engine.runSeconds(14.8);
   EXPECT_TRUE(g.shown("localAdvertScreen"));
   EXPECT_EQ(g.gold(), before);
+  // Its last card offers the advertised game; taking it opens the page and the advert plays on.
+  ASSERT_TRUE(pressButton(g.engine.scene(), "localAdvertGetButton"));
+  EXPECT_EQ(dynamic_cast<RecordingUrlOpener&>(g.engine.urlOpener()).opened,
+            std::vector<std::string>{kStoreWebLink});
+  EXPECT_TRUE(g.local->isShowing());
   g.engine.runSeconds(0.3 + 2.3);
   EXPECT_FALSE(g.shown("localAdvertScreen"));
   EXPECT_EQ(g.gold(), before + 120);

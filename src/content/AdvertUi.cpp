@@ -73,7 +73,7 @@ void buildLocalAdvert(Scene& scene, GameObject& root) {
   view.screen = &ad;
   // The advert itself takes every touch, so nothing beneath can be pressed through it.
   GameObject& body = button(scene, "localAdvertBody", &ad, Vec3(0.0f), kEverywhere, "localAdvert",
-                            "clickAdvert", {kDusk});
+                            "tapAdvert", {kDusk});
   body.getComponent<Button>()->cornerRadius = 0.0f;
   view.planks = gorge(scene, ad, "localAdvert", {800, 360}, 1.0f);
   view.heroFrom = -420.0f;
@@ -217,9 +217,13 @@ bool LocalAdvertView::invoke(std::string_view op) {
     if (ads) ads->skip();
     return true;
   }
-  if (op == "clickAdvert") {
+  if (op == "tapAdvert") {
     if (ads) ads->click();
-    openStorePage(engine());  // an advert's tap goes to the game's page, as networks do
+    return true;
+  }
+  if (op == "clickAdvert") {  // the end card's offer: the game's page
+    if (ads) ads->click();
+    openStorePage(engine());
     return true;
   }
   return false;
