@@ -48,8 +48,10 @@ Routine morvax_ads::adChecker() {
   Prefs& prefs = engine().prefs();
   const int skipsLeft = prefs.get(keys::adsShowd);
   if (skipsLeft == 0) {
+    // It belongs over the menu: not over a screen or a match the player already went on to.
     const MainScript& m = mainScriptOf(scene());
-    if (!m.dailyRewardOpenFlag && !matchRunning(m) && AdsUnitInGamePanel) {
+    const bool menuUp = m.MainMenuButtonsPanel_ && m.MainMenuButtonsPanel_->activeInHierarchy();
+    if (!m.dailyRewardOpenFlag && !matchRunning(m) && menuUp && AdsUnitInGamePanel) {
       AdsUnitInGamePanel->setActive(true);
       engine().tweens().uiAlpha(*AdsUnitInGamePanel, 1.0f, 0.75f);
     }
