@@ -407,6 +407,24 @@ TEST(AdvertLocal, AfterAMatchTheAdvertPlaysOverTheEndPanelAndTheRematchFollows) 
   EXPECT_FALSE(g.main->gameEndFlag);
 }
 
+TEST(AdvertLocal, LeavingAPausedMatchShowsOneAndTheMenuRunsAfterIt) {
+  LocalGame g;
+  MenuPlayer p = g.player();
+  p.playFrom("onePlayerButton");
+  g.pressBack();
+  g.engine.runSeconds(0.5);
+  ASSERT_TRUE(g.main->stoppedFlag);
+  p.press("menuButton", 0.5);
+  ASSERT_TRUE(g.local->isShowing());
+  g.pressBack();
+  g.engine.runSeconds(0.5);
+  EXPECT_FALSE(g.local->isShowing());
+  EXPECT_EQ(g.timeScale(), g.main->_timeScale);
+  EXPECT_FALSE(g.main->quitFlag);
+  p.press("onePlayerButton");
+  EXPECT_TRUE(g.obj("blueCustPanel").activeSelf());
+}
+
 // ---- The house advert ----
 
 struct HouseGame : Game {
