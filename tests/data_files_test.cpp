@@ -29,8 +29,8 @@ std::string readAll(const fs::path& file) {
 
 // A copy of the shipped data files to break one at a time.
 void copyAssets(const fs::path& to) {
-  for (const char* f :
-       {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json", "rewards.json"})
+  for (const char* f : {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json",
+                        "rewards.json", "ads.json"})
     fs::copy_file(assetsDir() / f, to / f);
 }
 
@@ -164,6 +164,16 @@ const std::vector<Broken>& brokenCopies() {
        [](json& j) { j["timedSeconds"]["value"] = 0; },
        {},
        {"timedSeconds = 0 is outside [60, 86400]"}},
+      {"a game identifier that is not seven digits",
+       "ads.json",
+       [](json& j) { j["androidGameId"]["value"] = "48172"; },
+       {},
+       {"androidGameId = \"48172\" is not seven decimal digits"}},
+      {"an advert that cannot be skipped before it ends",
+       "ads.json",
+       [](json& j) { j["skipAfterSeconds"]["value"] = 20; },
+       {},
+       {"skipAfterSeconds must be below advertSeconds"}},
   };
   return rows;
 }

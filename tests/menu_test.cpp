@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "ads/AdManager_RewardedVideo.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
+#include "platform/ads_recording.h"
 #include "platform/physics3d.h"
 #include "platform/script_walk.h"
 #include "platform/ui.h"
@@ -270,20 +270,20 @@ TEST_F(Menu, SettingsOpenFromTheMenuAndCloseByBackAndByItsButton) {
 
 TEST_F(Menu, TwoStartPressesWithinTheLockLaunchOneMatch) {
   launch();
-  auto& ads = *obj("MainObj").getComponent<AdManager_RewardedVideo>();
+  auto& ads = dynamic_cast<RecordingAds&>(engine.ads());
   walk("press onePlayerButton\nwait 0.3\npress _1playerStartButton\nwait 0.5\n");
-  const int before = ads.interstitialsRequested;
+  const int before = static_cast<int>(ads.loads.size());
   main->matchSettingsEnable = true;  // as if the panel were still open for the second press
   menu().StartAfterMatchSettings();
   engine.runSeconds(0.5);
   main->matchSettingsEnable = true;
   menu().StartAfterMatchSettings();
-  EXPECT_EQ(ads.interstitialsRequested, before + 1);
+  EXPECT_EQ(static_cast<int>(ads.loads.size()), before + 1);
   // A start press with the settings screen closed does nothing at all.
   engine.runSeconds(1.6);
   main->matchSettingsEnable = false;
   menu().StartAfterMatchSettings();
-  EXPECT_EQ(ads.interstitialsRequested, before + 1);
+  EXPECT_EQ(static_cast<int>(ads.loads.size()), before + 1);
 }
 
 TEST_F(Menu, TheBlueSideReadsThePlayersNameOrYouAndItsArrowsGoAfterFiveSeconds) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "ads/AdManager_RewardedVideo.h"
 #include "match/StoredKeys.h"
+#include "platform/ads_recording.h"
 #include "platform/audio.h"
 #include "platform/physics3d.h"
 #include "platform/ui.h"
@@ -15,7 +15,9 @@ namespace {
 class Scoring : public GameFixture {
  protected:
   RecordingAudioBackend& audio() { return dynamic_cast<RecordingAudioBackend&>(engine.audio()); }
-  AdManager_RewardedVideo& ads() { return *obj("MainObj").getComponent<AdManager_RewardedVideo>(); }
+  int advertsShown() {
+    return static_cast<int>(dynamic_cast<RecordingAds&>(engine.ads()).shows.size());
+  }
 
   void startMatch(bool onePlayer = true) {
     launch();
@@ -81,9 +83,9 @@ TEST_F(Scoring, TheThirdGoalEndsTheMatchOnce) {
   EXPECT_TRUE(main->macBittimi);
   ASSERT_TRUE(engine.runUntil([&] { return main->gameEndFlag; }, 10.0));
   EXPECT_EQ(engine.prefs().get(keys::playedGameCount), 1);
-  EXPECT_EQ(ads().interstitialsShown, 0);
+  EXPECT_EQ(advertsShown(), 0);
   engine.runSeconds(0.1);
-  EXPECT_EQ(ads().interstitialsShown, 1);
+  EXPECT_EQ(advertsShown(), 1);
   EXPECT_TRUE(obj("EndGamePanel").activeSelf());
   engine.runSeconds(1.2);
   EXPECT_NEAR(obj("RedWins").transform().localPosition().y, 178.0f, 1.0f);
@@ -237,7 +239,7 @@ TEST_F(Scoring, EndlessModeGoesOnPastThreeWithAnAdvertEverySeventhGoal) {
     ballInto("redGoalTrigger");
     ASSERT_EQ(main->blueTeamScore, goal);
     engine.runSeconds(3.7 / 0.75 + 0.3);
-    EXPECT_EQ(ads().interstitialsShown, goal / 7) << "after goal " << goal;
+    EXPECT_EQ(advertsShown(), goal / 7) << "after goal " << goal;
     engine.runSeconds(1.2);  // the goal gate opens 5 s after the trigger
   }
   EXPECT_FALSE(main->macBittimi);

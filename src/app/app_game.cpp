@@ -17,6 +17,7 @@
 #include <stb/stb_image_write.h>
 
 #include "app/cli_options.h"
+#include "content/AdsData.h"
 #include "content/CustomizeUi.h"
 #include "content/GameLoader.h"
 #include "content/LoadingSceneBuild.h"
@@ -24,6 +25,7 @@
 #include "content/Sprites.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
+#include "platform/ads_local.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/ui_draw.h"
@@ -35,6 +37,7 @@
 #include "platform/script_walk.h"
 #include "platform/ui.h"
 #include "platform/ui_keyboard.h"
+#include "platform/url_opener.h"
 
 namespace tv {
 
@@ -263,7 +266,7 @@ bool GameApp::open(std::string* error) {
 }
 
 std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
-  if (buildIndex != 1) return nullptr;
+  if (buildIndex != kGameSceneBuildIndex) return nullptr;
   if (!load_) {
     // Screenshots and offscreen runs stay silent; a window plays through the sound device (or
     // silently, with a log line, when there is none).
@@ -271,6 +274,11 @@ std::shared_ptr<AsyncOperation> GameApp::loadSceneAsync(int buildIndex) {
     if (!options_.offscreen && options_.screenshot.empty()) audio = makeSdlAudioBackend();
     game_ = std::make_unique<Engine>(std::move(prefs_), 1, std::move(audio));
     if (options_.authoring) game_->platform = RuntimePlatform::DesktopAuthoring;
+    // No ad network is reached from the desktop: the game plays its own adverts.
+    const AdsData ads = loadAdsData(assetsDir());
+    game_->setAds(
+        std::make_unique<LocalAds>(LocalAds::Settings{ads.advertSeconds, ads.skipAfterSeconds}));
+    game_->setUrlOpener(std::make_unique<SdlUrlOpener>());
     if (options_.now)
       game_->setWallClock(std::make_unique<SettableWallClock>(*options_.now, &game_->clock()));
     Renderer* r = renderer_.get();
@@ -362,7 +370,8 @@ void GameApp::frame(double realDt) {
   if (window_) window_->keepScreenAwake(game_->screenNeverSleeps);
   if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
   // Keys stand in for the control buttons on screen and go through the same buttons.
-  if (router_) routeControlKeys(game_->scene(), game_->input(), *router_);
+  if (router_ && !game_->ads().isShowing())
+    routeControlKeys(game_->scene(), game_->input(), *router_);
   startMatchIfAsked();
 }
 

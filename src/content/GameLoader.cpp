@@ -15,6 +15,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
   d.olderBodies = loadOlderBodiesTuning(dir);
   d.shop = loadShopData(dir);
   d.rewards = loadRewardsData(dir);
+  d.ads = loadAdsData(dir);
   return d;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/AdsData.h"
 #include "content/BallTuning.h"
 #include "content/BodyTuning.h"
 #include "content/GameScene.h"
@@ -31,6 +32,7 @@ struct GameData {
   OlderBodiesTuning olderBodies;  // older_bodies.json
   ShopData shop;                  // shop.json
   RewardsData rewards;            // rewards.json
+  AdsData ads;                    // ads.json
 };
 
 // Reads every data file from the directory. A missing, malformed or out-of-range value throws

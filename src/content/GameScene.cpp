@@ -8,6 +8,7 @@
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
+#include "content/AdvertUi.h"
 #include "content/Ball.h"
 #include "content/Bodies.h"
 #include "content/BodyTuning.h"
@@ -143,6 +144,7 @@ void buildSound(Scene& scene, MainScript& main) {
 
 GameScene buildGameScene(Engine& engine, const GameData& data) {
   Scene& scene = engine.scene();
+  scene.buildIndex = kGameSceneBuildIndex;
   GameScene out;
   buildPitch(scene, data.scene);
   buildGoals(scene);
@@ -164,6 +166,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
   buildGoalReplay(scene, data.scene, out);
+  buildAdvertUi(scene, data.ads, main);
   return out;
 }
 

@@ -17,6 +17,9 @@ struct GameScene {
   GameObject* players[4] = {};  // BluePlayer1, BluePlayer2, RedPlayer1, RedPlayer2
 };
 
+// The game scene's number in the build; the loading scene, which opens it, is scene 0.
+inline constexpr int kGameSceneBuildIndex = 1;
+
 // The names of the four bodies and their tags, in that order.
 inline constexpr const char* kBodyNames[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1",
                                               "RedPlayer2"};

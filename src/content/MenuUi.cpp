@@ -3,10 +3,12 @@
 #include <array>
 #include <string>
 
+#include "ads/morvax_ads.h"
 #include "content/UiParts.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "menu/MainMenuScript.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -148,6 +150,7 @@ const std::vector<MenuKey>& menuKeys() {
 }
 
 void MenuKeys::update() {
+  if (engine().ads().isShowing()) return;  // the advert covers the menu
   const Input& input = engine().input();
   for (const MenuKey& k : menuKeys()) {
     if (!input.getKeyDown(k.key)) continue;
@@ -155,6 +158,10 @@ void MenuKeys::update() {
       GameObject* o = scene().find(name);
       Button* b = o ? o->getComponent<Button>() : nullptr;
       if (b && b->canPress()) {
+        // A key goes past the house advert to the button it names.
+        if (GameObject* h = scene().findIncludingInactive("morvaxAds"))
+          if (auto* house = h->getComponent<morvax_ads>(); house && house->isOpen())
+            house->reklamKapa();
         b->tap();
         break;
       }

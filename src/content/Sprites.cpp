@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "content/AdvertArt.h"
 #include "content/Countries.h"
 #include "content/CustomizeUi.h"
 #include "content/Flags.h"
@@ -180,6 +181,7 @@ std::vector<SpriteCell> gameSprites() {
   for (const auto& [name, paint] : kIcons) cells.push_back({name, 96, 96, paint});
   for (SpriteCell& cell : customizeSprites()) cells.push_back(std::move(cell));
   for (SpriteCell& cell : tournamentSprites()) cells.push_back(std::move(cell));
+  for (SpriteCell& cell : advertSprites()) cells.push_back(std::move(cell));
   for (const std::string& code : countryCodes()) {
     if (!hasFlagDesign(code)) {
       logLine("ui: no flag design for \"" + code + "\"");

@@ -1,11 +1,11 @@
 #include "match/MainScript.h"
 
-#include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
@@ -207,7 +207,11 @@ Routine MainScript::startInit() {
 // ---- Each frame ----
 
 void MainScript::update() {
-  if (escapeButtonStatusEnabled && !netProblemDetectFlag) {
+  Ads& ads = engine().ads();
+  if (ads.isShowing()) {
+    // An advert over the game: the back key closes it and reaches nothing beneath.
+    if (engine().input().getKeyDown(Key::Escape)) ads.close();
+  } else if (escapeButtonStatusEnabled && !netProblemDetectFlag) {
     const Input& input = engine().input();
     backKeyDispatch(input.getKeyDown(Key::Escape), input.getKeyDown(Key::Y));
   }

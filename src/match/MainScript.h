@@ -280,7 +280,18 @@ class MainScript : public ComponentT<MainScript> {
   void insuffGold_formOpen();
   void inGoldPanelOpen();
   void inGoldPanelClose();
+  // ---- Videos: the watch-video confirmation, the video's gold count-up ----
+  void areYouSureWatchVideoOpen();
   void areYouSureWatchVideoClose();
+  void video_reklam_izle();
+  void admVidShow();
+  // Pays a watched video: starts the count-up and closes the three gold dialogs.
+  void scclaimgold();
+  // 120 gold in ten steps of 12, the labels rising with each, over 2.1 s.
+  Routine SuccessVideo_ClaimGold();
+  // Loads a rewarded video before a match.
+  Routine requestVideoAds();
+  GameObject* areYouSureWatchAdsPanel = nullptr;
   void insuffGold_formClose();
   void insuffGoldClose();
   void dailyRewPanelOpen();

@@ -20,7 +20,6 @@ void MainScript::firstRegisterClose() {
   firstRegistertoMultiplayer = false;
   escCanClickable = true;
 }
-void MainScript::areYouSureWatchVideoClose() { areYouSureWatchAds = false; }
 
 // ---- The three gold dialogs ----
 
@@ -172,6 +171,10 @@ bool MainScript::invoke(std::string_view op) {
        {"inGoldPanelOpen", &MainScript::inGoldPanelOpen},
        {"inGoldPanelClose", &MainScript::inGoldPanelClose},
        {"dailyRewPanelOpen", &MainScript::dailyRewPanelOpen},
+       {"areYouSureWatchVideoOpen", &MainScript::areYouSureWatchVideoOpen},
+       {"areYouSureWatchVideoClose", &MainScript::areYouSureWatchVideoClose},
+       {"video_reklam_izle", &MainScript::video_reklam_izle},
+       {"admVidShow", &MainScript::admVidShow},
        {"matchSettingsInitialize", &MainScript::matchSettingsInitialize},
        {"settingsMenuOut", &MainScript::settingsMenuOut},
        {"musicToggleFunction", &MainScript::musicToggleFunction},

@@ -1,6 +1,7 @@
 // Pause and resume, rematch, leaving for the menu, the quit countdown, the cameras and the
 // five settings toggles of the match controller.
 #include "ads/AdManager_RewardedVideo.h"
+#include "ads/adsManager.h"
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
@@ -115,7 +116,7 @@ void MainScript::rematchButtonFunction_EndGame() {
     return;
   }
   hideLater(endgamePanel);
-  gameObject().require<AdManager_RewardedVideo>().requestIntAd();
+  scene().requireIncludingInactive("PluginDeposu").require<adsManager>().requestIntAd();
   whoWins_OutFunctionforRematch();
   backButtonInFunction();
   newRound();  // the mode flags of the finished match stay, so the same mode starts again

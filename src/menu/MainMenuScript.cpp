@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ads/AdManager_RewardedVideo.h"
+#include "ads/adsManager.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
@@ -86,6 +86,7 @@ void MainMenuScript::showOutfitScreen(bool onePlayerPath) {
 // ---- Opening the outfit screen ----
 
 void MainMenuScript::onePlayerStart() {
+  main().startRoutine("requestVideoAds", main().requestVideoAds());
   outfits().currentStartStatus = "1";
   engine().prefs().set(keys::sira_customizePanel, 0);
   copyOutfitChoices();
@@ -93,6 +94,7 @@ void MainMenuScript::onePlayerStart() {
 }
 
 void MainMenuScript::twoPlayerStart() {
+  main().startRoutine("requestVideoAds", main().requestVideoAds());
   // Every slot wears its committed form again before the screen opens on them.
   Customization& c = outfits();
   Prefs& prefs = engine().prefs();
@@ -176,7 +178,7 @@ void MainMenuScript::onePlayergo() {
   outfits().MatchSettingsPanelPanelOut();
   if (frameRateComponentEnabled()) {
     Prefs& prefs = engine().prefs();
-    auto& ads = m.gameObject().require<AdManager_RewardedVideo>();
+    auto& ads = scene().requireIncludingInactive("PluginDeposu").require<adsManager>();
     auto endlessOff = [&] {
       if (!m.endlessMode) return;
       if (m.settingsPanel) m.settingsPanel->setActive(true);
@@ -254,7 +256,7 @@ void MainMenuScript::twoPlayersgo() {
     return;
   }
   if (frameRateComponentEnabled()) outfits().successcloseCustomize();
-  m.gameObject().require<AdManager_RewardedVideo>().requestIntAd();
+  scene().requireIncludingInactive("PluginDeposu").require<adsManager>().requestIntAd();
   fadeMenu(0.0f);
   if (m.oneButtonMode)
     m.twoplayers_onebuttonIn();
@@ -268,8 +270,9 @@ void MainMenuScript::twoPlayersgo() {
 
 void MainMenuScript::cpuvscpuPlayersgo() {
   MainScript& m = main();
+  m.startRoutine("requestVideoAds", m.requestVideoAds());
   if (frameRateComponentEnabled()) outfits().successcloseCustomize();
-  m.gameObject().require<AdManager_RewardedVideo>().requestIntAd();
+  scene().requireIncludingInactive("PluginDeposu").require<adsManager>().requestIntAd();
   fadeMenu(0.0f);
   m.cpuvscpuIn();
   m._2players = m._1player = m._penaltymode = false;

@@ -1,11 +1,13 @@
 #include "platform/engine.h"
 
+#include "platform/ads_recording.h"
 #include "platform/audio.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "platform/url_opener.h"
 #include "platform/wallclock.h"
 
 namespace tv {
@@ -18,6 +20,8 @@ Engine::Engine(std::unique_ptr<Prefs> prefs, uint64_t seed, std::unique_ptr<Audi
       prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPrefs>()),
       wallClock_(std::make_unique<SystemWallClock>()),
       audio_(audio ? std::move(audio) : std::make_unique<RecordingAudioBackend>()),
+      ads_(std::make_unique<RecordingAds>()),
+      urlOpener_(std::make_unique<RecordingUrlOpener>()),
       physics_(std::make_unique<PhysicsWorld>()),
       physics2d_(std::make_unique<PhysicsWorld2D>()),
       tweens_(std::make_unique<TweenEngine>(clock_)),
@@ -29,6 +33,14 @@ Engine::~Engine() {
 
 void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
   wallClock_ = clock ? std::move(clock) : std::make_unique<SystemWallClock>();
+}
+
+void Engine::setAds(std::unique_ptr<Ads> ads) {
+  ads_ = ads ? std::move(ads) : std::make_unique<RecordingAds>();
+}
+
+void Engine::setUrlOpener(std::unique_ptr<UrlOpener> opener) {
+  urlOpener_ = opener ? std::move(opener) : std::make_unique<RecordingUrlOpener>();
 }
 
 void Engine::frame(double realDt) {
@@ -54,6 +66,7 @@ void Engine::frame(double realDt) {
 
   scene_->update();
   tweens_->update();
+  ads_->update(realDt);
   routines_.resumeFramePhase();
   scene_->lateUpdate();
   if (drawHook) drawHook();

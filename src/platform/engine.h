@@ -22,6 +22,8 @@ class Prefs;
 class AudioBackend;
 class WallClock;
 struct Image;
+class Ads;
+class UrlOpener;
 
 // DesktopAuthoring: a development run on the desktop (the game's authoring switch selects it).
 enum class RuntimePlatform { Desktop, Android, IPhone, DesktopAuthoring };
@@ -52,6 +54,11 @@ class Engine {
   // The device's calendar clock: the system's own unless one was set.
   const WallClock& wallClock() const { return *wallClock_; }
   void setWallClock(std::unique_ptr<WallClock> clock);
+  // The ads library (a recording one unless one was set) and the link opener (likewise).
+  Ads& ads() { return *ads_; }
+  void setAds(std::unique_ptr<Ads> ads);
+  UrlOpener& urlOpener() { return *urlOpener_; }
+  void setUrlOpener(std::unique_ptr<UrlOpener> opener);
 
   // One frame of realDt seconds of real time.
   void frame(double realDt);
@@ -83,6 +90,8 @@ class Engine {
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AudioBackend> audio_;
+  std::unique_ptr<Ads> ads_;
+  std::unique_ptr<UrlOpener> urlOpener_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<PhysicsWorld2D> physics2d_;
   std::unique_ptr<TweenEngine> tweens_;

@@ -174,6 +174,8 @@ class Scene {
   // Canvas units the window shows above the canvas's top edge (a window taller than 16:9); the
   // window sets it before drawing and routing touches. Widgets pinned to the top move up by it.
   float uiTopSlack = 0.0f;
+  // This scene's number in the build's list of scenes.
+  int buildIndex = 0;
 
   GameObject& create(std::string name, GameObject* parent = nullptr);
   // First active object of that name or tag, in creation order; null when none.
