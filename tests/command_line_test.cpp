@@ -64,7 +64,8 @@ Ran run(const std::string& program, const std::vector<std::string>& args,
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
     const std::string key = kv.substr(0, kv.find('='));
-    if (!env.count(key) && key != "TRELVADO_DATA_DIR" && key != "ASAN_OPTIONS")
+    if (!env.count(key) && key != "TRELVADO_DATA_DIR" && key != "TRELVADO_CACHE_DIR" &&
+        key != "ASAN_OPTIONS")
       envStore.push_back(kv);
   }
   for (const auto& [k, v] : env)
@@ -76,6 +77,9 @@ Ran run(const std::string& program, const std::vector<std::string>& args,
   // The game's store and log go to the run's own folder, never the player's.
   if (!env.count("TRELVADO_DATA_DIR"))
     envStore.push_back("TRELVADO_DATA_DIR=" + (dir.path() / "data").string());
+  // And what it makes at start is kept there too, so every run makes it afresh.
+  if (!env.count("TRELVADO_CACHE_DIR"))
+    envStore.push_back("TRELVADO_CACHE_DIR=" + (dir.path() / "cache").string());
   const std::string path = (binDir() / program).string();
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -2,6 +2,8 @@
 
 #include "platform/audio_sdl.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include "content/Sprites.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
+#include "platform/asset_cache.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/ui_draw.h"
@@ -44,6 +47,14 @@ namespace {
 double now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds this thread has used; on the main thread, since the program started
+// (the dynamic linking before main included).
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Real seconds of background loading per frame: enough to load quickly, little enough that the
@@ -250,7 +261,7 @@ bool GameApp::open(std::string* error) {
   if (!window_) return false;
   try {
     renderer_ = std::make_unique<Renderer>(window_->isGles());
-    ui_ = std::make_unique<UiRenderer>(window_->isGles(), buildSpriteAtlas());
+    ui_ = std::make_unique<UiRenderer>(window_->isGles(), loadSpriteAtlas(AssetCache::forProcess()));
     if (options_.offscreen)
       target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
   } catch (const std::exception& e) {
@@ -358,7 +369,16 @@ void GameApp::frame(double realDt) {
   game_->frame(realDt);
   // The match controller asks for the screen to stay on while the game runs.
   if (window_) window_->keepScreenAwake(game_->screenNeverSleeps);
-  if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
+  if (firstGameFrameSeconds_ < 0) {
+    firstGameFrameSeconds_ = now() - openedAt_;
+    firstGameFrameCpuSeconds_ = threadCpuSeconds();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "start: the game scene's first frame %.0f ms after the window opened, %.0f ms "
+                  "of the main thread's time since the program started",
+                  firstGameFrameSeconds_ * 1000.0, firstGameFrameCpuSeconds_ * 1000.0);
+    logLine(line);
+  }
   // Keys stand in for the control buttons on screen and go through the same buttons.
   if (router_) routeControlKeys(game_->scene(), game_->input(), *router_);
   startMatchIfAsked();

@@ -80,6 +80,8 @@ class GameApp : public SceneLoader {
   bool saveScreenshot(const std::string& path) const;
   // Real seconds from open() to the first frame of the game scene; < 0 before it.
   double secondsToFirstGameFrame() const { return firstGameFrameSeconds_; }
+  // Processor seconds of the main thread from the program's start to that frame; < 0 before it.
+  double cpuSecondsToFirstGameFrame() const { return firstGameFrameCpuSeconds_; }
   bool matchStarted() const { return matchStarted_; }
 
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex) override;
@@ -108,6 +110,7 @@ class GameApp : public SceneLoader {
   std::unique_ptr<ScriptWalker> walker_;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
+  double firstGameFrameCpuSeconds_ = -1;
 };
 
 // Writes an image as PNG; false when the file cannot be written.

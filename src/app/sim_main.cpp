@@ -12,6 +12,7 @@
 #include "app/cli_options.h"
 #include "app/sim_matches.h"
 #include "content/GameScene.h"
+#include "platform/asset_cache.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    // The sounds every scene is built with are made on the first run of this build and kept.
+    tv::AssetCache::setProcessDirectory(tv::cacheDirectory());
     if (c.mode == Mode::PhysicsCheck) return tv::sim::physicsCheck(c.matches.seed, c.matches.json);
     if (c.mode == Mode::DumpScene) {
       tv::Log::instance().setEcho(false);

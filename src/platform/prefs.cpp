@@ -556,31 +556,34 @@ void SqlitePrefs::noteWrite(bool ok, std::string_view key) {
   failedWrites_ = 0;
 }
 
+const char* environmentValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+std::filesystem::path homeDirectory() {
+  namespace fs = std::filesystem;
+  // A relative home would put things wherever the game happens to be started: it is ignored.
+  if (const char* h = environmentValue("HOME"); h && fs::path(h).is_absolute()) return h;
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
 std::filesystem::path dataDirectory() {
   namespace fs = std::filesystem;
-  auto env = [](const char* name) -> const char* {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-  };
-  if (const char* dir = env("TRELVADO_DATA_DIR")) return dir;
-  // The XDG rules say a relative value is to be ignored; a relative home would put the store
-  // wherever the game happens to be started, so it is ignored too.
-  if (const char* xdg = env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+  if (const char* dir = environmentValue("TRELVADO_DATA_DIR")) return dir;
+  // The XDG rules say a relative value is to be ignored.
+  if (const char* xdg = environmentValue("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / "trelvado";
   }
-  fs::path home;
-  if (const char* h = env("HOME"); h && fs::path(h).is_absolute()) {
-    home = h;
-  } else {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && fs::path(found->pw_dir).is_absolute()) {
-      home = found->pw_dir;
-    }
-  }
+  const fs::path home = homeDirectory();
   if (home.empty()) return {};
   return home / ".local" / "share" / "trelvado";
 }

@@ -154,6 +154,10 @@ class SqlitePrefs : public Prefs {
 // with <home> from $HOME when absolute or else the user's entry in the password database.
 // Empty when none of these gives a folder.
 std::filesystem::path dataDirectory();
+// The user's home: $HOME when absolute, else the account's home; empty when neither is known.
+std::filesystem::path homeDirectory();
+// The variable's value; null when it is unset or empty.
+const char* environmentValue(const char* name);
 
 // The store in dataDirectory(): <folder>/prefs.sqlite; empty when there is no folder.
 std::filesystem::path defaultPrefsPath();
