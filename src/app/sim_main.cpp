@@ -1,4 +1,5 @@
 // trelvado-sim: the game headless, faster than real time, for tests, tuning and benchmarks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,7 @@ const char* const kUsage =
     "[--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
     "                    [--powerups on|off] [--weather normal|rain|snow] [--json] [--trace]\n"
+    "                    [--jobs N]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
@@ -39,6 +42,8 @@ const char* const kUsage =
     "                   idle never, masher at random, timed when the ball is in reach,\n"
     "                   beat:S blindly every S seconds (half held), skilled as a good player\n"
     "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
+    "  --jobs N         matches played at once, each on its own thread (default: one per\n"
+    "                   core); the results are the same for any N\n"
     "  --max-minutes M  game-time limit of a match (default 10)\n"
     "  --endless        endless mode\n"
     "  --fault-speed V  a body faster than V m/s is a fault (default 40; the bodies' own caps\n"
@@ -109,6 +114,7 @@ bool readPolicy(tv::cli::ArgReader& args, const std::string& option, tv::sim::Op
 bool parse(int argc, char** argv, Command* out, std::string* error) {
   tv::cli::ArgReader args(argc, argv);
   Command c;
+  c.matches.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   Given given;
   auto refuse = [&](std::string message) {
     *error = std::move(message);
@@ -141,6 +147,8 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       ok = args.wholeNumber(arg, 0, std::numeric_limits<int>::max(), &c.frames);
     } else if (arg == "--matches") {
       ok = args.wholeNumber(arg, 1, std::numeric_limits<int>::max(), &c.matches.matches);
+    } else if (arg == "--jobs") {
+      ok = args.wholeNumber(arg, 1, 1024, &c.matches.jobs);
     } else if (arg == "--max-minutes") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.maxMinutes);
     } else if (arg == "--powerups") {
@@ -177,6 +185,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--max-minutes", false, false, true}, {"--endless", false, false, true},
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
       {"--powerups", false, false, true},    {"--weather", false, false, true},
+      {"--jobs", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;

@@ -55,7 +55,13 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
 // ---- world ------------------------------------------------------------------------------------
 
 WorldImpl::WorldImpl() {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.6 MB a
+  // world); a match peaks near 45 manifolds and 150 pairs. What outgrows a pool comes from the
+  // heap instead, so the sizes bound memory, never the physics.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
