@@ -73,8 +73,8 @@ StartFigures runGame(const fs::path& data, const fs::path& cache) {
 }
 
 void startToFirstGameFrame(benchmark::State& state, bool warm) {
-  const fs::path root = fs::temp_directory_path() / ("trelvado_start_bench_" +
-                                                     std::to_string(getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("trelvado_start_bench_" + std::to_string(getpid()));
   fs::create_directories(root);
   if (warm) runGame(root / "warmup", root / "cache");
   double wall = 0;
@@ -104,9 +104,7 @@ BENCHMARK(BM_StartToFirstGameFrameFirstStart)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-void BM_StartToFirstGameFrameCached(benchmark::State& state) {
-  startToFirstGameFrame(state, true);
-}
+void BM_StartToFirstGameFrameCached(benchmark::State& state) { startToFirstGameFrame(state, true); }
 BENCHMARK(BM_StartToFirstGameFrameCached)
     ->UseManualTime()
     ->Iterations(5)

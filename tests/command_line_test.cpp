@@ -163,6 +163,7 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
           {{"--mode", "1p", "--policy", "beat:x"},
            "--policy beat:x: want beat:SECONDS with SECONDS from 0.04 to 60"},
           {{"--dump-scene", "--frames", "-1"}, "--frames -1: want a whole number of at least 0"},
+          {{"--jobs", "0"}, "--jobs 0: want a whole number from 1 to 1024"},
           {{"--fast"}, "--fast: unknown option"},
       });
 }
@@ -176,6 +177,7 @@ TEST(CommandLine, TheSimulatorRefusesOptionsThatDoNothingInTheChosenMode) {
                     {{"--dump-scene", "--json"}, "--json: not with --dump-scene"},
                     {{"--physics-check", "--matches", "4"}, "--matches: not with --physics-check"},
                     {{"--physics-check", "--trace"}, "--trace: not with --physics-check"},
+                    {{"--physics-check", "--jobs", "2"}, "--jobs: not with --physics-check"},
                     {{"--policy", "masher"}, "--policy: only with --mode 1p or 2p"},
                     {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
                 });
@@ -246,6 +248,36 @@ TEST(CommandLine, TheSimulatorFailsWhenAMatchFaultsAndSucceedsWhenItRunsClean) {
   EXPECT_GT(report.at("faults").get<int>(), 0);
   EXPECT_NE(report.at("first_fault").get<std::string>().find("too fast"), std::string::npos)
       << r.out;
+}
+
+// Matches spread over threads come out as one thread plays them: the same lines in the same order
+// and the same report, every figure but the speed.
+TEST(CommandLine, TheSimulatorGivesTheSameResultsWithOneJobOrMany) {
+  const std::vector<std::string> common = {"--matches", "6",  "--max-minutes", "0.5",
+                                           "--seed",    "11", "--trace"};
+  auto sim = [&](const char* jobs, bool json) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--jobs", jobs});
+    if (json) args.push_back("--json");
+    const Ran r = run("trelvado-sim", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  nlohmann::json one = nlohmann::json::parse(sim("1", true));
+  nlohmann::json four = nlohmann::json::parse(sim("4", true));
+  EXPECT_EQ(one.at("jobs"), 1);
+  EXPECT_EQ(four.at("jobs"), 4);
+  ASSERT_EQ(one.at("results").size(), 6u);
+  EXPECT_GT(one.at("goals").get<int>(), 0) << "a report with nothing in it proves nothing";
+  for (nlohmann::json* report : {&one, &four}) {
+    report->erase("sim_speed");
+    report->erase("jobs");
+  }
+  EXPECT_EQ(one, four);
+
+  // The text lines, up to the summary's speed at its end.
+  auto upToSpeed = [](const std::string& out) { return out.substr(0, out.rfind(", 0 faults, ")); };
+  EXPECT_EQ(upToSpeed(sim("1", false)), upToSpeed(sim("3", false)));
 }
 
 TEST(CommandLine, ThePhysicsCheckNamesItsFirstFailedTrialAndFails) {

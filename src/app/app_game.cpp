@@ -261,7 +261,8 @@ bool GameApp::open(std::string* error) {
   if (!window_) return false;
   try {
     renderer_ = std::make_unique<Renderer>(window_->isGles());
-    ui_ = std::make_unique<UiRenderer>(window_->isGles(), loadSpriteAtlas(AssetCache::forProcess()));
+    ui_ =
+        std::make_unique<UiRenderer>(window_->isGles(), loadSpriteAtlas(AssetCache::forProcess()));
     if (options_.offscreen)
       target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
   } catch (const std::exception& e) {

@@ -238,6 +238,7 @@ void playAll(const Options& o, Take&& take) {
     return;
   }
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(jobs));
   for (int t = 0; t < jobs; ++t) threads.emplace_back(worker);
   for (int i = 0; i < o.matches; ++i) {
     std::unique_lock<std::mutex> lock(mutex);

@@ -11,15 +11,24 @@ namespace tv {
 namespace {
 
 // The key of the cached set: the code that synthesises it is all it depends on.
-Digest clipsKey(const std::string& version) { return KeyBuilder().add("clips").add(version).finish(); }
+Digest clipsKey(const std::string& version) {
+  return KeyBuilder().add("clips").add(version).finish();
+}
 
 // The clip names in the order of GameClips::all().
-constexpr const char* kNames[] = {
-    "hakemDudukKisa", "hakemDudukMacSonu", "Click",   "multiClick",     "Jump",
-    "swooshBacak1",   "jumpDownSound",     "kafaPunch", "potayaCarpma", "punch1",
-    "punch2",         "punch3",            "bigwin",  "cspend",         "popInst",
-    "popTake",        "ballShootSound",    "topYereCarma", "topDirek1", "basket_",
-    "ballSek1",       "ballSek2",          "ballSek3", "crowdBed",      "musicLoop"};
+constexpr const char* kNames[] = {"hakemDudukKisa", "hakemDudukMacSonu",
+                                  "Click",          "multiClick",
+                                  "Jump",           "swooshBacak1",
+                                  "jumpDownSound",  "kafaPunch",
+                                  "potayaCarpma",   "punch1",
+                                  "punch2",         "punch3",
+                                  "bigwin",         "cspend",
+                                  "popInst",        "popTake",
+                                  "ballShootSound", "topYereCarma",
+                                  "topDirek1",      "basket_",
+                                  "ballSek1",       "ballSek2",
+                                  "ballSek3",       "crowdBed",
+                                  "musicLoop"};
 
 // The set from its clips in the order of all(); false unless each is there under its name.
 bool fromAll(const std::vector<AudioClipPtr>& c, GameClips* g) {
@@ -44,11 +53,11 @@ bool fromAll(const std::vector<AudioClipPtr>& c, GameClips* g) {
 }  // namespace
 
 std::vector<AudioClipPtr> GameClips::all() const {
-  std::vector<AudioClipPtr> out = {whistleShort, whistleFinal, click, multiClick, jump, legSwoosh,
-                                   landingThud, headPunch, bumper};
+  std::vector<AudioClipPtr> out = {whistleShort, whistleFinal, click,     multiClick, jump,
+                                   legSwoosh,    landingThud,  headPunch, bumper};
   out.insert(out.end(), punches.begin(), punches.end());
-  out.insert(out.end(), {bigWin, coinSpend, popSpawn, popTake, kick, ballBounce, crossbarClang,
-                         goalCheer});
+  out.insert(out.end(),
+             {bigWin, coinSpend, popSpawn, popTake, kick, ballBounce, crossbarClang, goalCheer});
   out.insert(out.end(), ballTaps.begin(), ballTaps.end());
   out.insert(out.end(), {crowdBed, music});
   return out;

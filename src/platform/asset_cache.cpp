@@ -45,6 +45,7 @@ bool addBuildIds(const dl_phdr_info& info, std::string* out) {
   for (ElfW(Half) i = 0; i < info.dlpi_phnum; ++i) {
     const ElfW(Phdr)& ph = info.dlpi_phdr[i];
     if (ph.p_type != PT_NOTE) continue;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the loader gives the object's base as a number
     const auto* p = reinterpret_cast<const uint8_t*>(info.dlpi_addr + ph.p_vaddr);
     const uint8_t* end = p + ph.p_memsz;
     while (p + sizeof(ElfW(Nhdr)) <= end) {
@@ -53,7 +54,8 @@ bool addBuildIds(const dl_phdr_info& info, std::string* out) {
       const uint8_t* name = p + sizeof note;
       const uint8_t* desc = name + ((note.n_namesz + 3u) & ~3u);
       if (desc + note.n_descsz > end) break;
-      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+      if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+          std::memcmp(name, "GNU", 4) == 0) {
         for (ElfW(Word) k = 0; k < note.n_descsz; ++k) {
           *out += kHex[desc[k] >> 4];
           *out += kHex[desc[k] & 15];
@@ -129,7 +131,7 @@ std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view name,
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;  // not made yet
   std::vector<uint8_t> all;
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && st.st_size > 0) all.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   while (got < all.size()) {
@@ -195,8 +197,10 @@ bool AssetCache::write(std::string_view name, const Digest& key,
     while (ok && done < part.size()) {
       const ssize_t n = ::write(fd, part.data() + done, part.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<size_t>(n);
+      if (n <= 0)
+        ok = false;
+      else
+        done += static_cast<size_t>(n);
     }
   }
   const std::string error = ok ? std::string() : std::strerror(errno);

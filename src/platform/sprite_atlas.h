@@ -1,8 +1,8 @@
 #pragma once
 // A sprite atlas: named cells packed into one square image, each painted by code once, for the
 // UI to draw by name.
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>

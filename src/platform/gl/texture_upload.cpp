@@ -20,9 +20,8 @@ Image halfSize(const Image& in) {
   auto taps = [](int src, int dst) {
     std::vector<Tap> v(static_cast<size_t>(dst));
     for (int i = 0; i < dst; ++i) {
-      const float s = (static_cast<float>(i) + 0.5f) * static_cast<float>(src) /
-                          static_cast<float>(dst) -
-                      0.5f;
+      const float s =
+          (static_cast<float>(i) + 0.5f) * static_cast<float>(src) / static_cast<float>(dst) - 0.5f;
       const float f = std::floor(s);
       const int a = std::clamp(static_cast<int>(f), 0, src - 1);
       v[static_cast<size_t>(i)] = {a, std::min(a + 1, src - 1), s - f};
@@ -42,15 +41,16 @@ Image halfSize(const Image& in) {
       for (int c = 0; c < 4; ++c) {
         const float top = at(x.a, y.a, c) + (at(x.b, y.a, c) - at(x.a, y.a, c)) * x.t;
         const float bottom = at(x.a, y.b, c) + (at(x.b, y.b, c) - at(x.a, y.b, c)) * x.t;
-        *o++ = static_cast<uint8_t>(std::lround(std::clamp(top + (bottom - top) * y.t, 0.0f, 255.0f)));
+        *o++ =
+            static_cast<uint8_t>(std::lround(std::clamp(top + (bottom - top) * y.t, 0.0f, 255.0f)));
       }
   return out;
 }
 
 void uploadRgba(const Image& image, bool mipmaps) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, image.rgba.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
   if (mipmaps) {
     Image level;
     const Image* above = &image;

@@ -11,8 +11,8 @@
 #include <glm/geometric.hpp>
 
 #include "platform/gl/shader.h"
-#include "platform/gl/texture_upload.h"
 #include "platform/gl/text.h"
+#include "platform/gl/texture_upload.h"
 #include "platform/log.h"
 #include "platform/paint2d.h"
 #include "platform/scene.h"
