@@ -42,11 +42,13 @@ StartFigures runGame(const fs::path& data, const fs::path& cache) {
   env.push_back("TRELVADO_CACHE_DIR=" + cache.string());
   env.push_back("SDL_VIDEODRIVER=offscreen");
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& kv : env) envp.push_back(kv.data());
   envp.push_back(nullptr);
   const std::string program = (programDir() / "trelvado").string();
   std::vector<std::string> args = {program, "--match", "cpu", "--seconds", "1.5"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t quiet;
