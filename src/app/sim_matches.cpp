@@ -212,7 +212,7 @@ Json goalJson(const GoalRecord& g) {
 // share only the clips (made before they start, and never changed) and the log.
 template <typename Take>
 void playAll(const Options& o, Take&& take) {
-  const int jobs = std::clamp(o.jobs, 1, o.matches);
+  const int jobs = std::max(1, std::min(o.jobs, o.matches));
   std::vector<std::optional<MatchResult>> done(static_cast<size_t>(o.matches));
   std::mutex mutex;
   std::condition_variable ready;
@@ -400,7 +400,7 @@ int playMatches(const Options& o) {
                 {"faults", faults},
                 {"first_fault", firstFault},
                 {"sim_speed", speed},
-                {"jobs", std::clamp(o.jobs, 1, o.matches)},
+                {"jobs", std::max(1, std::min(o.jobs, o.matches))},
                 {"powerups_taken", taken},
                 {"powerup_kinds_taken", powerUpsTaken.size()},
                 {"results", std::move(results)}};
@@ -415,7 +415,7 @@ int playMatches(const Options& o) {
         text(p90, "%.1f").c_str(), perMinute, text(ownShare, "%.3f").c_str(),
         text(airShare, "%.3f").c_str(), headerGoals, outs / n, stuns / n, falls / n,
         text(kickOff, "%.2f").c_str(), text(high1, "%.4f").c_str(), text(high2, "%.4f").c_str(),
-        faults, speed, std::clamp(o.jobs, 1, o.matches));
+        faults, speed, std::max(1, std::min(o.jobs, o.matches)));
     for (const auto& [kind, count] : powerUpsTaken)
       std::printf("  taken %s: %d\n", kind.c_str(), count);
   }

@@ -168,7 +168,6 @@ namespace {
 
 std::vector<SpriteCell> spritesWithFont(const std::vector<unsigned char>& font) {
   std::vector<SpriteCell> cells;
-  if (font.empty()) logLine("ui: no font found (fonts-dejavu-core); banners carry no words");
   const Color blue(0.12f, 0.42f, 0.92f, 1.0f), red(0.88f, 0.16f, 0.14f, 1.0f);
   const TextMask goal = textMask(font, "GOAL!", 430, 150);
   const TextMask out = textMask(font, "OUT!", 400, 116);
@@ -192,14 +191,23 @@ std::vector<SpriteCell> spritesWithFont(const std::vector<unsigned char>& font) 
   return cells;
 }
 
+void noteMissingFont(const std::vector<unsigned char>& font) {
+  if (font.empty()) logLine("ui: no font found (fonts-dejavu-core); banners carry no words");
+}
+
 }  // namespace
 
-std::vector<SpriteCell> gameSprites() { return spritesWithFont(readUiFont()); }
+std::vector<SpriteCell> gameSprites() {
+  const std::vector<unsigned char> font = readUiFont();
+  noteMissingFont(font);
+  return spritesWithFont(font);
+}
 
 SpriteAtlas buildSpriteAtlas() { return packSpriteAtlas(gameSprites()); }
 
 SpriteAtlas loadSpriteAtlas(const AssetCache& cache) {
   const std::vector<unsigned char> font = readUiFont();
+  noteMissingFont(font);
   const std::string version = codeVersion();
   if (!cache.enabled() || version.empty()) return packSpriteAtlas(spritesWithFont(font));
   // The banners' words come from the font file: another font (or none) paints another atlas.

@@ -132,7 +132,10 @@ std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view name,
   if (fd < 0) return std::nullopt;  // not made yet
   std::vector<uint8_t> all;
   struct stat st {};
-  if (fstat(fd, &st) == 0 && st.st_size > 0) all.resize(static_cast<size_t>(st.st_size));
+  // Nothing the game keeps comes near this size: a larger file is not one of its own.
+  constexpr off_t kLargest = off_t{1} << 30;
+  if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < kLargest)
+    all.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   while (got < all.size()) {
     const ssize_t n = ::read(fd, all.data() + got, all.size() - got);

@@ -73,8 +73,8 @@ class Window {
 
  private:
   Window() = default;
-  void* window_ = nullptr;   // SDL_Window
-  void* context_ = nullptr;  // SDL_GLContext
+  void* window_ = nullptr;     // SDL_Window
+  void* context_ = nullptr;    // SDL_GLContext
   void* frameDone_ = nullptr;  // GLsync: the last swapped frame is finished
   static constexpr uint64_t kFrameWaitNs = 1'000'000'000;  // a lost device never hangs the game
   bool gles_ = false;
