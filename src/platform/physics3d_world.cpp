@@ -1,5 +1,7 @@
 #include "platform/physics3d_detail.h"
 
+#include <mutex>
+
 #include "platform/engine.h"
 #include "platform/physics_world_handle_impl.h"
 
@@ -71,7 +73,10 @@ WorldImpl::WorldImpl() {
   world->setForceUpdateAllAabbs(false);  // statics update their boxes only when moved
   world->getPairCache()->setOverlapFilterCallback(&filter);
   world->getSolverInfo().m_numIterations = 10;
-  gContactAddedCallback = &onContactAdded;
+  // Bullet's one callback for the whole process, set once: simulations run worlds on several
+  // threads at the same time.
+  static std::once_flag callbackSet;
+  std::call_once(callbackSet, [] { gContactAddedCallback = &onContactAdded; });
 }
 
 WorldImpl::~WorldImpl() {
