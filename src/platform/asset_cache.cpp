@@ -70,6 +70,15 @@ bool addBuildIds(const dl_phdr_info& info, std::string* out) {
   return found;
 }
 
+// The libraries whose code computes what the game makes (the maths functions, the C++ and C
+// runtimes). Others, a graphics driver or a library preloaded by a tool, change nothing made.
+bool makesNumbers(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  for (std::string_view lib : {"libm.so", "libmvec.so", "libc.so", "libstdc++.so", "libgcc_s.so"})
+    if (name.starts_with(lib)) return true;
+  return false;
+}
+
 struct VersionScan {
   std::string ids;
   bool first = true, programHasId = true;
@@ -81,8 +90,12 @@ std::string scanCodeVersion() {
       [](dl_phdr_info* info, size_t, void* data) {
         auto* s = static_cast<VersionScan*>(data);
         // The program comes first; without an id of its own a rebuild could not be told apart.
-        if (!addBuildIds(*info, &s->ids) && s->first) s->programHasId = false;
-        s->first = false;
+        if (s->first) {
+          s->programHasId = addBuildIds(*info, &s->ids);
+          s->first = false;
+        } else if (makesNumbers(info->dlpi_name ? info->dlpi_name : "")) {
+          addBuildIds(*info, &s->ids);
+        }
         return 0;
       },
       &scan);

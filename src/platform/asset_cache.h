@@ -32,8 +32,9 @@ class KeyBuilder {
   std::vector<uint8_t> fed_;  // each piece with its length before it, so pieces cannot run together
 };
 
-// The code that makes the entries: the build ids of the program and of every library loaded so
-// far (the maths library among them), so a rebuilt game or an updated library makes them again.
+// The code that makes the entries: the build ids of the program and of the libraries that compute
+// with it (the maths library, the C and C++ runtimes), so a rebuilt game or an updated library
+// makes them again.
 // Empty when the program carries no build id: then nothing can be told apart and nothing is kept.
 std::string codeVersion();
 
