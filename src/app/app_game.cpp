@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 
 #include "app/cli_options.h"
 #include "content/CustomizeUi.h"
+#include "content/GameClips.h"
 #include "content/GameLoader.h"
 #include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
@@ -248,6 +250,10 @@ bool GameApp::open(std::string* error) {
   // A walk with a bad line stops before any window opens.
   if (!options_.script.empty() && !loadScript(error)) return false;
   openedAt_ = now();
+  // The clips are read (or, on a build's first start, synthesised) beside the window's set-up and
+  // the loading scene; the game scene's build takes them from there, waiting only if they are
+  // not ready yet.
+  clipsReady_ = std::async(std::launch::async, [] { gameClips(); });
   // Without a display SDL falls back to an invisible window that nobody can close.
   if (!options_.offscreen && !displayAvailable()) {
     if (error) *error = kNoDisplayMessage;

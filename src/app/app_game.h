@@ -2,6 +2,7 @@
 // The game in its window: the loading scene first, the game scene built behind it and switched
 // to at 0.9, the frame loop (fixed 50 Hz physics inside the engine, frames at the display rate,
 // drawing between the last two physics states), and screenshots of offscreen runs.
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,7 @@ class GameApp : public SceneLoader {
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
   double firstGameFrameCpuSeconds_ = -1;
+  std::future<void> clipsReady_;  // the game's clips, made on a thread of their own
 };
 
 // Writes an image as PNG; false when the file cannot be written.
