@@ -209,7 +209,7 @@ Json goalJson(const GoalRecord& g) {
 
 // Plays every match over `jobs` threads and hands each result to `take` in match order, as soon
 // as it and all before it are done. A match is the whole of its own engine and scene: the threads
-// share only the clips (made before they start, and never changed) and the log.
+// share only the clips (made once, by whichever asks first, and never changed) and the log.
 template <typename Take>
 void playAll(const Options& o, Take&& take) {
   const int jobs = std::max(1, std::min(o.jobs, o.matches));
