@@ -60,6 +60,14 @@ TEST(AssetCacheTest, GivesBackWhatWasWrittenForTheSameKeyOnly) {
   EXPECT_EQ(cache.read("thing", key), bytesOf(""));
   // Pieces of a key cannot run together: "ab" + "c" is not "a" + "bc".
   EXPECT_NE(KeyBuilder().add("ab").add("c").finish(), KeyBuilder().add("a").add("bc").finish());
+  // The game and the simulator, built from other code, keep their entries side by side.
+  const AssetCache game(dir.path() / "made", "trelvado"), sim(dir.path() / "made", "trelvado-sim");
+  ASSERT_TRUE(game.write("thing", key, bytesOf("game's")));
+  ASSERT_TRUE(sim.write("thing", KeyBuilder().add("sim").finish(), bytesOf("sim's")));
+  EXPECT_EQ(game.read("thing", key), bytesOf("game's"));
+  EXPECT_TRUE(fs::exists(dir.path() / "made" / "thing-trelvado-sim.bin"));
+  fs::remove(dir.path() / "made" / "thing-trelvado.bin");
+  fs::remove(dir.path() / "made" / "thing-trelvado-sim.bin");
   // No temporary files are left behind.
   int files = 0;
   for (const auto& e : fs::directory_iterator(dir.path() / "made")) files += e.is_regular_file();

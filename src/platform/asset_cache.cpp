@@ -134,7 +134,7 @@ std::string codeVersion() {
 }
 
 std::filesystem::path AssetCache::file(std::string_view name) const {
-  return dir_ / (std::string(name) + ".bin");
+  return dir_ / (std::string(name) + (owner_.empty() ? "" : "-" + owner_) + ".bin");
 }
 
 std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view name,
@@ -231,8 +231,13 @@ bool AssetCache::write(std::string_view name, const Digest& key,
 }
 
 AssetCache AssetCache::forProcess() {
+  static const std::string program = [] {
+    std::error_code ec;
+    const std::string name = std::filesystem::read_symlink("/proc/self/exe", ec).filename();
+    return name.empty() ? std::string("trelvado") : name;
+  }();
   const std::lock_guard<std::mutex> lock(processMutex);
-  return AssetCache(processDir);
+  return AssetCache(processDir, program);
 }
 
 void AssetCache::setProcessDirectory(std::filesystem::path dir) {

@@ -40,8 +40,11 @@ std::string codeVersion();
 
 class AssetCache {
  public:
-  // An empty folder keeps nothing: reads find nothing and writes do nothing.
-  explicit AssetCache(std::filesystem::path dir = {}) : dir_(std::move(dir)) {}
+  // An empty folder keeps nothing: reads find nothing and writes do nothing. With an owner, the
+  // entries are "<name>-<owner>.bin", so programs made from other code (the game, the simulator)
+  // keep theirs side by side instead of writing over each other's.
+  explicit AssetCache(std::filesystem::path dir = {}, std::string owner = {})
+      : dir_(std::move(dir)), owner_(std::move(owner)) {}
 
   const std::filesystem::path& directory() const { return dir_; }
   bool enabled() const { return !dir_.empty(); }
@@ -53,14 +56,16 @@ class AssetCache {
   // folder or the file cannot be written, which costs only the next start's time.
   bool write(std::string_view name, const Digest& key, std::span<const uint8_t> payload) const;
 
-  // The cache the programs use: they set its folder at start, before any thread is started; until
-  // then it keeps nothing (tests make their things fresh unless they set one up themselves).
+  // The cache the programs use, owned by the running program's file name: they set its folder at
+  // start, before any thread is started; until then it keeps nothing (tests make their things
+  // fresh unless they set one up themselves).
   static AssetCache forProcess();
   static void setProcessDirectory(std::filesystem::path dir);
 
  private:
   std::filesystem::path file(std::string_view name) const;
   std::filesystem::path dir_;
+  std::string owner_;
 };
 
 // The folder for the cache, by the XDG rules: $TRELVADO_CACHE_DIR when set (tests and tools),
