@@ -50,6 +50,33 @@ TEST(AudioClipTest, LengthComesFromSamplesRateAndChannels) {
   }
 }
 
+// Endless play headless records sound calls for hours: the backend keeps the recent ones and
+// counts them all, so its memory stays flat however long the run.
+TEST_F(AudioTest, TheRecordingBackendKeepsTheRecentCallsAndCountsEveryOne) {
+  GameObject& fx = scene.create("effectSource");
+  AudioSource& src = fx.addComponent<AudioSource>();
+  engine.runFrames(1);
+  const size_t many = RecordingAudioBackend::kKeptCalls * 3 + 7;
+  for (size_t i = 0; i < many; ++i) {
+    if (i + 1 == many) engine.runFrames(1);
+    src.playOneShot(i % 2 ? click : music);
+  }
+  src.playOneShot(click);
+  EXPECT_EQ(audio.calls().size(), RecordingAudioBackend::kKeptCalls);
+  EXPECT_EQ(audio.callCount(), many + 1);
+  EXPECT_EQ(audio.countOneShots("Click"), many / 2 + 1);
+  EXPECT_EQ(audio.countOneShots("music"), many - many / 2);
+  EXPECT_EQ(audio.countOneShots("nothing"), 0u);
+  // The kept ones are the latest, in order: the last two came a frame after the rest.
+  EXPECT_EQ(audio.calls().back().clip, "Click");
+  EXPECT_EQ(audio.calls().back().frame, audio.calls()[audio.calls().size() - 2].frame);
+  EXPECT_GT(audio.calls().back().frame, audio.calls().front().frame);
+  audio.clear();
+  EXPECT_EQ(audio.callCount(), 0u);
+  EXPECT_EQ(audio.countOneShots("Click"), 0u);
+  EXPECT_TRUE(audio.calls().empty());
+}
+
 TEST_F(AudioTest, TheRecordingBackendKeepsEveryOneShotWithItsTimes) {
   GameObject& fx = scene.create("effectSource");
   AudioSource& src = fx.addComponent<AudioSource>();

@@ -64,7 +64,8 @@ Ran run(const std::string& program, const std::vector<std::string>& args,
   for (char** e = environ; *e; ++e) {
     const std::string kv = *e;
     const std::string key = kv.substr(0, kv.find('='));
-    if (!env.count(key) && key != "TRELVADO_DATA_DIR" && key != "ASAN_OPTIONS")
+    if (!env.count(key) && key != "TRELVADO_DATA_DIR" && key != "TRELVADO_CACHE_DIR" &&
+        key != "ASAN_OPTIONS")
       envStore.push_back(kv);
   }
   for (const auto& [k, v] : env)
@@ -76,6 +77,9 @@ Ran run(const std::string& program, const std::vector<std::string>& args,
   // The game's store and log go to the run's own folder, never the player's.
   if (!env.count("TRELVADO_DATA_DIR"))
     envStore.push_back("TRELVADO_DATA_DIR=" + (dir.path() / "data").string());
+  // And what it makes at start is kept there too, so every run makes it afresh.
+  if (!env.count("TRELVADO_CACHE_DIR"))
+    envStore.push_back("TRELVADO_CACHE_DIR=" + (dir.path() / "cache").string());
   const std::string path = (binDir() / program).string();
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -160,6 +164,7 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
            "--policy beat:x: want beat:SECONDS with SECONDS from 0.04 to 60"},
           {{"--dump-scene", "--frames", "-1"}, "--frames -1: want a whole number of at least 0"},
           {{"--replays", "maybe"}, "--replays maybe: want on or off"},
+          {{"--jobs", "0"}, "--jobs 0: want a whole number from 1 to 1024"},
           {{"--fast"}, "--fast: unknown option"},
       });
 }
@@ -174,6 +179,7 @@ TEST(CommandLine, TheSimulatorRefusesOptionsThatDoNothingInTheChosenMode) {
                     {{"--physics-check", "--matches", "4"}, "--matches: not with --physics-check"},
                     {{"--physics-check", "--trace"}, "--trace: not with --physics-check"},
                     {{"--dump-scene", "--replays", "on"}, "--replays: not with --dump-scene"},
+                    {{"--physics-check", "--jobs", "2"}, "--jobs: not with --physics-check"},
                     {{"--policy", "masher"}, "--policy: only with --mode 1p or 2p"},
                     {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
                 });
@@ -244,6 +250,36 @@ TEST(CommandLine, TheSimulatorFailsWhenAMatchFaultsAndSucceedsWhenItRunsClean) {
   EXPECT_GT(report.at("faults").get<int>(), 0);
   EXPECT_NE(report.at("first_fault").get<std::string>().find("too fast"), std::string::npos)
       << r.out;
+}
+
+// Matches spread over threads come out as one thread plays them: the same lines in the same order
+// and the same report, every figure but the speed.
+TEST(CommandLine, TheSimulatorGivesTheSameResultsWithOneJobOrMany) {
+  const std::vector<std::string> common = {"--matches", "6",  "--max-minutes", "0.5",
+                                           "--seed",    "11", "--trace"};
+  auto sim = [&](const char* jobs, bool json) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--jobs", jobs});
+    if (json) args.push_back("--json");
+    const Ran r = run("trelvado-sim", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  nlohmann::json one = nlohmann::json::parse(sim("1", true));
+  nlohmann::json four = nlohmann::json::parse(sim("4", true));
+  EXPECT_EQ(one.at("jobs"), 1);
+  EXPECT_EQ(four.at("jobs"), 4);
+  ASSERT_EQ(one.at("results").size(), 6u);
+  EXPECT_GT(one.at("goals").get<int>(), 0) << "a report with nothing in it proves nothing";
+  for (nlohmann::json* report : {&one, &four}) {
+    report->erase("sim_speed");
+    report->erase("jobs");
+  }
+  EXPECT_EQ(one, four);
+
+  // The text lines, up to the summary's speed at its end.
+  auto upToSpeed = [](const std::string& out) { return out.substr(0, out.rfind(", 0 faults, ")); };
+  EXPECT_EQ(upToSpeed(sim("1", false)), upToSpeed(sim("3", false)));
 }
 
 TEST(CommandLine, ThePhysicsCheckNamesItsFirstFailedTrialAndFails) {

@@ -213,8 +213,10 @@ TEST(DataFiles, TheSimReportsABrokenFileInOneLineAndExits) {
   copyAssets(dir.path());
   breakCopy(dir.path(), brokenCopies()[0]);
   const fs::path out = dir.path() / "out.txt", err = dir.path() / "err.txt";
-  const std::string command = "TRELVADO_ASSETS_DIR='" + dir.path().string() + "' '" + sim.string() +
-                              "' --matches 1 >'" + out.string() + "' 2>'" + err.string() + "'";
+  const std::string command = "TRELVADO_ASSETS_DIR='" + dir.path().string() +
+                              "' TRELVADO_CACHE_DIR='" + (dir.path() / "cache").string() + "' '" +
+                              sim.string() + "' --matches 1 >'" + out.string() + "' 2>'" +
+                              err.string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "killed by a signal: " << status;
   EXPECT_NE(WEXITSTATUS(status), 0);

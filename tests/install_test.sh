@@ -27,6 +27,7 @@ grep -q '^Icon=trelvado$' "$prefix/share/applications/trelvado.desktop" || fail 
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
 unset TRELVADO_ASSETS_DIR
+export TRELVADO_CACHE_DIR=$work/cache  # what the programs make at start stays in the run's folder
 "$prefix/bin/trelvado-sim" --dump-scene >scene.txt 2>err.txt || fail "installed sim failed: $(cat err.txt)"
 grep -q '"SoccerBall"' scene.txt || fail "installed sim built no ball"
 

@@ -313,9 +313,9 @@ TEST_F(MatchController, MusicToggleSilencesOnlyMusicEffectsToggleBothEffectSourc
 TEST_F(MatchController, KickOffWhistlePlaysOnTheEffectSource) {
   launch();
   auto& rec = dynamic_cast<RecordingAudioBackend&>(engine.audio());
-  const size_t before = rec.calls().size();
+  const uint64_t before = rec.callCount();
   startOnePlayer();
-  ASSERT_GT(rec.calls().size(), before);
+  ASSERT_GT(rec.callCount(), before);
   EXPECT_EQ(rec.calls().back().clip, "hakemDudukKisa");
 }
 

@@ -3,8 +3,10 @@
 // cannot be used.
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "content/GameScene.h"
 #include "economy/DailyRewardUI.h"
@@ -305,3 +307,29 @@ TEST(DailyRewardClock, TheRoundTripTextReadsBackTheSameMoment) {
 }
 
 }  // namespace
+
+// Simulations play matches on several threads at once, each in its own engine: each scene keeps
+// its own reward clocks, never one left by another thread's scene.
+TEST(RewardClocks, EachThreadsSceneKeepsItsOwnClocks) {
+  struct Seen {
+    bool ownDaily = false, ownTimed = false;
+  };
+  Seen seen[2];
+  std::barrier bothBuilt(2);
+  auto play = [&](Seen* s) {
+    Engine engine(std::make_unique<MemoryPrefs>());
+    buildGameScene(engine);
+    bothBuilt.arrive_and_wait();  // both scenes stand at once
+    engine.runSeconds(0.2);
+    s->ownDaily = DailyRewards::instance() && &DailyRewards::instance()->engine() == &engine;
+    s->ownTimed = TimedRewards::instance() && &TimedRewards::instance()->engine() == &engine;
+    bothBuilt.arrive_and_wait();  // neither scene goes before both have looked
+  };
+  std::thread a(play, &seen[0]), b(play, &seen[1]);
+  a.join();
+  b.join();
+  for (const Seen& s : seen) {
+    EXPECT_TRUE(s.ownDaily);
+    EXPECT_TRUE(s.ownTimed);
+  }
+}

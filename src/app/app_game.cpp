@@ -2,11 +2,14 @@
 
 #include "platform/audio_sdl.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +22,7 @@
 #include "app/cli_options.h"
 #include "content/AdsData.h"
 #include "content/CustomizeUi.h"
+#include "content/GameClips.h"
 #include "content/GameLoader.h"
 #include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
@@ -26,6 +30,7 @@
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
 #include "platform/ads_local.h"
+#include "platform/asset_cache.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/ui_draw.h"
@@ -46,6 +51,14 @@ namespace {
 double now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds this thread has used; on the main thread, since the program started
+// (the dynamic linking before main included).
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Real seconds of background loading per frame: enough to load quickly, little enough that the
@@ -239,6 +252,10 @@ bool GameApp::open(std::string* error) {
   // A walk with a bad line stops before any window opens.
   if (!options_.script.empty() && !loadScript(error)) return false;
   openedAt_ = now();
+  // The clips are read (or, on a build's first start, synthesised) beside the window's set-up and
+  // the loading scene; the game scene's build takes them from there, waiting only if they are
+  // not ready yet.
+  clipsReady_ = std::async(std::launch::async, [] { gameClips(); });
   // Without a display SDL falls back to an invisible window that nobody can close.
   if (!options_.offscreen && !displayAvailable()) {
     if (error) *error = kNoDisplayMessage;
@@ -252,7 +269,8 @@ bool GameApp::open(std::string* error) {
   if (!window_) return false;
   try {
     renderer_ = std::make_unique<Renderer>(window_->isGles());
-    ui_ = std::make_unique<UiRenderer>(window_->isGles(), buildSpriteAtlas());
+    ui_ =
+        std::make_unique<UiRenderer>(window_->isGles(), loadSpriteAtlas(AssetCache::forProcess()));
     if (options_.offscreen)
       target_ = std::make_unique<RenderTarget>(options_.width, options_.height);
   } catch (const std::exception& e) {
@@ -368,7 +386,16 @@ void GameApp::frame(double realDt) {
   game_->frame(realDt);
   // The match controller asks for the screen to stay on while the game runs.
   if (window_) window_->keepScreenAwake(game_->screenNeverSleeps);
-  if (firstGameFrameSeconds_ < 0) firstGameFrameSeconds_ = now() - openedAt_;
+  if (firstGameFrameSeconds_ < 0) {
+    firstGameFrameSeconds_ = now() - openedAt_;
+    firstGameFrameCpuSeconds_ = threadCpuSeconds();
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "start: the game scene's first frame %.0f ms after the window opened, %.0f ms "
+                  "of the main thread's time since the program started",
+                  firstGameFrameSeconds_ * 1000.0, firstGameFrameCpuSeconds_ * 1000.0);
+    logLine(line);
+  }
   // Keys stand in for the control buttons on screen and go through the same buttons.
   if (router_ && !game_->ads().isShowing())
     routeControlKeys(game_->scene(), game_->input(), *router_);

@@ -2,6 +2,7 @@
 // The game in its window: the loading scene first, the game scene built behind it and switched
 // to at 0.9, the frame loop (fixed 50 Hz physics inside the engine, frames at the display rate,
 // drawing between the last two physics states), and screenshots of offscreen runs.
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,8 @@ class GameApp : public SceneLoader {
   bool saveScreenshot(const std::string& path) const;
   // Real seconds from open() to the first frame of the game scene; < 0 before it.
   double secondsToFirstGameFrame() const { return firstGameFrameSeconds_; }
+  // Processor seconds of the main thread from the program's start to that frame; < 0 before it.
+  double cpuSecondsToFirstGameFrame() const { return firstGameFrameCpuSeconds_; }
   bool matchStarted() const { return matchStarted_; }
 
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex) override;
@@ -110,6 +113,8 @@ class GameApp : public SceneLoader {
   std::unique_ptr<ScriptWalker> walker_;
   double openedAt_ = 0;
   double firstGameFrameSeconds_ = -1;
+  double firstGameFrameCpuSeconds_ = -1;
+  std::future<void> clipsReady_;  // the game's clips, made on a thread of their own
 };
 
 // Writes an image as PNG; false when the file cannot be written.

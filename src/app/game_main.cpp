@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/app_game.h"
+#include "platform/asset_cache.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
   }
   try {
     tv::Log::instance().setEcho(options.verbose);
+    // The sprites and sounds are made on the first start of this build and kept.
+    tv::AssetCache::setProcessDirectory(tv::cacheDirectory());
     // A screenshot run leaves the player's store and log alone.
     std::unique_ptr<tv::Prefs> prefs;
     if (options.screenshot.empty())

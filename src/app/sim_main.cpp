@@ -1,4 +1,5 @@
 // trelvado-sim: the game headless, faster than real time, for tests, tuning and benchmarks.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -6,12 +7,14 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/cli_options.h"
 #include "app/sim_matches.h"
 #include "content/GameScene.h"
+#include "platform/asset_cache.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -30,7 +33,7 @@ const char* const kUsage =
     "[--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
     "                    [--powerups on|off] [--weather normal|rain|snow] [--replays on|off]\n"
-    "                    [--json] [--trace]\n"
+    "                    [--json] [--trace] [--jobs N]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
@@ -39,6 +42,8 @@ const char* const kUsage =
     "                   idle never, masher at random, timed when the ball is in reach,\n"
     "                   beat:S blindly every S seconds (half held), skilled as a good player\n"
     "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
+    "  --jobs N         matches played at once, each on its own thread (default: one per\n"
+    "                   core); the results are the same for any N\n"
     "  --max-minutes M  game-time limit of a match (default 10)\n"
     "  --endless        endless mode\n"
     "  --fault-speed V  a body faster than V m/s is a fault (default 40; the bodies' own caps\n"
@@ -112,6 +117,7 @@ bool readPolicy(tv::cli::ArgReader& args, const std::string& option, tv::sim::Op
 bool parse(int argc, char** argv, Command* out, std::string* error) {
   tv::cli::ArgReader args(argc, argv);
   Command c;
+  c.matches.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   Given given;
   auto refuse = [&](std::string message) {
     *error = std::move(message);
@@ -144,6 +150,8 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       ok = args.wholeNumber(arg, 0, std::numeric_limits<int>::max(), &c.frames);
     } else if (arg == "--matches") {
       ok = args.wholeNumber(arg, 1, std::numeric_limits<int>::max(), &c.matches.matches);
+    } else if (arg == "--jobs") {
+      ok = args.wholeNumber(arg, 1, 1024, &c.matches.jobs);
     } else if (arg == "--max-minutes") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.maxMinutes);
     } else if (arg == "--powerups") {
@@ -185,6 +193,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
       {"--powerups", false, false, true},    {"--weather", false, false, true},
       {"--replays", false, false, true},
+      {"--jobs", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;
@@ -217,6 +226,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    // The sounds every scene is built with are made on the first run of this build and kept.
+    tv::AssetCache::setProcessDirectory(tv::cacheDirectory());
     if (c.mode == Mode::PhysicsCheck) return tv::sim::physicsCheck(c.matches.seed, c.matches.json);
     if (c.mode == Mode::DumpScene) {
       tv::Log::instance().setEcho(false);

@@ -1,13 +1,18 @@
 // Whole matches headless through the real scene: one line per match and a summary.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -253,6 +258,52 @@ Json goalJson(const GoalRecord& g) {
   return j;
 }
 
+// Plays every match over `jobs` threads and hands each result to `take` in match order, as soon
+// as it and all before it are done. A match is the whole of its own engine and scene: the threads
+// share only the clips (made once, by whichever asks first, and never changed) and the log.
+template <typename Take>
+void playAll(const Options& o, Take&& take) {
+  const int jobs = std::max(1, std::min(o.jobs, o.matches));
+  std::vector<std::optional<MatchResult>> done(static_cast<size_t>(o.matches));
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::atomic<int> next{0};
+  std::exception_ptr failure;
+  auto worker = [&] {
+    for (int i = next++; i < o.matches; i = next++) {
+      std::optional<MatchResult> r;
+      try {
+        r = playOne(o, o.seed + static_cast<uint64_t>(i));
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!failure) failure = std::current_exception();
+        next = o.matches;  // the others stop after the match they are playing
+      }
+      const std::lock_guard<std::mutex> lock(mutex);
+      done[static_cast<size_t>(i)] = std::move(r);
+      ready.notify_all();
+    }
+  };
+  if (jobs == 1) {
+    for (int i = 0; i < o.matches; ++i) take(i, playOne(o, o.seed + static_cast<uint64_t>(i)));
+    return;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(jobs));
+  for (int t = 0; t < jobs; ++t) threads.emplace_back(worker);
+  for (int i = 0; i < o.matches; ++i) {
+    std::unique_lock<std::mutex> lock(mutex);
+    ready.wait(lock, [&] { return done[static_cast<size_t>(i)].has_value() || failure; });
+    if (!done[static_cast<size_t>(i)]) break;
+    MatchResult r = std::move(*done[static_cast<size_t>(i)]);
+    done[static_cast<size_t>(i)].reset();  // a long run keeps only what is still to be printed
+    lock.unlock();
+    take(i, r);
+  }
+  for (std::thread& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 std::string policyName(const Options& o) {
@@ -286,8 +337,7 @@ int playMatches(const Options& o) {
   std::string firstFault;  // of the first match that faulted, with its number
   Json results = Json::array();
   const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < o.matches; ++i) {
-    const MatchResult r = playOne(o, o.seed + static_cast<uint64_t>(i));
+  playAll(o, [&](int i, const MatchResult& r) {
     const MatchMeasures& m = r.measures;
     const char* winner = !r.decided ? "none" : r.blue > r.red ? "blue" : "red";
     int own = 0, air = 0, headers = 0;
@@ -356,7 +406,7 @@ int playMatches(const Options& o) {
     firstTouches.insert(firstTouches.end(), m.kickOffFirstTouch.begin(), m.kickOffFirstTouch.end());
     for (const auto& [kind, n] : r.powerUpsTaken) powerUpsTaken[kind] += n;
     gameSeconds += r.gameSeconds;
-  }
+  });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const std::optional<double> median = percentile(lengths, 0.5), p90 = percentile(lengths, 0.9);
   const std::optional<double> kickOff = percentile(firstTouches, 0.5);
@@ -406,6 +456,7 @@ int playMatches(const Options& o) {
                 {"faults", faults},
                 {"first_fault", firstFault},
                 {"sim_speed", speed},
+                {"jobs", std::max(1, std::min(o.jobs, o.matches))},
                 {"powerups_taken", taken},
                 {"powerup_kinds_taken", powerUpsTaken.size()},
                 {"results", std::move(results)}};
@@ -415,12 +466,12 @@ int playMatches(const Options& o) {
         "summary: %d matches, %d decided (blue %d, red %d), median %s s, p90 %s s (of decided "
         "matches), %.2f goals/min, own goals %s, air goals %s, %d headers, %.2f outs, %.2f head "
         "stuns, %.2f falls a match, kick-off to first touch %s s (median), ball above 1 m %s of "
-        "play, above 2 m %s, %d replays watched, %d faults, %.1f game s per wall s\n",
+        "play, above 2 m %s, %d replays watched, %d faults, %.1f game s per wall s (%d jobs)\n",
         o.matches, decided, blueWins, redWins, text(median, "%.1f").c_str(),
         text(p90, "%.1f").c_str(), perMinute, text(ownShare, "%.3f").c_str(),
         text(airShare, "%.3f").c_str(), headerGoals, outs / n, stuns / n, falls / n,
         text(kickOff, "%.2f").c_str(), text(high1, "%.4f").c_str(), text(high2, "%.4f").c_str(),
-        replays, faults, speed);
+        replays, faults, speed, std::max(1, std::min(o.jobs, o.matches)));
     for (const auto& [kind, count] : powerUpsTaken)
       std::printf("  taken %s: %d\n", kind.c_str(), count);
   }

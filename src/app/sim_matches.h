@@ -21,13 +21,15 @@ struct Options {
   std::optional<bool> powerUps;  // the match option; unset leaves it as the match starts it
   std::optional<int> weather;    // 0 normal, 1 rain, 2 snow, as the match-settings panel stores it
   bool replays = false;          // the replay button pressed at every goal and watched through
+  int jobs = 1;  // matches played at once, each on its own thread with its own engine and scene
 };
 
 // The policy as the command line names it: "idle", "beat:0.5", ...
 std::string policyName(const Options& options);
 
 // Plays the matches and prints a line each and a summary (or one JSON document holding both);
-// 0 when every match ran clean, 1 when any faulted.
+// 0 when every match ran clean, 1 when any faulted. However many jobs play them, the lines come in
+// match order and every figure but the speed is the same as with one.
 int playMatches(const Options& options);
 
 }  // namespace tv::sim

@@ -15,6 +15,7 @@
 #include "content/Cameras.h"
 #include "content/Countries.h"
 #include "content/CustomizeUi.h"
+#include "content/GameClips.h"
 #include "content/GameLoader.h"
 #include "content/Goals.h"
 #include "content/MatchUi.h"
@@ -23,7 +24,6 @@
 #include "content/Replay.h"
 #include "content/RewardsUi.h"
 #include "content/SceneData.h"
-#include "content/Sounds.h"
 #include "content/TournamentUi.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
@@ -96,43 +96,44 @@ void buildSound(Scene& scene, MainScript& main) {
   effects.addComponent<AudioSource>();
   auto& fx = effects.addComponent<effectController>();
   fx.m = &main;
-  fx.hakemDudukKisa = makeWhistleShort();
-  fx.hakemDudukMacSonu = makeWhistleFinal();
-  fx.Click = makeClick();
-  fx.multiClick = makeMultiClick();
-  fx.Jump = makeJump();
-  fx.swooshBacak1 = makeLegSwoosh();
-  fx.jumpDownSound = makeLandingThud();
-  fx.punchs = makePunches(3);
-  fx.kafaPunch = makeHeadPunch();
-  fx.potayaCarpma = makeBumper();
-  fx.bigwin = makeBigWin();
-  fx.cspend = makeCoinSpend();
-  fx.popInst = makePopSpawn();
-  fx.popTake = makePopTake();
+  const GameClips& clips = gameClips();
+  fx.hakemDudukKisa = clips.whistleShort;
+  fx.hakemDudukMacSonu = clips.whistleFinal;
+  fx.Click = clips.click;
+  fx.multiClick = clips.multiClick;
+  fx.Jump = clips.jump;
+  fx.swooshBacak1 = clips.legSwoosh;
+  fx.jumpDownSound = clips.landingThud;
+  fx.punchs = clips.punches;
+  fx.kafaPunch = clips.headPunch;
+  fx.potayaCarpma = clips.bumper;
+  fx.bigwin = clips.bigWin;
+  fx.cspend = clips.coinSpend;
+  fx.popInst = clips.popSpawn;
+  fx.popTake = clips.popTake;
 
   GameObject& ballFx = scene.create("EffectSourceBall", &sources);
   ballFx.setTag("effectSourceBall");
   ballFx.addComponent<AudioSource>();  // first: the ball sounds' one-shots play through it
   auto& bfx = ballFx.addComponent<effectControllerBall>();
   bfx.m = &main;
-  bfx.ballShootSound = makeKick();
-  bfx.topYereCarma = makeBallBounce();
-  bfx.topDirek1 = makeCrossbarClang();
-  bfx.basket_ = makeGoalCheer();
-  bfx.ballSek1 = makeBallTap("ballSek1", 0);
-  bfx.ballSek2 = makeBallTap("ballSek2", 1);
-  bfx.ballSek3 = makeBallTap("ballSek3", 2);
+  bfx.ballShootSound = clips.kick;
+  bfx.topYereCarma = clips.ballBounce;
+  bfx.topDirek1 = clips.crossbarClang;
+  bfx.basket_ = clips.goalCheer;
+  bfx.ballSek1 = clips.ballTaps[0];
+  bfx.ballSek2 = clips.ballTaps[1];
+  bfx.ballSek3 = clips.ballTaps[2];
   bfx.macBitti = fx.hakemDudukMacSonu;
   bfx.potayaCarpma = fx.potayaCarpma;
   // The stands' murmur rides on the ball sounds' object, so the effects setting silences it too.
   auto& crowd = ballFx.addComponent<AudioSource>();
-  crowd.clip = makeCrowdBed();
+  crowd.clip = clips.crowdBed;
   crowd.loop = true;
 
   GameObject& music = scene.create("musicSource", &sources);
   auto& m = music.addComponent<AudioSource>();
-  m.clip = makeMusicLoop();
+  m.clip = clips.music;
   m.loop = true;
   // One piece of music so far: the loop the source plays.
   auto& list = music.addComponent<musicPlayerController>();

@@ -476,7 +476,6 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
   constexpr int kBars = 8;
   const size_t n = kBeat * 4 * kBars;
   const float beat = static_cast<float>(kBeat) / kRate;
-  Samples pad(n), bass(n), arp(n), drums(n);
 
   struct Chord {
     std::array<float, 3> voicing;
@@ -492,11 +491,8 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
                                             {{60, 65, 69}, 41},
                                             {{59, 62, 67}, 43}}};
 
-  for (int bar = 0; bar < kBars; ++bar) {
-    const Chord& c = chords[static_cast<size_t>(bar)];
-    const size_t barStart = static_cast<size_t>(bar) * 4 * kBeat;
-
-    // Pad: two slightly detuned voices per note, fading in and out across the bar line.
+  // Pad: two slightly detuned voices per note, fading in and out across the bar line.
+  auto padBar = [&](Samples& pad, int, const Chord& c, size_t barStart) {
     const float padLen = 4 * beat + 0.25f;
     for (float note : c.voicing) {
       Samples v(frames(padLen));
@@ -509,8 +505,10 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
       }
       addWrapped(pad, v, barStart);
     }
+  };
 
-    // Bass in eighths: root, root on the and of two, fifth, octave, root.
+  // Bass in eighths: root, root on the and of two, fifth, octave, root.
+  auto bassBar = [&](Samples& bass, int, const Chord& c, size_t barStart) {
     const std::array<std::array<float, 3>, 5> bassLine = {
         {{0, 0, 2}, {3, 0, 1}, {4, 7, 2}, {6, 12, 1}, {7, 0, 1}}};
     for (const auto& [slot, interval, eighths] : bassLine) {
@@ -527,16 +525,20 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
       }
       addWrapped(bass, v, barStart + static_cast<size_t>(slot * kBeat / 2));
     }
+  };
 
-    // Arpeggio an octave above the pad, up and down the chord in eighths.
+  // Arpeggio an octave above the pad, up and down the chord in eighths.
+  auto arpBar = [&](Samples& arp, int, const Chord& c, size_t barStart) {
     const std::array<float, 4> tones = {c.voicing[0] + 12, c.voicing[1] + 12, c.voicing[2] + 12,
                                         c.voicing[0] + 24};
     const std::array<size_t, 8> pattern = {0, 1, 2, 3, 2, 1, 0, 1};
     for (size_t e = 0; e < pattern.size(); ++e)
       addWrapped(arp, pluck(midiHz(tones[pattern[e]]), 0.16f, 0.45f), barStart + e * kBeat / 2,
                  e % 2 == 0 ? 1.0f : 0.75f);
+  };
 
-    // Drums: kick on one and three, a soft clap on two and four, hats on every eighth.
+  // Drums: kick on one and three, a soft clap on two and four, hats on every eighth.
+  auto drumBar = [&](Samples& drums, int bar, const Chord&, size_t barStart) {
     for (int b = 0; b < 4; ++b) {
       const size_t at = barStart + static_cast<size_t>(b) * kBeat;
       Samples hit(frames(0.3f));
@@ -556,11 +558,26 @@ static std::shared_ptr<const AudioClip> synthMusicLoop() {
       addWrapped(drums, hat, barStart + static_cast<size_t>(e) * kBeat / 2,
                  e % 2 == 1 ? 0.12f : 0.07f);
     }
-  }
+  };
 
-  Samples mix(n);
-  for (size_t i = 0; i < n; ++i)
-    mix[i] = 0.25f * pad[i] + 0.45f * bass[i] + 0.32f * arp[i] + drums[i];
+  // One part at a time, folded into the mix as soon as it is whole: two loop-long buffers at
+  // once instead of five. Each part still sums its bars in order and the mix adds the parts in
+  // the same order, so the samples are the same as mixing four finished parts.
+  Samples mix(n), part(n);
+  auto makePart = [&](auto&& paintBar) {
+    std::fill(part.begin(), part.end(), 0.0f);
+    for (int bar = 0; bar < kBars; ++bar)
+      paintBar(part, bar, chords[static_cast<size_t>(bar)], static_cast<size_t>(bar) * 4 * kBeat);
+  };
+  makePart(padBar);
+  for (size_t i = 0; i < n; ++i) mix[i] = 0.25f * part[i];
+  makePart(bassBar);
+  for (size_t i = 0; i < n; ++i) mix[i] = mix[i] + 0.45f * part[i];
+  makePart(arpBar);
+  for (size_t i = 0; i < n; ++i) mix[i] = mix[i] + 0.32f * part[i];
+  makePart(drumBar);
+  for (size_t i = 0; i < n; ++i) mix[i] = mix[i] + part[i];
+  part = Samples();
   return finishLoop("musicLoop", std::move(mix), 0.12f);
 }
 

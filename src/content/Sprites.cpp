@@ -165,10 +165,10 @@ const std::pair<const char*, IconPainter> kIcons[] = {
 
 }  // namespace
 
-std::vector<SpriteCell> gameSprites() {
+namespace {
+
+std::vector<SpriteCell> spritesWithFont(const std::vector<unsigned char>& font) {
   std::vector<SpriteCell> cells;
-  const std::vector<unsigned char> font = readUiFont();
-  if (font.empty()) logLine("ui: no font found (fonts-dejavu-core); banners carry no words");
   const Color blue(0.12f, 0.42f, 0.92f, 1.0f), red(0.88f, 0.16f, 0.14f, 1.0f);
   const TextMask goal = textMask(font, "GOAL!", 430, 150);
   const TextMask out = textMask(font, "OUT!", 400, 116);
@@ -193,6 +193,34 @@ std::vector<SpriteCell> gameSprites() {
   return cells;
 }
 
+void noteMissingFont(const std::vector<unsigned char>& font) {
+  if (font.empty()) logLine("ui: no font found (fonts-dejavu-core); banners carry no words");
+}
+
+}  // namespace
+
+std::vector<SpriteCell> gameSprites() {
+  const std::vector<unsigned char> font = readUiFont();
+  noteMissingFont(font);
+  return spritesWithFont(font);
+}
+
 SpriteAtlas buildSpriteAtlas() { return packSpriteAtlas(gameSprites()); }
+
+SpriteAtlas loadSpriteAtlas(const AssetCache& cache) {
+  const std::vector<unsigned char> font = readUiFont();
+  noteMissingFont(font);
+  const std::string version = codeVersion();
+  if (!cache.enabled() || version.empty()) return packSpriteAtlas(spritesWithFont(font));
+  // The banners' words come from the font file: another font (or none) paints another atlas.
+  const Digest key = KeyBuilder().add("sprites").add(version).add(font).finish();
+  if (auto bytes = cache.read("sprites", key)) {
+    if (auto atlas = decodeSpriteAtlas(*bytes)) return std::move(*atlas);
+    logLine("cache: the kept sprite atlas cannot be read; it is painted again");
+  }
+  SpriteAtlas atlas = packSpriteAtlas(spritesWithFont(font));
+  cache.write("sprites", key, encodeSpriteAtlas(atlas));
+  return atlas;
+}
 
 }  // namespace tv

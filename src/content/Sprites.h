@@ -6,6 +6,7 @@
 // for each country code of countryCodes(), named by its code ("TUR", "BRA", ...).
 #include <vector>
 
+#include "platform/asset_cache.h"
 #include "platform/sprite_atlas.h"
 
 namespace tv {
@@ -14,7 +15,11 @@ namespace tv {
 // painted without their words.
 std::vector<SpriteCell> gameSprites();
 
-// The game's sprites packed into one atlas, for the UI renderer.
+// The game's sprites packed into one atlas, for the UI renderer, painted now.
 SpriteAtlas buildSpriteAtlas();
+
+// The same atlas from the cache when this build has painted it before with the same font, else
+// painted now and written to the cache for the next start.
+SpriteAtlas loadSpriteAtlas(const AssetCache& cache);
 
 }  // namespace tv

@@ -13,7 +13,9 @@
 namespace tv {
 
 namespace {
-DailyRewards* gInstance = nullptr;
+// One per thread: a game runs its scenes on one thread, and the simulator's jobs each run their
+// own matches, which must not find another job's clock.
+thread_local DailyRewards* gInstance = nullptr;
 }  // namespace
 
 DailyRewards* DailyRewards::instance() { return gInstance; }

@@ -10,7 +10,9 @@
 namespace tv {
 
 namespace {
-TimedRewards* gInstance = nullptr;
+// One per thread: a game runs its scenes on one thread, and the simulator's jobs each run their
+// own matches, which must not find another job's clock.
+thread_local TimedRewards* gInstance = nullptr;
 // The stored start is brought up to date once it is this far off: a pause moves the start on,
 // and a second is as fine as the countdown shows it.
 constexpr double kRewriteSeconds = 1.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/asset_cache.h"
 #include "platform/clock.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
@@ -16,6 +17,35 @@ float AudioClip::lengthSeconds() const {
 }
 
 AudioBackend::~AudioBackend() = default;
+
+std::vector<uint8_t> encodeClips(const std::vector<AudioClipPtr>& clips) {
+  ByteWriter w;
+  w.u32(static_cast<uint32_t>(clips.size()));
+  for (const AudioClipPtr& c : clips) {
+    w.text(c->name);
+    w.u32(static_cast<uint32_t>(c->sampleRate));
+    w.u32(static_cast<uint32_t>(c->channels));
+    w.u32(static_cast<uint32_t>(c->samples.size()));
+    w.floats(c->samples);
+  }
+  return w.data();
+}
+
+std::optional<std::vector<AudioClipPtr>> decodeClips(std::span<const uint8_t> bytes) {
+  ByteReader r(bytes);
+  const uint32_t count = r.u32();
+  std::vector<AudioClipPtr> out;
+  for (uint32_t i = 0; r.ok() && i < count; ++i) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = r.text();
+    clip->sampleRate = static_cast<int>(r.u32());
+    clip->channels = static_cast<int>(r.u32());
+    clip->samples = r.floats(r.u32());
+    out.push_back(std::move(clip));
+  }
+  if (!r.atEnd()) return std::nullopt;
+  return out;
+}
 
 // ---- AudioSource -------------------------------------------------------------------------
 
@@ -62,13 +92,29 @@ void AudioListener::lateUpdate() { engine().audio().setListenerPosition(transfor
 void RecordingAudioBackend::record(AudioCallKind kind, const AudioSource& source, std::string clip,
                                    float volume) {
   const Clock& c = source.engine().clock();
+  if (calls_.size() == kKeptCalls) calls_.pop_front();
   calls_.push_back({kind, source.gameObject().name(), std::move(clip), volume, c.time(),
                     c.realTime(), c.frameCount()});
+  ++callCount_;
 }
 
 void RecordingAudioBackend::playOneShot(const AudioSource& source, const AudioClip& clip,
                                         float volume) {
+  auto it = oneShotCounts_.find(clip.name);
+  if (it == oneShotCounts_.end()) it = oneShotCounts_.emplace(clip.name, 0).first;
+  ++it->second;
   record(AudioCallKind::OneShot, source, clip.name, volume);
+}
+
+std::size_t RecordingAudioBackend::countOneShots(std::string_view clip) const {
+  auto it = oneShotCounts_.find(clip);
+  return it == oneShotCounts_.end() ? 0 : it->second;
+}
+
+void RecordingAudioBackend::clear() {
+  calls_.clear();
+  callCount_ = 0;
+  oneShotCounts_.clear();
 }
 
 void RecordingAudioBackend::play(const AudioSource& source) {

@@ -1,9 +1,14 @@
 #pragma once
 // Sound: clips, audio sources on scene objects and the backend that mixes them. A disabled source,
-// or one on an inactive object, plays nothing. The recording backend keeps every call for tests.
+// or one on an inactive object, plays nothing. The recording backend keeps the recent calls and a
+// count of every one-shot, for tests and for runs without a sound device.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +30,11 @@ struct AudioClip {
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+// Clips as bytes to keep (names, rates and samples exactly), and back; nothing for bytes that do
+// not hold whole clips.
+std::vector<uint8_t> encodeClips(const std::vector<AudioClipPtr>& clips);
+std::optional<std::vector<AudioClipPtr>> decodeClips(std::span<const uint8_t> bytes);
 
 class AudioSource;
 
@@ -95,9 +105,13 @@ struct AudioCall {
   uint64_t frame = 0;
 };
 
-// Mixes nothing; records every call with the clock readings of the moment.
+// Mixes nothing; records each call with the clock readings of the moment. It keeps the last
+// kKeptCalls calls and a count of the one-shots of each clip, so a run of hours (endless play
+// headless, where this is the backend) holds no more than a run of a minute.
 class RecordingAudioBackend : public AudioBackend {
  public:
+  static constexpr std::size_t kKeptCalls = 1024;
+
   void playOneShot(const AudioSource& source, const AudioClip& clip, float volume) override;
   void play(const AudioSource& source) override;
   void stop(const AudioSource& source) override;
@@ -105,12 +119,16 @@ class RecordingAudioBackend : public AudioBackend {
   void setListenerPosition(Vec3 position) override { listener_ = position; }
   void forget(const AudioSource& source) override;
 
-  const std::vector<AudioCall>& calls() const { return calls_; }
-  // One-shots of that clip (any clip when empty).
+  // The most recent calls since the last clear, oldest first (at most kKeptCalls).
+  const std::deque<AudioCall>& calls() const { return calls_; }
+  // Every call since the last clear, kept or not.
+  uint64_t callCount() const { return callCount_; }
+  // The kept one-shots of that clip (any clip when empty).
   std::vector<AudioCall> oneShots(std::string_view clip = {}) const;
-  std::size_t countOneShots(std::string_view clip) const { return oneShots(clip).size(); }
+  // Every one-shot of that clip since the last clear, kept or not.
+  std::size_t countOneShots(std::string_view clip) const;
   Vec3 listenerPosition() const { return listener_; }
-  void clear() { calls_.clear(); }
+  void clear();
 
  private:
   void record(AudioCallKind kind, const AudioSource& source, std::string clip, float volume);
@@ -118,7 +136,9 @@ class RecordingAudioBackend : public AudioBackend {
     double startReal = 0.0;
     double lengthReal = 0.0;  // real seconds until it ends; < 0 for never
   };
-  std::vector<AudioCall> calls_;
+  std::deque<AudioCall> calls_;
+  uint64_t callCount_ = 0;
+  std::map<std::string, std::size_t, std::less<>> oneShotCounts_;  // one entry per clip name
   std::unordered_map<const AudioSource*, Playing> playing_;
   Vec3 listener_{0.0f};
 };

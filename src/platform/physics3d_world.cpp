@@ -1,5 +1,7 @@
 #include "platform/physics3d_detail.h"
 
+#include <mutex>
+
 #include "platform/engine.h"
 #include "platform/physics_world_handle_impl.h"
 
@@ -55,7 +57,13 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
 // ---- world ------------------------------------------------------------------------------------
 
 WorldImpl::WorldImpl() {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.6 MB a
+  // world); a match peaks near 45 manifolds and 150 pairs. What outgrows a pool comes from the
+  // heap instead, so the sizes bound memory, never the physics.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -65,7 +73,10 @@ WorldImpl::WorldImpl() {
   world->setForceUpdateAllAabbs(false);  // statics update their boxes only when moved
   world->getPairCache()->setOverlapFilterCallback(&filter);
   world->getSolverInfo().m_numIterations = 10;
-  gContactAddedCallback = &onContactAdded;
+  // Bullet's one callback for the whole process, set once: simulations run worlds on several
+  // threads at the same time.
+  static std::once_flag callbackSet;
+  std::call_once(callbackSet, [] { gContactAddedCallback = &onContactAdded; });
 }
 
 WorldImpl::~WorldImpl() {

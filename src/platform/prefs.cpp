@@ -558,14 +558,9 @@ void SqlitePrefs::noteWrite(bool ok, std::string_view key) {
 
 std::filesystem::path dataDirectory() {
   namespace fs = std::filesystem;
-  auto env = [](const char* name) -> const char* {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-  };
-  if (const char* dir = env("TRELVADO_DATA_DIR")) return dir;
-  // The XDG rules say a relative value is to be ignored; a relative home would put the store
-  // wherever the game happens to be started, so it is ignored too.
-  if (const char* xdg = env("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
+  if (const char* dir = environmentValue("TRELVADO_DATA_DIR")) return dir;
+  // The XDG rules say a relative value is to be ignored.
+  if (const char* xdg = environmentValue("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / "trelvado";
   }
   const fs::path home = homeDirectory();

@@ -69,6 +69,11 @@ const Image& Texture::image() {
   return image_;
 }
 
+void Texture::releasePixels() {
+  image_ = Image();
+  generated_ = false;
+}
+
 MeshData::MeshData() : id(nextResourceId++) {}
 
 void MeshData::addBox(Vec3 center, Vec3 size, Vec4 color) {

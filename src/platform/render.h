@@ -45,6 +45,8 @@ class Texture {
   // Makes the pixels now if they are not there yet.
   void generate();
   const Image& image();
+  // Frees the pixels once the device holds them; image() makes them again if asked.
+  void releasePixels();
 
   bool repeat = true;  // wrap the coordinates instead of clamping them
   bool smooth = true;  // linear filtering with mipmaps; off: nearest texel

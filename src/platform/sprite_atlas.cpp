@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/asset_cache.h"
 #include "platform/log.h"
 
 namespace tv {
@@ -92,6 +93,39 @@ SpriteAtlas packSpriteAtlas(const std::vector<SpriteCell>& cells) {
     Painter p{atlas.image, at.x, at.y, c.width, c.height};
     c.paint(p);
   }
+  return atlas;
+}
+
+std::vector<uint8_t> encodeSpriteAtlas(const SpriteAtlas& atlas) {
+  ByteWriter w;
+  w.u32(static_cast<uint32_t>(atlas.image.width));
+  w.u32(static_cast<uint32_t>(atlas.image.height));
+  w.bytes(atlas.image.rgba);
+  w.u32(static_cast<uint32_t>(atlas.cells.size()));
+  for (const auto& [name, uv] : atlas.cells) {
+    w.text(name);
+    for (int i = 0; i < 4; ++i) w.f32(uv[i]);
+  }
+  return w.data();
+}
+
+std::optional<SpriteAtlas> decodeSpriteAtlas(std::span<const uint8_t> bytes) {
+  ByteReader r(bytes);
+  const uint32_t w = r.u32(), h = r.u32();
+  if (!r.ok() || w == 0 || h == 0 || w > kMaxSpriteAtlasSize || h > kMaxSpriteAtlasSize)
+    return std::nullopt;
+  SpriteAtlas atlas;
+  atlas.image.width = static_cast<int>(w);
+  atlas.image.height = static_cast<int>(h);
+  atlas.image.rgba = r.bytes(size_t{w} * h * 4);
+  const uint32_t cells = r.u32();
+  for (uint32_t i = 0; r.ok() && i < cells; ++i) {
+    std::string name = r.text();
+    glm::vec4 uv;
+    for (int k = 0; k < 4; ++k) uv[k] = r.f32();
+    atlas.cells[std::move(name)] = uv;
+  }
+  if (!r.atEnd()) return std::nullopt;
   return atlas;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // A sprite atlas: named cells packed into one square image, each painted by code once, for the
 // UI to draw by name.
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +38,10 @@ inline constexpr int kMaxSpriteAtlasSize = 8192;
 // A cell without a painter, with an empty size, with a name already taken, or with no room left
 // in the largest atlas is left out with a log line.
 SpriteAtlas packSpriteAtlas(const std::vector<SpriteCell>& cells);
+
+// The atlas as bytes to keep (its pixels and cells exactly), and back; nothing for bytes that do
+// not hold a whole atlas of a sane size.
+std::vector<uint8_t> encodeSpriteAtlas(const SpriteAtlas& atlas);
+std::optional<SpriteAtlas> decodeSpriteAtlas(std::span<const uint8_t> bytes);
 
 }  // namespace tv

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* env(const char* name) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : nullptr;
-}
-
 // The value of `key` in a user-dirs.dirs file: KEY="$HOME/Folder" or KEY="/abs/path"; anything
 // else (a relative path, another variable) is no value, as xdg-user-dirs reads it.
 fs::path userDir(const fs::path& file, std::string_view key, const fs::path& home) {
@@ -48,8 +43,13 @@ fs::path userDir(const fs::path& file, std::string_view key, const fs::path& hom
 
 }  // namespace
 
+const char* environmentValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
 fs::path homeDirectory() {
-  if (const char* h = env("HOME"); h && fs::path(h).is_absolute()) return h;
+  if (const char* h = environmentValue("HOME"); h && fs::path(h).is_absolute()) return h;
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
   passwd entry{};
@@ -65,7 +65,8 @@ fs::path picturesDirectory() {
   const fs::path home = homeDirectory();
   if (home.empty()) return {};
   fs::path config = home / ".config";
-  if (const char* xdg = env("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute()) config = xdg;
+  if (const char* xdg = environmentValue("XDG_CONFIG_HOME"); xdg && fs::path(xdg).is_absolute())
+    config = xdg;
   fs::path dir = userDir(config / "user-dirs.dirs", "XDG_PICTURES_DIR", home);
   return dir.empty() ? home / "Pictures" : dir.lexically_normal();
 }

@@ -4,6 +4,9 @@
 
 namespace tv {
 
+// The variable's value; null when it is unset or empty.
+const char* environmentValue(const char* name);
+
 // $HOME when it is absolute, else the user's entry in the password database; empty when neither
 // gives one.
 std::filesystem::path homeDirectory();

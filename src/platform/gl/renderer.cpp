@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gl/shader.h"
+#include "platform/gl/texture_upload.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -307,15 +308,12 @@ void Renderer::upload(Texture& texture) {
   GpuTexture g;
   glGenTextures(1, &g.id);
   glBindTexture(GL_TEXTURE_2D, g.id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               img.rgba.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  uploadRgba(img, texture.smooth);
+  texture.releasePixels();  // the device has them; a texture drawn again never reads them
   const GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   if (texture.smooth) {
-    glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   } else {

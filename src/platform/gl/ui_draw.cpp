@@ -12,6 +12,7 @@
 
 #include "platform/gl/shader.h"
 #include "platform/gl/text.h"
+#include "platform/gl/texture_upload.h"
 #include "platform/log.h"
 #include "platform/paint2d.h"
 #include "platform/scene.h"
@@ -99,11 +100,8 @@ UiRenderer::UiRenderer(bool gles, SpriteAtlas atlas) : atlas_(std::move(atlas)) 
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.image.width, atlas_.image.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, atlas_.image.rgba.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glGenerateMipmap(GL_TEXTURE_2D);
+  uploadRgba(atlas_.image, true);
+  atlas_.image = Image();  // the device has the pixels now; the cells are all drawing needs
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -46,6 +46,7 @@ class UiRenderer {
   // The focused text field shows a caret.
   void draw(const Scene& scene, glm::ivec2 size, const TextInput* focused = nullptr);
 
+  // The cells by name; the pixels are on the device only (the image is empty once uploaded).
   const SpriteAtlas& atlas() const { return atlas_; }
   const UiStats& stats() const { return stats_; }
 

@@ -176,6 +176,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string* 
 }
 
 Window::~Window() {
+  if (frameDone_) glDeleteSync(static_cast<GLsync>(frameDone_));
   keepScreenAwake(false);
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
@@ -200,7 +201,17 @@ void Window::keepScreenAwake(bool on) {
 
 bool Window::screenSaverAllowed() { return SDL_IsScreenSaverEnabled() == SDL_TRUE; }
 
-void Window::swap() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::swap() {
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  // The frame before this one must be finished before the next is recorded: a software
+  // rasteriser that falls behind otherwise queues frame after frame, hundreds of megabytes of
+  // them on a busy machine. A device that keeps up never waits here.
+  if (frameDone_) {
+    glClientWaitSync(static_cast<GLsync>(frameDone_), GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNs);
+    glDeleteSync(static_cast<GLsync>(frameDone_));
+  }
+  frameDone_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 
 void Window::toggleFullscreen() {
   fullscreen_ = !fullscreen_;

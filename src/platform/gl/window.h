@@ -57,6 +57,7 @@ class Window {
   glm::ivec2 drawableSize() const;
   bool isGles() const { return gles_; }
   bool offscreen() const { return offscreen_; }
+  // Shows the frame drawn; waits first for the one before it, so at most one frame is queued.
   void swap();
   // Hands key events to the input (a controller's Start and Back are the back key); false once
   // the window has been asked to close.
@@ -72,8 +73,10 @@ class Window {
 
  private:
   Window() = default;
-  void* window_ = nullptr;   // SDL_Window
-  void* context_ = nullptr;  // SDL_GLContext
+  void* window_ = nullptr;     // SDL_Window
+  void* context_ = nullptr;    // SDL_GLContext
+  void* frameDone_ = nullptr;  // GLsync: the last swapped frame is finished
+  static constexpr uint64_t kFrameWaitNs = 1'000'000'000;  // a lost device never hangs the game
   bool gles_ = false;
   bool offscreen_ = false;
   bool fullscreen_ = false;

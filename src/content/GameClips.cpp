@@ -1,0 +1,111 @@
+#include "content/GameClips.h"
+
+#include <iterator>
+#include <string>
+
+#include "content/Sounds.h"
+#include "platform/log.h"
+
+namespace tv {
+
+namespace {
+
+// The key of the cached set: the code that synthesises it is all it depends on.
+Digest clipsKey(const std::string& version) {
+  return KeyBuilder().add("clips").add(version).finish();
+}
+
+// The clip names in the order of GameClips::all().
+constexpr const char* kNames[] = {"hakemDudukKisa", "hakemDudukMacSonu",
+                                  "Click",          "multiClick",
+                                  "Jump",           "swooshBacak1",
+                                  "jumpDownSound",  "kafaPunch",
+                                  "potayaCarpma",   "punch1",
+                                  "punch2",         "punch3",
+                                  "bigwin",         "cspend",
+                                  "popInst",        "popTake",
+                                  "ballShootSound", "topYereCarma",
+                                  "topDirek1",      "basket_",
+                                  "ballSek1",       "ballSek2",
+                                  "ballSek3",       "crowdBed",
+                                  "musicLoop"};
+
+// The set from its clips in the order of all(); false unless each is there under its name.
+bool fromAll(const std::vector<AudioClipPtr>& c, GameClips* g) {
+  if (c.size() != std::size(kNames)) return false;
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i]->name != kNames[i]) return false;
+  size_t i = 0;
+  for (AudioClipPtr* slot : {&g->whistleShort, &g->whistleFinal, &g->click, &g->multiClick,
+                             &g->jump, &g->legSwoosh, &g->landingThud, &g->headPunch, &g->bumper})
+    *slot = c[i++];
+  g->punches.assign(c.begin() + 9, c.begin() + 12);
+  i = 12;
+  for (AudioClipPtr* slot : {&g->bigWin, &g->coinSpend, &g->popSpawn, &g->popTake, &g->kick,
+                             &g->ballBounce, &g->crossbarClang, &g->goalCheer})
+    *slot = c[i++];
+  g->ballTaps.assign(c.begin() + 20, c.begin() + 23);
+  g->crowdBed = c[23];
+  g->music = c[24];
+  return true;
+}
+
+}  // namespace
+
+std::vector<AudioClipPtr> GameClips::all() const {
+  std::vector<AudioClipPtr> out = {whistleShort, whistleFinal, click,     multiClick, jump,
+                                   legSwoosh,    landingThud,  headPunch, bumper};
+  out.insert(out.end(), punches.begin(), punches.end());
+  out.insert(out.end(),
+             {bigWin, coinSpend, popSpawn, popTake, kick, ballBounce, crossbarClang, goalCheer});
+  out.insert(out.end(), ballTaps.begin(), ballTaps.end());
+  out.insert(out.end(), {crowdBed, music});
+  return out;
+}
+
+GameClips synthesiseGameClips() {
+  GameClips g;
+  g.whistleShort = makeWhistleShort();
+  g.whistleFinal = makeWhistleFinal();
+  g.click = makeClick();
+  g.multiClick = makeMultiClick();
+  g.jump = makeJump();
+  g.legSwoosh = makeLegSwoosh();
+  g.landingThud = makeLandingThud();
+  g.headPunch = makeHeadPunch();
+  g.bumper = makeBumper();
+  g.punches = makePunches(3);
+  g.bigWin = makeBigWin();
+  g.coinSpend = makeCoinSpend();
+  g.popSpawn = makePopSpawn();
+  g.popTake = makePopTake();
+  g.kick = makeKick();
+  g.ballBounce = makeBallBounce();
+  g.crossbarClang = makeCrossbarClang();
+  g.goalCheer = makeGoalCheer();
+  g.ballTaps = {makeBallTap("ballSek1", 0), makeBallTap("ballSek2", 1), makeBallTap("ballSek3", 2)};
+  g.crowdBed = makeCrowdBed();
+  g.music = makeMusicLoop();
+  return g;
+}
+
+GameClips loadGameClips(const AssetCache& cache) {
+  const std::string version = codeVersion();
+  if (!cache.enabled() || version.empty()) return synthesiseGameClips();
+  const Digest key = clipsKey(version);
+  if (auto bytes = cache.read("clips", key)) {
+    GameClips g;
+    if (auto clips = decodeClips(*bytes); clips && fromAll(*clips, &g)) return g;
+    logLine("cache: the kept sound clips are not the game's set; they are made again");
+  }
+  GameClips made = synthesiseGameClips();
+  cache.write("clips", key, encodeClips(made.all()));
+  return made;
+}
+
+const GameClips& gameClips() {
+  static const GameClips clips = loadGameClips(AssetCache::forProcess());
+  return clips;
+}
+
+}  // namespace tv
