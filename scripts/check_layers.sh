@@ -14,7 +14,7 @@ allowed_for() {
   case "$1" in
     platform) echo "platform" ;;
     content) echo "platform $components content" ;;
-    app) echo "platform $components content app" ;;
+    app) echo "platform $components content app server" ;;
     server) echo "platform server" ;;
     *) echo "platform $components" ;;
   esac
