@@ -231,7 +231,7 @@ TEST_P(ServerGame, RefusesWhatIsNotTheDevicesOwnAndChangesNothing) {
       // A question mark in place of the first "&".
       "getMyInfo?user_id=" + u + mine,
       // A 100 kB query.
-      "getBoard&user_id=" + u + "&page=1&hash=" + std::string(100 * 1024, 'a'),
+      "getBoard&user_id=" + u + "&page=1&hash=" + std::string(std::size_t{100} * 1024, 'a'),
       "getBoard&user_id=" + u + "&page=1&hash=" + std::string(5000, 'a'),
   };
   for (const std::string& query : refused) {
@@ -316,6 +316,7 @@ TEST_P(ServerGame, ConcurrentResultsForTheSamePlayersLoseNoUpdate) {
   for (int i = 0; i < kResults; ++i) ASSERT_EQ(startGame(server, me, opponent)["status"], 1);
   std::atomic<int> accepted{0};
   std::vector<std::thread> senders;
+  senders.reserve(16);
   for (int t = 0; t < 16; ++t) {
     senders.emplace_back([&, t] {
       for (int i = t; i < kResults; i += 16)

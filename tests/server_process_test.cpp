@@ -91,7 +91,9 @@ TEST(ServerProgram, SaysHowToRunItAndRefusesBadSettings) {
       {"--frobnicate 1", "--frobnicate: unknown setting"},
   };
   for (const auto& [flags, message] : refused) {
-    CommandRun r = runCommand(bin + " " + flags);
+    std::string command = bin;
+    command.append(" ").append(flags);
+    CommandRun r = runCommand(command);
     EXPECT_EQ(r.status, 1) << flags;
     EXPECT_NE(r.output.find(message), std::string::npos) << flags << ": " << r.output;
   }

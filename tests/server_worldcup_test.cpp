@@ -129,7 +129,7 @@ TEST_P(ServerWorldCup, TodaysMatchTakesEachSessionsScoreOnce) {
 
 TEST_P(ServerWorldCup, AfterTodaysMatchTheNextIsTomorrow) {
   // 23:00 UTC: every match of the day is over.
-  ServerProcess server(GetParam(), atTimeOfDay(23 * 3600));
+  ServerProcess server(GetParam(), atTimeOfDay(int64_t{23} * 3600));
   EXPECT_EQ(server.get("/worldcup/export.php?now_playing&team=TUR").json(),
             json({"BRA", "TUR", dateText(1, "10:30"), 1}));
   EXPECT_EQ(sendScore(server, "TUR", "0-3", session(server)).status, 409);

@@ -65,7 +65,8 @@ ParsedSettings parseSettings(int argc, char** argv) {
       {{"--season-days", "TRELVADO_SEASON_DAYS", 1, 3650}, &s.seasonDays},
       {{"--rate-limit", "TRELVADO_RATE_LIMIT", 1, 1000000}, &s.rateLimitPerMinute},
       {{"--rate-burst", "TRELVADO_RATE_BURST", 1, 1000000}, &s.rateBurst},
-      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, 86400 * 7}, &s.abandonAfterSeconds},
+      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, int64_t{86400} * 7},
+       &s.abandonAfterSeconds},
       {{"--threads", "TRELVADO_THREADS", 0, 1024}, &s.threads},
   };
   const Whole shift{"--time-shift", "TRELVADO_TIME_SHIFT", -(int64_t{1} << 40), int64_t{1} << 40};

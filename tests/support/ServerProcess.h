@@ -115,6 +115,7 @@ class ServerProcess {
         dup2(fd, STDERR_FILENO);
       }
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
