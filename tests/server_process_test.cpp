@@ -15,13 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string storeName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name;
-  for (char c : info.param)
-    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
-  return name;
-}
-
 struct CommandRun {
   int status = -1;
   std::string output;
@@ -189,7 +182,8 @@ TEST_P(ServerRunning, ThePageShowsTheLeadersInABrowser) {
   EXPECT_EQ(dom.output.find("<b>Bold</b>"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ServerRunning, ::testing::ValuesIn(serverStoreKinds()), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, ServerRunning, ::testing::ValuesIn(serverStoreKinds()),
+                         storeKindName);
 
 }  // namespace
 }  // namespace tv::testing

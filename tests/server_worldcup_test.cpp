@@ -13,13 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string storeName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name;
-  for (char c : info.param)
-    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
-  return name;
-}
-
 int64_t wallNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -137,7 +130,7 @@ TEST_P(ServerWorldCup, AfterTodaysMatchTheNextIsTomorrow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServerWorldCup, ::testing::ValuesIn(serverStoreKinds()),
-                         storeName);
+                         storeKindName);
 
 }  // namespace
 }  // namespace tv::testing
