@@ -148,7 +148,7 @@ TEST_P(ServerRunning, SigtermAnswersTheRequestInFlightThenClosesTheStore) {
   const std::string path =
       "/games/Trelvado/import/getMyInfo&user_id=" + d.userId + "&phone_id=246810&hash=" + d.hash();
   ASSERT_TRUE(busy.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(server.pid(), SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(busy.send("\r\n"));
