@@ -33,7 +33,9 @@
 #include "match/goalScript.h"
 #include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
+#include "online/SkeletonIRVExample.h"
 #include "platform/audio.h"
+#include "platform/connectivity.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
@@ -83,6 +85,9 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
 
   GameObject& online = scene.create("Online Root");
   online.addComponent<ApiClass_>();
+  // The game server's health address is probed once the settings name it (applyOnlineSettings).
+  online.addComponent<ConnectivityChecker>();
+  online.addComponent<SkeletonIRVExample>();
 }
 
 void buildSound(Scene& scene, MainScript& main) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "online/OnlineSettings.h"
 #include "platform/component.h"
 #include "platform/routine.h"
 
@@ -15,6 +16,8 @@ class MainScript;
 class ApiClass_ : public ComponentT<ApiClass_> {
  public:
   static constexpr int kOpponentSlots = 50;
+  // The service addresses and the hash window (OnlineSettings.h).
+  OnlineSettings settings;
   // Found opponents, written by index.
   std::vector<std::string> opponentName = std::vector<std::string>(kOpponentSlots);
   std::vector<std::string> opponentId = std::vector<std::string>(kOpponentSlots);

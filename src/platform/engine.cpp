@@ -34,6 +34,7 @@ void Engine::setWallClock(std::unique_ptr<WallClock> clock) {
 void Engine::frame(double realDt) {
   clock_.beginFrame(realDt);
   input_.beginFrame();
+  http_.poll();
 
   scene_->runStarts();
 
