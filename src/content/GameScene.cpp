@@ -18,6 +18,7 @@
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/MenuUi.h"
+#include "content/OnlineUi.h"
 #include "content/PowerUps.h"
 #include "content/RewardsUi.h"
 #include "content/SceneData.h"
@@ -165,6 +166,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
+  buildOnlineUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
   return out;
