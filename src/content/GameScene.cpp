@@ -34,6 +34,7 @@
 #include "match/goalScript.h"
 #include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
+#include "online/LocalServerKeeper.h"
 #include "online/SkeletonIRVExample.h"
 #include "platform/audio.h"
 #include "platform/connectivity.h"
@@ -89,6 +90,7 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
   // The game server's health address is probed once the settings name it (applyOnlineSettings).
   online.addComponent<ConnectivityChecker>();
   online.addComponent<SkeletonIRVExample>();
+  online.addComponent<LocalServerKeeper>();
 }
 
 void buildSound(Scene& scene, MainScript& main) {
