@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
     if (options.screenshot.empty() && !tv::dataDirectory().empty()) {
       std::error_code ec;
       const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-      if (!ec) options.online.localServerProgram = (self.parent_path() / "trelvado-server").string();
+      if (!ec)
+        options.online.localServerProgram = (self.parent_path() / "trelvado-server").string();
       options.online.localServerStore = (tv::dataDirectory() / "server.sqlite").string();
     }
     tv::GameApp app(options, std::move(prefs));

@@ -87,7 +87,8 @@ void buildRegister(Scene& scene, GameObject& online, ApiClass_& api, MainScript&
   field.transform().setLocalPosition({-90, 170, 0});
   auto& input = field.addComponent<TextInput>();
   input.size = {500, 76};
-  input.maxLength = 24;  // longer than a name may be, so the check can say so
+  // No limit of its own: the placeholder's letters go when typing starts (ApiClass_ keeps a
+  // name to 32 letters), and the check says when a name is longer than 16.
   api.nicknameField = &field;
   label(scene, "nicknameRule", &p, {-90, 112, 0}, "1 to 16 letters", 20, kMuted);
   api.okButtonGreen = &button(scene, "okButtonGreen", &p, {280, 170, 0}, {220, 76}, "Online Root",

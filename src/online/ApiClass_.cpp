@@ -98,10 +98,11 @@ std::string ApiClass_::nicknameText() const {
 
 // The placeholder goes as the player starts typing: the first key replaces it.
 void ApiClass_::nicknameEdited(TextInput& field) {
-  if (!placeholderShown_) return;
-  const std::string_view p = kNicknamePlaceholder;
-  if (field.text == p) return;
+  if (!placeholderShown_ || field.text == kNicknamePlaceholder) return;
   placeholderShown_ = false;
+  // Twice the longest name: room for the check to say "too long", never without bound.
+  field.maxLength = 2 * kMaxNicknameLength;
+  const std::string_view p = kNicknamePlaceholder;
   if (field.text.starts_with(p))
     field.setText(field.text.substr(p.size()));
   else if (field.text.size() < p.size())

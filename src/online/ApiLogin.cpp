@@ -116,6 +116,8 @@ Routine ApiClass_::connectServerCheck() {
       engine().tweens().uiColor(*status, Color(1.0f, 1.0f, 1.0f, 1.0f), 0.1f);
       setText(status, "PLease Enter a Username For Register.");
     }
+    if (auto* field = nicknameField ? nicknameField->getComponent<TextInput>() : nullptr)
+      field->maxLength = 0;  // the placeholder and the first keys fit whole
     setText(nicknameField, std::string(kNicknamePlaceholder));
     placeholderShown_ = true;
   } else {

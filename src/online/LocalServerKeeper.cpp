@@ -23,11 +23,11 @@ void LocalServerKeeper::offlineSeen() {
   tried_ = true;  // once a run: a server that will not start is not started again and again
   const std::filesystem::path log = std::filesystem::path(store).parent_path() / "server.log";
   std::string error;
-  std::unique_ptr<ChildProgram> child = ChildProgram::start(
-      program,
-      {"--listen", listen, "--store", "sqlite:" + store, "--hash-offset",
-       std::to_string(hashOffset), "--quiet"},
-      log, &error);
+  std::unique_ptr<ChildProgram> child =
+      ChildProgram::start(program,
+                          {"--listen", listen, "--store", "sqlite:" + store, "--hash-offset",
+                           std::to_string(hashOffset), "--quiet"},
+                          log, &error);
   if (!child) {
     logLine("the local game server could not start: " + error);
     return;
