@@ -4,8 +4,8 @@
 
 #include "content/UiParts.h"
 #include "match/MainScript.h"
-#include "online/ApiClass_.h"
 #include "match/StoredKeys.h"
+#include "online/ApiClass_.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -27,6 +27,8 @@ constexpr Vec2 kDimSize{kCanvasWidth * 3.0f, kCanvasHeight * 3.0f};
 // Over the menu and the match panels; the error panels over every other online screen.
 constexpr int kScreenDepth = 20;
 constexpr int kErrorDepth = 40;
+// The ads manager's operation the rematch panel's advert offer calls.
+constexpr std::string_view kRematchAdOfferOperation = "rematchAdOffer";
 
 // A screen that starts hidden at alpha 0, dimming what lies under it.
 GameObject& screen(Scene& scene, const std::string& name, GameObject* parent, int depth,
@@ -292,6 +294,12 @@ void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& ma
               "RematchRequestCanceledButton", {kSlate, "OK"});
   api.RematchResultLabel->setActive(false);
   api.RematchRequestBackButton->setActive(false);
+  // The advert offer beside the declined rematch: bound to the ads manager's operation of this
+  // name on "PluginDeposu", and shown once that operation exists (it is not there yet).
+  GameObject& offer =
+      button(scene, "RematchRequestAdOfferButton", &p, {0, -200, 0}, {420, 70}, "PluginDeposu",
+             std::string(kRematchAdOfferOperation), {kGreen, "WATCH AN AD FOR GOLD", 26});
+  offer.setActive(false);
   main.MultiRematchRequestPanel = &p;
 }
 
