@@ -20,8 +20,10 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kHeaderLimit = 8 * 1024;  // a longer request head gets a failure reply
-constexpr std::size_t kBodyLimit = 64 * 1024;   // the world cup's score form is a few bytes
+constexpr std::size_t kHeaderLimit =
+    std::size_t{8} * 1024;  // a longer request head gets a failure reply
+constexpr std::size_t kBodyLimit =
+    std::size_t{64} * 1024;  // the world cup's score form is a few bytes
 constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr auto kLingerTimeout = std::chrono::seconds(1);
 constexpr auto kDrainDeadline = std::chrono::seconds(10);
@@ -68,9 +70,10 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 struct Worker {
+  // Declared before the context: a session still pending when the context goes removes itself.
+  std::unordered_set<Session*> sessions;
   asio::io_context context{1};
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
-  std::unordered_set<Session*> sessions;
   Routes* routes = nullptr;
   const HttpOptions* options = nullptr;
   bool draining = false;
@@ -188,9 +191,11 @@ void Session::linger() {
 struct HttpServer::Impl {
   Routes& routes;
   HttpOptions options;
+  // Before the accepting context: a pending accept holds a socket of a worker's context, so
+  // the workers must outlive it.
+  std::vector<std::unique_ptr<Worker>> workers;
   asio::io_context acceptContext{1};
   std::optional<tcp::acceptor> acceptor;
-  std::vector<std::unique_ptr<Worker>> workers;
   std::size_t next = 0;
 
   Impl(Routes& r, HttpOptions o) : routes(r), options(std::move(o)) {}
@@ -238,7 +243,7 @@ HttpServer::~HttpServer() {
   }
 }
 
-void HttpServer::listen() {
+int HttpServer::listen() {
   beast::error_code ec;
   const auto address = asio::ip::make_address(impl_->options.host, ec);
   if (ec) throw std::runtime_error("listen: not an IP address: " + impl_->options.host);
@@ -251,6 +256,7 @@ void HttpServer::listen() {
   if (ec)
     throw std::runtime_error("listen: " + impl_->options.host + ":" +
                              std::to_string(impl_->options.port) + ": " + ec.message());
+  return a.local_endpoint().port();
 }
 
 void HttpServer::run() {

@@ -235,8 +235,9 @@ class SqliteStore final : public Store {
   int64_t position(int64_t id) override {
     return pool_.read([&](Connection& c) -> int64_t {
       Query q = c.query(
-          "SELECT 1 + (SELECT count(*) FROM players o "
-          "WHERE o.score > p.score OR (o.score = p.score AND o.id < p.id)) "
+          // Two counts over the score index rather than one scan of every player.
+          "SELECT 1 + (SELECT count(*) FROM players WHERE score > p.score)"
+          " + (SELECT count(*) FROM players WHERE score = p.score AND id < p.id) "
           "FROM players p WHERE p.id = ?1");
       q.bind(1, id);
       return q.step() ? q.integer(0) : 0;
