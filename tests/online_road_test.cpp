@@ -180,6 +180,12 @@ TEST_F(Registration, ChangesTheIdentityAndTheHashOnce) {
   EXPECT_EQ(p.get(keys::alreadyRegisteredAsUser), 1);
   EXPECT_EQ(p.get(keys::myUserNickName), "Hash Keeper");
   EXPECT_EQ(logCount("Server oyun açma isteği onaylandi."), 2);  // the start and the login
+  // The menu under the hub takes no touches; back on the menu it does again.
+  EXPECT_FALSE(pressButton(engine.scene(), "onePlayerButton"));
+  me.press("MultiplayerBackButton");
+  me.wait(0.5);
+  EXPECT_FALSE(main->multiplayerOpenFlag);
+  EXPECT_TRUE(pressButton(engine.scene(), "onePlayerButton"));
 }
 
 TEST_F(OnlineRoomEntry, ARoomNeedsItsGoldAndNothingIsSentWithout) {

@@ -79,6 +79,8 @@ void buildConnecting(Scene& scene, GameObject& online, ApiClass_& api) {
                                 Color(0.3f, 1, 0.4f, 1));
   connected.getComponent<Label>()->alpha = 0.0f;
   api.connecttedServerLabel = &connected;
+  button(scene, "connectingBackButton", &p, {-320, 80, 0}, {60, 60}, "Online Root",
+         "connectingCancel", {kSlate, nullptr, 0, "iconBack"});
   api.ConnectingToserverPanel = &p;
 }
 

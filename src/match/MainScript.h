@@ -462,6 +462,9 @@ class MainScript : public ComponentT<MainScript> {
   void onlineDialog(bool& flag, GameObject* panel, std::string_view fadeName, bool open,
                     float seconds = 0.3f);
   ApiClass_& api() const;
+  // The menu under an online screen takes no touches; back to it, it takes them again.
+  void onlineScreensCoverMenu();
+  bool onlineCovered_ = false;
   // Entry to cup n (1 to 3) for its fee; the cup's requirement is checked by its caller.
   void enterCup(int n);
   void setCupButton(GameObject* cup, bool on);

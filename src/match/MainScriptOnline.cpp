@@ -38,14 +38,29 @@ ApiClass_& MainScript::api() const {
 
 void MainScript::onlineDialog(bool& flag, GameObject* panel, std::string_view fadeName, bool open,
                               float seconds) {
+  // Each panel's hide has a name of its own: opening one again within its fade stops only that.
+  const std::string hideName = "panelDeaktif:" + std::string(fadeName);
+  flag = open;
+  uiAlphaByName(fadeName, open ? 1.0f : 0.0f, seconds);
   if (open) {
-    stopRoutine("panelDeaktif");  // a close still fading must not hide it again
+    stopRoutine(hideName);
     if (panel) panel->setActive(true);
-    flag = true;
-    uiAlphaByName(fadeName, 1.0f, seconds);
-  } else {
-    closeDialog(flag, panel, fadeName, seconds);
+  } else if (panel) {
+    startRoutine(hideName, panelDeaktif(panel));
   }
+}
+
+void MainScript::onlineScreensCoverMenu() {
+  auto shown = [](const GameObject* o) { return o && o->activeInHierarchy(); };
+  ApiClass_& a = api();
+  const bool covered = shown(a.ConnectingToserverPanel) || shown(a.RegisterScreenPanel) ||
+                       shown(a.LoggingScreenPanel) || shown(MuliplayerMenuPanel) ||
+                       shown(joinRoomPanelObj) || shown(leaderBoardFullPanel) ||
+                       shown(startingMultiplayerMatchObj) || shown(ServerErrorOccurredObj) ||
+                       shown(networkErrorPanelObj) || shown(firstnetworkErrorPanelObj);
+  if (covered == onlineCovered_) return;
+  onlineCovered_ = covered;
+  menuTakesTouches(!covered);
 }
 
 // ---- Error panels ----

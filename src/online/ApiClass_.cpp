@@ -59,6 +59,7 @@ bool ApiClass_::invoke(std::string_view op) {
        {"stopnetworkControl", &ApiClass_::stopnetworkControl},
        {"startFake", &ApiClass_::startFake},
        {"tryRegisterUsername", &ApiClass_::tryRegisterUsername},
+       {"connectingCancel", &ApiClass_::connectingCancel},
        {"updateLastInfoStatus", &ApiClass_::updateLastInfoStatus},
        {"LeaderBoardFullStart", &ApiClass_::LeaderBoardFullStart},
        {"LeaderBoardFullStartNext", &ApiClass_::LeaderBoardFullStartNext},

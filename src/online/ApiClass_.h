@@ -98,6 +98,7 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   // ---- Registration and login ----
   void startFake();
   void tryRegisterUsername();
+  void connectingCancel();
   Routine firstRegistrationForRegister(json data);
   Routine firstRegistrationForLogin(json data);
   Routine userNickNameRegistration(json data);

@@ -145,11 +145,22 @@ Routine ApiClass_::loginScreenChangeDone() {
   show(LoggingScreenPanel);
   fade("LoggingScreen", 0.0f, 0.15f);
   startRoutine("panelDeaktif", panelDeaktif(LoggingScreenPanel));
+  startRoutine("panelDeaktif", panelDeaktif(OnlineRootPanel));
   logLine("login done");
   if (netVerified()) {
     main().MuliplayerMenuIn();
     main().escCanClickable = true;
   }
+}
+
+// The connecting screen's back arrow: a server that never answers leaves the player a way out.
+void ApiClass_::connectingCancel() {
+  stopRoutine("connectLabelChanger");
+  stopRoutine("connectedLabelChanger");
+  stopRoutine("connectServerCheck");
+  show(ConnectingToserverPanel, false);
+  show(OnlineRootPanel, false);
+  main().escCanClickable = true;
 }
 
 void ApiClass_::tryRegisterUsername() {
@@ -205,6 +216,7 @@ Routine ApiClass_::successRegisterEnd() {
   show(RegisterScreenPanel);
   fade("RegisterScreen", 0.0f, 0.15f);
   startRoutine("panelDeaktif", panelDeaktif(RegisterScreenPanel));
+  startRoutine("panelDeaktif", panelDeaktif(OnlineRootPanel));
   if (netVerified()) main().MuliplayerMenuIn();
 }
 
