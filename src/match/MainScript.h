@@ -306,6 +306,9 @@ class MainScript : public ComponentT<MainScript> {
   void MultiGoNextMatch();
   void MultiEnds_OutFunction();
   void RematchRequestMenuIn();
+  // Demonstration jumps of the sides outside online matches.
+  void fakeBotJumperAfterSingle();
+  Routine fakeBotJumperAfterSingleNum();
 
   // ---- Dialogs that other screens open; the back key closes them ----
   void firstRegisterClose();

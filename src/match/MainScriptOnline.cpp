@@ -7,9 +7,11 @@
 #include "online/SkeletonIRVExample.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "players/PlayerButtonControls.h"
 #include "presentation/effectController.h"
 
 namespace tv {
@@ -288,6 +290,39 @@ void MainScript::RematchRequestMenuOut() {
   uiAlphaByName("RematchRequestPanel", 0.0f, 0.2f);
 }
 
+void MainScript::fakeBotJumperAfterSingle() {
+  if (engine().prefs().get(keys::isMultiplayer_) == 0)
+    startRoutine("fakeBotJumperAfterSingle", fakeBotJumperAfterSingleNum());
+}
+
+Routine MainScript::fakeBotJumperAfterSingleNum() {
+  Random& random = engine().random();
+  PlayerButtonControls& b = buttons();
+  co_await WaitSeconds{random.range(0.3f, 1.5f)};
+  auto jump = [&](bool blue) -> Routine {
+    if (blue)
+      b.twoplayersBlue_onebuttonmodeKickHold();
+    else
+      b.twoplayersRed_onebuttonmodeKickHold();
+    co_await WaitSeconds{random.range(0.0f, 0.32f)};
+    if (blue)
+      b.twoplayersBlue_onebuttonmodeKickRelease();
+    else
+      b.twoplayersRed_onebuttonmodeKickRelease();
+  };
+  Prefs& prefs = engine().prefs();
+  const int tab = prefs.get(keys::sira_customizePanel);
+  if (_cpuvscpumode) {
+    const bool blueFirst = random.rangeInclusive(0, 1) == 1;
+    co_await jump(blueFirst);
+    co_await WaitSeconds{random.range(0.1f, 0.42f)};
+    co_await jump(!blueFirst);
+  } else if ((tab == 0 || tab == 1) && !prefs.get(keys::myUserNickName).empty()) {
+    co_await jump(true);
+  }
+  co_await WaitSeconds{0.5};
+}
+
 bool MainScript::invokeOnline(std::string_view op) {
   return invokeFrom<MainScript>(
       *this, op,
@@ -314,7 +349,8 @@ bool MainScript::invokeOnline(std::string_view op) {
        {"MultiGoNextMatch", &MainScript::MultiGoNextMatch},
        {"MultiEnds_OutFunction", &MainScript::MultiEnds_OutFunction},
        {"RematchRequestMenuIn", &MainScript::RematchRequestMenuIn},
-       {"RematchRequestMenuOut", &MainScript::RematchRequestMenuOut}});
+       {"RematchRequestMenuOut", &MainScript::RematchRequestMenuOut},
+       {"fakeBotJumperAfterSingle", &MainScript::fakeBotJumperAfterSingle}});
 }
 
 }  // namespace tv
