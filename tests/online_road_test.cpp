@@ -202,6 +202,22 @@ TEST_F(OnlineRoomEntry, ARoomNeedsItsGoldAndNothingIsSentWithout) {
   EXPECT_TRUE(me.main.mpRoomEnterSpamFlag);
 }
 
+TEST_F(OnlineRoomEntry, NextMatchEntersTheSameRoomAgainForItsFee) {
+  me.prefs().set(keys::currentGold_, 400);
+  ASSERT_NO_FATAL_FAILURE(me.registerAs("Twice"));
+  ASSERT_NO_FATAL_FAILURE(me.playRoom1());
+  me.decide(false);
+  ASSERT_TRUE(me.run([&] { return logCount("oyun basarili sekilde bitti") == 1; }, 15.0));
+  me.wait(1.0);
+  EXPECT_EQ(me.prefs().get(keys::currentGold_), 300);
+  me.press("MultiGoNextMatchButton");
+  ASSERT_TRUE(me.run([&] { return me.main.inMultiOppSearching; }));
+  EXPECT_EQ(me.prefs().get(keys::currentGold_), 200);  // room 1's fee once more
+  ASSERT_TRUE(me.run([&] { return me.main._1player && !me.main.inMultiOppSearching; }));
+  EXPECT_EQ(me.prefs().get(keys::isMultiplayer_), 1);
+  EXPECT_EQ(me.main.blueTeamScore + me.main.redTeamScore, 0);
+}
+
 // Leaving through the quit question reports a forfeit: a loss, and no penalty at the next start.
 // A match left without a word (the game killed) is penalised at the next start, once.
 TEST(OnlineRoomLeaving, AForfeitIsALossAndAMatchLeftSilentlyIsPenalisedOnce) {
