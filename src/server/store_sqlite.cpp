@@ -347,6 +347,21 @@ class SqliteStore final : public Store {
     });
   }
 
+  std::optional<Profile> profile(int64_t playerId, int64_t startedBefore) override {
+    return pool_.read([&](Connection& c) -> std::optional<Profile> {
+      Query q = c.query(
+          "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room,"
+          " 1 + (SELECT count(*) FROM players WHERE score > p.score)"
+          " + (SELECT count(*) FROM players WHERE score = p.score AND id < p.id),"
+          " (SELECT count(*) FROM pairings"
+          "  WHERE player_id = p.id AND state = ?2 AND started_at < ?3) "
+          "FROM players p WHERE p.id = ?1");
+      q.bind(1, playerId).bind(2, kOpen).bind(3, startedBefore);
+      if (!q.step()) return std::nullopt;
+      return Profile{readPlayer(q), q.integer(7), q.integer(8)};
+    });
+  }
+
   int64_t penalise(int64_t playerId, int64_t startedBefore, int64_t points, int64_t now) override {
     return pool_.write([&](Connection& c) -> int64_t {
       c.query(
