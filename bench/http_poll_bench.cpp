@@ -34,6 +34,7 @@ void BM_PollWithRequestsInFlight(benchmark::State& state) {
   SilentListener silent;
   tv::HttpClient client;
   std::vector<tv::HttpHandle> requests;
+  requests.reserve(static_cast<size_t>(state.range(0)));
   for (int i = 0; i < state.range(0); ++i)
     requests.push_back(client.get("http://127.0.0.1:" + std::to_string(silent.port) + "/x"));
   for (int i = 0; i < 50; ++i) client.poll();  // connected and sent: only waiting is left
