@@ -81,12 +81,18 @@ std::string usageText() {
          "                      trelvado.log in the data folder)\n"
          "  --screen NAME       open a screen after loading: outfits1p, outfits2p, locked, "
          "nogold,\n"
-         "                      settings; rain or snow set the weather (with --match)\n"
+         "                      settings; rain or snow set the weather (with --match);\n"
+         "                      onlineVictory, onlineDefeat, rematch, netproblem (staged)\n"
          "  --script FILE       walk the screens by the steps in FILE (press NAME, key KEY,\n"
          "                      wait SECONDS, shot FILE.png, expect NAME); exit 1 at a failed "
          "step\n"
          "  --now TIME          start the device clock at TIME, e.g. 2026-12-24T10:00:00+01:00,\n"
          "                      for the daily and timed rewards (only with TRELVADO_AUTHORING=1)\n"
+         "  --server URL        the game server's base address (TRELVADO_SERVER_URL; default\n"
+         "                      http://127.0.0.1:8470/, where the game starts its own server)\n"
+         "  --worldcup URL      the world cup service's base address (TRELVADO_WORLDCUP_URL;\n"
+         "                      default http://127.0.0.1:8470/worldcup/)\n"
+         "  --hash-offset N     the request hash window both sides share (TRELVADO_HASH_OFFSET)\n"
          "  --help, -h          this text\n"
          "A window needs a display (DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER naming one).\n"
          "exit status: 0 when the game ends normally; 1 when it cannot start or write the\n"
@@ -131,6 +137,8 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
     *error = std::move(message);
     return false;
   };
+  std::string settingError;
+  if (!OnlineSettings::fromEnvironment(&o.online, &settingError)) return refuse(settingError);
   while (!args.done()) {
     const std::string arg = args.next();
     bool ok = true;
@@ -173,6 +181,15 @@ bool parseArgs(int argc, char** argv, AppOptions* out, std::string* error) {
       if (ok) {
         o.now = parseRoundTrip(v);
         if (!o.now) return refuse(cli::badValue(arg, v, wanted));
+      }
+    } else if (arg == "--server" || arg == "--worldcup" || arg == "--hash-offset") {
+      std::string v;
+      ok = args.value(arg, arg == "--hash-offset" ? "a whole number" : "an address", &v);
+      if (ok) {
+        const bool set = arg == "--server"     ? o.online.setServerUrl(arg, v, &settingError)
+                         : arg == "--worldcup" ? o.online.setWorldcupUrl(arg, v, &settingError)
+                                               : o.online.setHashOffset(arg, v, &settingError);
+        if (!set) return refuse(settingError);
       }
     } else {
       return refuse(arg + ": unknown option");
@@ -323,9 +340,13 @@ void GameApp::activateGameScene() {
   load_->markActivated();
   inGame_ = true;
   game_->drawHook = [this] { draw(*game_); };
+<<<<<<< HEAD
   game_->drawPicture = [this](int width, int height, Image* out) {
     return drawPicture(width, height, out);
   };
+=======
+  applyOnlineSettings(game_->scene(), options_.online);
+>>>>>>> wip/online
   router_ = std::make_unique<PointerRouter>(game_->scene());
   // Phones have no keys to type with: a focused field brings up the keyboard on the canvas.
   auto& keyboard = game_->scene().create("OnScreenKeyboard").addComponent<OnScreenKeyboard>();

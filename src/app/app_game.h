@@ -9,6 +9,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "online/OnlineSettings.h"
 #include "platform/render.h"
 #include "platform/sceneload.h"
 #include "platform/wallclock.h"
@@ -43,6 +44,7 @@ struct AppOptions {
   bool authoring = false;        // a development run: TRELVADO_AUTHORING=1
   std::string script;            // a walk through the screens to run (see platform/script_walk.h)
   std::optional<DateTime> now;   // the device clock starts at this moment (development runs)
+  OnlineSettings online;         // the web services: environment, then --server and the others
 };
 
 // Reads the command line; false with a message naming the option, the value and what is accepted

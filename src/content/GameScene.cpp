@@ -20,6 +20,7 @@
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/MenuUi.h"
+#include "content/OnlineUi.h"
 #include "content/PowerUps.h"
 #include "content/Replay.h"
 #include "content/RewardsUi.h"
@@ -35,7 +36,10 @@
 #include "match/goalScript.h"
 #include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
+#include "online/LocalServerKeeper.h"
+#include "online/SkeletonIRVExample.h"
 #include "platform/audio.h"
+#include "platform/connectivity.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
@@ -85,6 +89,10 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
 
   GameObject& online = scene.create("Online Root");
   online.addComponent<ApiClass_>();
+  // The game server's health address is probed once the settings name it (applyOnlineSettings).
+  online.addComponent<ConnectivityChecker>();
+  online.addComponent<SkeletonIRVExample>();
+  online.addComponent<LocalServerKeeper>();
 }
 
 void buildSound(Scene& scene, MainScript& main) {
@@ -164,6 +172,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
+  buildOnlineUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
   buildGoalReplay(scene, data.scene, out);

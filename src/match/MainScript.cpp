@@ -218,6 +218,7 @@ void MainScript::update() {
 
   if (!blueAttacking && !redttacking && everyplayOpenButtonMainMenu)
     everyplayOpenButtonMainMenu->setActive(replayMode);
+  onlineScreensCoverMenu();
 
   // A change of the endless setting takes effect on the next frame, even mid-match.
   goalThreshold = endlessMode ? 500 : 3;

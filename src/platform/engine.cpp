@@ -46,6 +46,7 @@ void Engine::setUrlOpener(std::unique_ptr<UrlOpener> opener) {
 void Engine::frame(double realDt) {
   clock_.beginFrame(realDt);
   input_.beginFrame();
+  http_.poll();
 
   scene_->runStarts();
 

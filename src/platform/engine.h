@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/routine.h"
@@ -51,6 +52,8 @@ class Engine {
   Prefs& prefs() { return *prefs_; }
   AudioBackend& audio() { return *audio_; }
   Input& input() { return input_; }
+  // Web requests, moved along once a frame before the components' frame work.
+  HttpClient& http() { return http_; }
   // The device's calendar clock: the system's own unless one was set.
   const WallClock& wallClock() const { return *wallClock_; }
   void setWallClock(std::unique_ptr<WallClock> clock);
@@ -87,6 +90,7 @@ class Engine {
   RoutineScheduler routines_{clock_};
   Random random_;
   Input input_;
+  HttpClient http_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<WallClock> wallClock_;
   std::unique_ptr<AudioBackend> audio_;
