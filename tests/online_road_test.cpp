@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ads/AdManager_RewardedVideo.h"
 #include "content/GameScene.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
@@ -155,6 +156,11 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request pending.");
   me.wait(10.0);
   EXPECT_EQ(me.text("RematchResultLabel"), "The opponent has declined your rematch request.");
+  // The declined rematch offers this launch's rematch video, bound to the ads manager.
+  auto& videos = me.engine.scene().require("MainObj").require<AdManager_RewardedVideo>();
+  EXPECT_FALSE(videos.canWatchRematchVideo);
+  EXPECT_TRUE(pressButton(me.engine.scene(), "RematchRequestAdOfferButton"));
+  EXPECT_TRUE(videos.canWatchRematchVideo);
   me.press("RematchRequestBackButton");
   me.wait(0.5);
   EXPECT_FALSE(me.main.multiRematchRequestFlag);

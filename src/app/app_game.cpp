@@ -340,13 +340,10 @@ void GameApp::activateGameScene() {
   load_->markActivated();
   inGame_ = true;
   game_->drawHook = [this] { draw(*game_); };
-<<<<<<< HEAD
   game_->drawPicture = [this](int width, int height, Image* out) {
     return drawPicture(width, height, out);
   };
-=======
   applyOnlineSettings(game_->scene(), options_.online);
->>>>>>> wip/online
   router_ = std::make_unique<PointerRouter>(game_->scene());
   // Phones have no keys to type with: a focused field brings up the keyboard on the canvas.
   auto& keyboard = game_->scene().create("OnScreenKeyboard").addComponent<OnScreenKeyboard>();

@@ -28,7 +28,7 @@ constexpr Vec2 kDimSize{kCanvasWidth * 3.0f, kCanvasHeight * 3.0f};
 constexpr int kScreenDepth = 20;
 constexpr int kErrorDepth = 40;
 // The ads manager's operation the rematch panel's advert offer calls.
-constexpr std::string_view kRematchAdOfferOperation = "rematchAdOffer";
+constexpr std::string_view kRematchAdOfferOperation = "ShowRewardedAdRematch";
 
 // A screen that starts hidden at alpha 0, dimming what lies under it.
 GameObject& screen(Scene& scene, const std::string& name, GameObject* parent, int depth,
@@ -296,12 +296,13 @@ void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& ma
               "RematchRequestCanceledButton", {kSlate, "OK"});
   api.RematchResultLabel->setActive(false);
   api.RematchRequestBackButton->setActive(false);
-  // The advert offer beside the declined rematch: bound to the ads manager's operation of this
-  // name on "PluginDeposu", and shown once that operation exists (it is not there yet).
+  // The advert offer beside the declined rematch, shown while this launch's rematch video is
+  // still to be watched.
   GameObject& offer =
       button(scene, "RematchRequestAdOfferButton", &p, {0, -200, 0}, {420, 70}, "PluginDeposu",
              std::string(kRematchAdOfferOperation), {kGreen, "WATCH AN AD FOR GOLD", 26});
   offer.setActive(false);
+  api.RematchAdOfferButton = &offer;
   main.MultiRematchRequestPanel = &p;
 }
 

@@ -16,14 +16,6 @@
 
 namespace tv {
 
-<<<<<<< HEAD
-void MainScript::firstRegisterClose() {
-  firstRegistertoMultiplayer = false;
-  escCanClickable = true;
-}
-=======
-void MainScript::areYouSureWatchVideoClose() { areYouSureWatchAds = false; }
->>>>>>> wip/online
 
 // ---- The three gold dialogs ----
 

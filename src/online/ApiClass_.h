@@ -70,6 +70,8 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   GameObject *RematchRequestLabel = nullptr, *RematchRequestCounter = nullptr,
              *RematchResultLabel = nullptr, *RematchRequestBackButton = nullptr,
              *RematchRequestButton = nullptr;
+  // The advert offer beside a declined rematch (bound to the ads manager's rematch video).
+  GameObject* RematchAdOfferButton = nullptr;
   std::vector<GameObject*> dummiesForMP;  // figures of the match-search panel (may be empty)
 
   void awake() override;

@@ -2,6 +2,7 @@
 // sides, the result report and the rematch wait.
 #include <algorithm>
 
+#include "ads/AdManager_RewardedVideo.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
@@ -313,6 +314,7 @@ Routine ApiClass_::MultiRematchRequestIncomingNum() {
   setText(RematchRequestCounter, "10.");
   show(RematchRequestBackButton, false);
   show(RematchResultLabel, false);
+  show(RematchAdOfferButton, false);
   Button* rematch = RematchRequestButton ? RematchRequestButton->getComponent<Button>() : nullptr;
   if (rematch) {
     rematch->colliderEnabled = true;
@@ -329,6 +331,9 @@ Routine ApiClass_::MultiRematchRequestIncomingNum() {
   show(RematchResultLabel);
   setText(RematchResultLabel, "The opponent has declined your rematch request.");
   show(RematchRequestBackButton);
+  const GameObject* plugins = scene().find("MainObj");
+  const auto* videos = plugins ? plugins->getComponent<AdManager_RewardedVideo>() : nullptr;
+  show(RematchAdOfferButton, videos && !videos->canWatchRematchVideo);
   if (rematch) {
     rematch->colliderEnabled = false;
     rematch->color.a = 0.5f;
