@@ -26,6 +26,7 @@
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
+#include "content/WorldCupUi.h"
 #include "cpu/Player_AI.h"
 #include "cpu/Player_AI2.h"
 #include "customization/Customization.h"
@@ -167,6 +168,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildMenuUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
+  buildWorldCupUi(scene);
   return out;
 }
 
