@@ -261,11 +261,12 @@ TEST_F(WorldCupScene, TodaysMatchIsPlayedUnderBothFlagsAndLeavingItSendsNothing)
   EXPECT_FALSE(Log::instance().containsSubstring("send_score"));
   EXPECT_TRUE(p.shown("worldCupPlayButton"));
 
-  // Played to its end: the score goes out once (the service is away here) and play is over.
+  // Played to its end: the score goes out; with the service away it never arrives, so today's
+  // match stays to be played.
   p.press("worldCupPlayButton", 1.0);
   p.decide(false);
-  EXPECT_TRUE(Log::instance().containsSubstring("import.php?send_score"));
-  EXPECT_FALSE(cup().todayMatchPlayable);
+  EXPECT_TRUE(Log::instance().containsSubstring("import.php?send_score: "));
+  EXPECT_TRUE(cup().todayMatchPlayable);
   // A rematch is an ordinary match.
   main->rematchButtonFunction_EndGame();
   engine.runSeconds(0.5);

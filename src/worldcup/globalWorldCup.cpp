@@ -262,23 +262,30 @@ void globalWorldCup::sendScore(int cpuScore, int yourScore) {
       {"sess_id", prefs.get(keys::sessionID)}};
   startRoutine("worldCupReply",
                awaitReply(engine().http().postForm(baseUrl + "import.php?send_score", form),
-                          &globalWorldCup::sendScoreReply));
+                          &globalWorldCup::sendScoreReply, &globalWorldCup::sendScoreFailed));
 }
 
 void globalWorldCup::fetch(const std::string& path, Handler handler) {
   startRoutine("worldCupReply", awaitReply(engine().http().get(baseUrl + path), handler));
 }
 
-Routine globalWorldCup::awaitReply(HttpHandle request, Handler handler) {
+Routine globalWorldCup::awaitReply(HttpHandle request, Handler handler, Handler onFailure) {
   while (!request->finished()) co_await NextFrame{};
   engine().http().release(request);
+  std::string failure;
   if (!request->error().empty()) {
-    logLine("world cup: " + request->url() + ": " + request->error());
+    failure = request->error();
   } else if (request->status() != 200) {
-    logLine("world cup: " + request->url() + ": status " + std::to_string(request->status()));
+    // The service says why in entry 0 of its refusal.
+    std::string why;
+    const auto said = worldcup::readScoreReply(request->body(), &why);
+    failure = "status " + std::to_string(request->status()) + (said ? ": " + *said : "");
   } else {
     (this->*handler)(request->body());
+    co_return;
   }
+  logLine("world cup: " + request->url() + ": " + failure);
+  if (onFailure) (this->*onFailure)(failure);
 }
 
 std::string globalWorldCup::getOpponentTeam() const {
@@ -409,6 +416,14 @@ void globalWorldCup::sendScoreReply(std::string_view body) {
   if (!read) return refused("send score", why);
   logLine(*read);
   // The league and the current match change with a sent score.
+  getAllData();
+}
+
+// A score that did not arrive counts for nothing: today's match can be played again, unless the
+// service, asked again, says it is over.
+void globalWorldCup::sendScoreFailed(std::string_view) {
+  todayMatchPlayable = true;
+  showTodayMatchButton();
   getAllData();
 }
 

@@ -91,6 +91,7 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   void fixtureReply(std::string_view body);
   void currentMatchReply(std::string_view body);
   void sendScoreReply(std::string_view body);
+  void sendScoreFailed(std::string_view why);
 
  private:
   using Handler = void (globalWorldCup::*)(std::string_view);
@@ -112,7 +113,10 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   Routine refreshLock();
   std::string teamQuery();
   void fetch(const std::string& path, Handler handler);
-  Routine awaitReply(std::shared_ptr<const HttpRequest> request, Handler handler);
+  // Hands a 200 reply's body to the handler; a failed transfer or another status is logged and
+  // handed, as its reason, to onFailure.
+  Routine awaitReply(std::shared_ptr<const HttpRequest> request, Handler handler,
+                     Handler onFailure = nullptr);
   bool scoreSent_ = false;  // the running world cup match's score went out
 };
 
