@@ -1,0 +1,202 @@
+// The world cup against the real trelvado-server on a free loopback port, through the real scene:
+// a country chosen and joined by pressing buttons, the table and today's match as the service
+// gives them, today's match played on the pitch, and the table showing the sent result.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "support/GameFixture.h"
+#include "support/MenuPlayer.h"
+#include "support/TempDir.h"
+#include "worldcup/WorldCupReplies.h"
+#include "worldcup/globalWorldCup.h"
+
+extern char** environ;
+
+using namespace tv;
+using tv::testing::GameFixture;
+using tv::testing::MenuPlayer;
+using tv::testing::TempDir;
+
+namespace {
+
+int freePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+  close(fd);
+  return bound ? ntohs(a.sin_port) : 0;
+}
+
+// Waits for a request of this client, moving it along as the engine's frames would.
+HttpHandle waitFor(HttpClient& client, HttpHandle request) {
+  for (int i = 0; i < 4000 && !request->finished(); ++i) {
+    client.poll();
+    usleep(1000);
+  }
+  return request;
+}
+
+// trelvado-server on its own store, its clock moved by a shift; stopped with the test.
+class WorldCupServer {
+ public:
+  WorldCupServer(const std::filesystem::path& store, long long shiftSeconds) {
+    port_ = freePort();
+    if (port_ == 0) return;
+    const std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trelvado-server")
+            .string();
+    std::vector<std::string> args = {program,
+                                     "--listen",
+                                     "127.0.0.1:" + std::to_string(port_),
+                                     "--store",
+                                     "sqlite:" + store.string(),
+                                     "--time-shift",
+                                     std::to_string(shiftSeconds),
+                                     "--quiet"};
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    HttpClient client;
+    for (int i = 0; i < 200 && pid_ > 0; ++i) {
+      if (waitFor(client, client.get(base() + "health"))->status() == 200) {
+        up_ = true;
+        break;
+      }
+      usleep(20000);
+    }
+  }
+  ~WorldCupServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  WorldCupServer(const WorldCupServer&) = delete;
+  WorldCupServer& operator=(const WorldCupServer&) = delete;
+
+  bool up() const { return up_; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string worldCup() const { return base() + "worldcup/"; }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool up_ = false;
+};
+
+// The kick-off of a reply's time, "YYYY-MM-DD HH:MM UTC", in seconds since the epoch.
+long long kickOff(const std::string& text) {
+  std::tm tm{};
+  if (!strptime(text.c_str(), "%Y-%m-%d %H:%M UTC", &tm)) return -1;
+  return static_cast<long long>(timegm(&tm));
+}
+
+class WorldCupService : public GameFixture {
+ protected:
+  MenuPlayer player{engine, built, *main};
+  TempDir dir{"trelvado-worldcup"};
+  globalWorldCup& cup() { return obj("WorldCup").require<globalWorldCup>(); }
+
+  // A server whose clock stands a minute into the country's match of the league's first day:
+  // first started before any match of that day, so its league begins there, then started again
+  // on the same store at the kick-off its current-match reply gave.
+  std::unique_ptr<WorldCupServer> serverDuringMatchOf(const std::string& code) {
+    const long long now = std::time(nullptr);
+    const long long tomorrowNine = (now / 86400 + 1) * 86400 + 9LL * 3600;
+    std::string kick;
+    {
+      WorldCupServer first(dir.path() / "server.sqlite", tomorrowNine - now);
+      if (!first.up()) return nullptr;
+      HttpClient client;
+      HttpHandle r =
+          waitFor(client, client.get(first.worldCup() + "export.php?now_playing&team=" + code));
+      std::string why;
+      auto match = worldcup::readCurrentMatch(r->body(), &why);
+      if (!match || !match->today) return nullptr;
+      kick = match->time;
+    }
+    const long long at = kickOff(kick);
+    if (at < 0) return nullptr;
+    auto server = std::make_unique<WorldCupServer>(dir.path() / "server.sqlite",
+                                                   at + 60 - std::time(nullptr));
+    return server->up() ? std::move(server) : nullptr;
+  }
+
+  bool runUntil(const std::function<bool()>& done) { return engine.runUntil(done, 20.0); }
+};
+
+TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentResult) {
+  auto server = serverDuringMatchOf("BRA");
+  ASSERT_TRUE(server) << "trelvado-server did not start or gave no match today";
+  cup().baseUrl = server->worldCup();
+  launch();
+  MenuPlayer& p = player;
+  // Before the first frame the countries and the table come.
+  ASSERT_TRUE(runUntil([&] { return cup().countries.size() == 48 && !p.text("Table").empty(); }));
+  EXPECT_EQ(cup().countries[1], "Brazil");
+  EXPECT_EQ(cup().countriesIOC[1], "BRA");
+
+  p.press("worldCupButton", 0.5);
+  ASSERT_TRUE(p.shown("chooseCountryPanel"));
+  p.press("BRA", 0.5);
+  p.press("joinToCupButton", 0.2);
+  ASSERT_TRUE(runUntil([&] { return cup().currentMatchInfo.size() == 3; }));
+  ASSERT_TRUE(runUntil([&] {
+    return cup().todayFixtureMyOpponents.size() == 7 && !p.prefs().get(keys::sessionID).empty();
+  }));
+  const std::string opponent = cup().getOpponentTeam();
+  EXPECT_EQ(opponent.size(), 3u);
+  EXPECT_EQ(cup().getCurrentTeam(), "BRA");
+  EXPECT_EQ(cup().todayFixtureMyOpponents[0], opponent);
+  EXPECT_EQ(p.text("yourStatusBar"), "BRA Vs. " + opponent + "\n" + cup().getCurrentMatchTime());
+  // Nobody has played yet: the table is in the service's list order.
+  EXPECT_EQ(p.text("top10List").substr(0, 10), "1. Turkey\n");
+
+  p.press("worldCupBackButton", 0.6);
+  EXPECT_TRUE(p.shown("currentMatchMenuWidget"));
+  EXPECT_EQ(p.text("opponentCountryName"), opponent);
+  p.press("worldCupPlayButton", 1.0);
+  ASSERT_TRUE(main->_1player);
+  EXPECT_EQ(p.text("playerinfo_Blue"), "BRA");
+  EXPECT_EQ(p.text("playerinfo_Red"), opponent);
+  EXPECT_TRUE(p.shown("worldCupFlagRed"));
+
+  p.decide(true);  // 3-0 for the player
+  ASSERT_TRUE(runUntil([] { return Log::instance().contains("score recorded"); }));
+  ASSERT_TRUE(runUntil([&] { return p.text("top10List").substr(0, 10) == "1. Brazil\n"; }));
+  EXPECT_EQ(p.text("Table").substr(0, 10), "1. Brazil\n");
+  EXPECT_EQ(p.text("Points").substr(0, 2), "3\n");
+  // The beaten opponent is last: no points and the only goals against.
+  const auto at = std::find(cup().countriesIOC.begin(), cup().countriesIOC.end(), opponent);
+  ASSERT_NE(at, cup().countriesIOC.end());
+  EXPECT_EQ(cup().scoreBoardCountryNames.back(),
+            cup().countries[static_cast<size_t>(at - cup().countriesIOC.begin())]);
+  EXPECT_EQ(cup().scoreBoardCountryScores.back(), "0");
+}
+
+}  // namespace
