@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -147,7 +148,16 @@ class WorldCupService : public GameFixture {
     return server->up() ? std::move(server) : nullptr;
   }
 
-  bool runUntil(const std::function<bool()>& done) { return engine.runUntil(done, 20.0); }
+  // Frames until done, for up to 30 s of the machine's own time: the replies come over a real
+  // socket, however fast or slow the frames run.
+  bool runUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      engine.runFrames(1);
+    }
+    return true;
+  }
 };
 
 TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentResult) {
