@@ -60,6 +60,7 @@ std::unique_ptr<tv::Prefs> openPlayerData(const tv::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
   tv::AppOptions options;
   std::string error;
   if (!tv::parseArgs(argc, argv, &options, &error)) {
@@ -83,6 +84,15 @@ int main(int argc, char** argv) {
       prefs = openPlayerData(options);
     else
       prefs = std::make_unique<tv::MemoryPrefs>();
+    // Online play on one machine: the server beside this program, on a file beside the store.
+    // Not for screenshots, which touch nothing of the player's.
+    if (options.screenshot.empty() && !tv::dataDirectory().empty()) {
+      std::error_code ec;
+      const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+      if (!ec)
+        options.online.localServerProgram = (self.parent_path() / "trelvado-server").string();
+      options.online.localServerStore = (tv::dataDirectory() / "server.sqlite").string();
+    }
     tv::GameApp app(options, std::move(prefs));
     if (!app.open(&error)) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());

@@ -18,6 +18,7 @@
 #include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/MenuUi.h"
+#include "content/OnlineUi.h"
 #include "content/PowerUps.h"
 #include "content/RewardsUi.h"
 #include "content/SceneData.h"
@@ -34,6 +35,7 @@
 #include "match/goalScript.h"
 #include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
+#include "online/LocalServerKeeper.h"
 #include "online/SkeletonIRVExample.h"
 #include "platform/audio.h"
 #include "platform/connectivity.h"
@@ -89,6 +91,7 @@ void buildControllers(Scene& scene, const SceneData& d, GameScene& out) {
   // The game server's health address is probed once the settings name it (applyOnlineSettings).
   online.addComponent<ConnectivityChecker>();
   online.addComponent<SkeletonIRVExample>();
+  online.addComponent<LocalServerKeeper>();
 }
 
 void buildSound(Scene& scene, MainScript& main) {
@@ -166,6 +169,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
+  buildOnlineUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
   buildWorldCupUi(scene);

@@ -178,6 +178,9 @@ void buildMenuUi(Scene& scene, MainScript& main) {
   modeButton(scene, "penaltyButton", menu, -176, kOrange, "PENALTY", "penaltyMode", "4");
   modeButton(scene, "tournamentButton", menu, -278, kGreen, "TOURNAMENT", "playerTournamentMode",
              "T");
+  // Online play: the connecting screen, then registration or the multiplayer hub.
+  button(scene, "onlineButton", &menu, {-470, 28, 0}, {300, 88}, "Online Root", "startFake",
+         {Color(0.1f, 0.6f, 0.75f, 1.0f), "ONLINE", 38});
   button(scene, "settingsButton", &menu, {560, -290, 0}, {96, 96}, "MainObj", "settingsMenuIn",
          {kDark, nullptr, 0, "iconSettings"});
   label(scene, "settingsButtonKey", &menu, {490, -318, 0}, "5", 24, Color(1, 1, 1, 0.75f));

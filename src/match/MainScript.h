@@ -274,6 +274,39 @@ class MainScript : public ComponentT<MainScript> {
   // Applies the stored power-up and weather options to the next match.
   void matchSettingsInitialize();
 
+  // ---- Online screens: the error panels, the multiplayer hub, rooms, search, end, rematch ----
+  GameObject* ServerErrorOccurredObj = nullptr;
+  GameObject* networkErrorPanelObj = nullptr;
+  GameObject* firstnetworkErrorPanelObj = nullptr;
+  GameObject* firstRegisterScreenPanel = nullptr;
+  GameObject* MuliplayerMenuPanel = nullptr;
+  GameObject* leaderBoardFullPanel = nullptr;
+  GameObject* joinRoomPanelObj = nullptr;
+  GameObject* startingMultiplayerMatchObj = nullptr;
+  GameObject* MultiEndGamePanel = nullptr;
+  GameObject* OnlinePanel = nullptr;
+  GameObject* MultiRematchRequestPanel = nullptr;
+  GameObject* endGameMultiWinSprite1 = nullptr;
+  GameObject* endGameMultiWinSprite2 = nullptr;
+  GameObject* endGameMultiWinSprite3 = nullptr;
+  void serverErrorOccurredFirstIn();
+  void connectionErrorFirstIn();
+  void firstconnectionErrorFirstIn();
+  void firstRegisterOpen();
+  void MuliplayerMenuIn();
+  void openRoomsButtonIn();
+  void openRoomsButtonOutMulti();
+  void findMatchRoom1();
+  void openStartMatchButtonIn();
+  void openStartMatchButtonOut();
+  void openBigLeaderBoardButtonIn();
+  void leaderBoardFullMenuIn();
+  void quitInMultiplayerGame();
+  Routine gainGoldAnimMultiEnds(int amounth);
+  void MultiGoNextMatch();
+  void MultiEnds_OutFunction();
+  void RematchRequestMenuIn();
+
   // ---- Dialogs that other screens open; the back key closes them ----
   void firstRegisterClose();
   void insuffGoldOpen();
@@ -424,6 +457,11 @@ class MainScript : public ComponentT<MainScript> {
 
   // The tournament's operations that buttons are bound to.
   bool invokeTournament(std::string_view operation);
+  // The online screens' operations that buttons are bound to.
+  bool invokeOnline(std::string_view operation);
+  void onlineDialog(bool& flag, GameObject* panel, std::string_view fadeName, bool open,
+                    float seconds = 0.3f);
+  ApiClass_& api() const;
   // Entry to cup n (1 to 3) for its fee; the cup's requirement is checked by its caller.
   void enterCup(int n);
   void setCupButton(GameObject* cup, bool on);

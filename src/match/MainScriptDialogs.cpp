@@ -14,10 +14,6 @@
 
 namespace tv {
 
-void MainScript::firstRegisterClose() {
-  firstRegistertoMultiplayer = false;
-  escCanClickable = true;
-}
 void MainScript::areYouSureWatchVideoClose() { areYouSureWatchAds = false; }
 
 // ---- The three gold dialogs ----
@@ -109,14 +105,6 @@ void MainScript::dailyRewPanelClose() {
     if (o) startRoutine("dailyRewPanelDeaktif", panelDeaktif(o));
   if (dailyRewPanel) engine().tweens().uiAlpha(*dailyRewPanel, 0.0f, 0.2f);
 }
-void MainScript::leaderBoardFullMenuOut() { leaderBoardFullFlag = false; }
-void MainScript::RematchRequestMenuOut() { multiRematchRequestFlag = false; }
-void MainScript::MuliplayerMenuOut() { multiplayerOpenFlag = false; }
-void MainScript::connectionErrorFirstOut() { connectionErrorOpenFlag = false; }
-void MainScript::firstconnectionErrorFirstOut() { firstconnectionErrorOpenFlag = false; }
-void MainScript::serverErrorOccurredFirstOut() { serverErrorOccurred = false; }
-void MainScript::openRoomsButtonOut() { joinRoomFlag = false; }
-void MainScript::openBigLeaderBoardButtonOut() { inBigLeaderBoardFlag = false; }
 
 void MainScript::netProblemMenuIn() {
   if (netProblemDetectedPanel) netProblemDetectedPanel->setActive(true);
@@ -141,7 +129,7 @@ void MainScript::openEveryPlay() {}
 void MainScript::faceShare() {}
 
 bool MainScript::invoke(std::string_view op) {
-  if (invokeTournament(op)) return true;
+  if (invokeTournament(op) || invokeOnline(op)) return true;
   return invokeFrom<MainScript>(
       *this, op,
       {{"newRound", &MainScript::newRound},

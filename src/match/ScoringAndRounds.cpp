@@ -283,7 +283,6 @@ void MainScript::redWinsTournament_InFunction() {
 }
 
 // There is no online end screen: only the winning side is kept.
-void MainScript::MultiEnds_InFunction(int winnerTeam) { lastMultiEndsWinner = winnerTeam; }
 
 void MainScript::refreshGoldLabels() {
   const std::string gold = std::to_string(engine().prefs().get(keys::currentGold_));

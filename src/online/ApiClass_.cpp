@@ -1,10 +1,12 @@
 #include "online/ApiClass_.h"
 
+#include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace tv {
@@ -13,11 +15,20 @@ namespace {
 constexpr int kReconnectChecks = 11;  // one a second: the counter runs 10 down to 0, then one more
 }
 
-MainScript* ApiClass_::main() {
-  if (!m_)
-    if (GameObject* o = scene().findIncludingInactive("MainObj"))
-      m_ = o->getComponent<MainScript>();
-  return m_;
+void ApiClass_::awake() {
+  if (GameObject* o = scene().findIncludingInactive("MainObj"))
+    c = o->getComponent<Customization>();
+}
+
+void ApiClass_::start() {
+  if (!nicknameField) return;
+  if (auto* field = nicknameField->getComponent<TextInput>())
+    field->onChange = [this, field](const std::string&) { nicknameEdited(*field); };
+}
+
+MainScript& ApiClass_::main() {
+  if (!m_) m_ = &scene().requireIncludingInactive("MainObj").require<MainScript>();
+  return *m_;
 }
 
 bool ApiClass_::online() { return engine().prefs().get(keys::isMultiplayer_) == 1; }
@@ -26,22 +37,76 @@ bool ApiClass_::netVerified() { return engine().prefs().get(keys::netStatus_) ==
 void ApiClass_::setText(GameObject* label, const std::string& text) {
   if (!label) return;
   if (Label* l = label->getComponent<Label>()) l->text = text;
+  if (TextInput* t = label->getComponent<TextInput>()) t->setText(text);
+}
+
+void ApiClass_::fade(std::string_view name, float alpha, float seconds) {
+  fade(scene().findIncludingInactive(name), alpha, seconds);
+}
+
+void ApiClass_::fade(GameObject* o, float alpha, float seconds) {
+  if (o) engine().tweens().uiAlpha(*o, alpha, seconds);
+}
+
+void ApiClass_::show(GameObject* o, bool on) {
+  if (o) o->setActive(on);
 }
 
 bool ApiClass_::invoke(std::string_view op) {
-  return invokeFrom<ApiClass_>(*this, op,
-                               {{"startnetworkControl", &ApiClass_::startnetworkControl},
-                                {"stopnetworkControl", &ApiClass_::stopnetworkControl}});
+  return invokeFrom<ApiClass_>(
+      *this, op,
+      {{"startnetworkControl", &ApiClass_::startnetworkControl},
+       {"stopnetworkControl", &ApiClass_::stopnetworkControl},
+       {"startFake", &ApiClass_::startFake},
+       {"tryRegisterUsername", &ApiClass_::tryRegisterUsername},
+       {"updateLastInfoStatus", &ApiClass_::updateLastInfoStatus},
+       {"LeaderBoardFullStart", &ApiClass_::LeaderBoardFullStart},
+       {"LeaderBoardFullStartNext", &ApiClass_::LeaderBoardFullStartNext},
+       {"LeaderBoardFullStartPrev", &ApiClass_::LeaderBoardFullStartPrev},
+       {"getHourlyOnlineCount", &ApiClass_::getHourlyOnlineCount},
+       {"mpRoom_1", &ApiClass_::mpRoom_1},
+       {"mpRoom_2", &ApiClass_::mpRoom_2},
+       {"mpRoom_3", &ApiClass_::mpRoom_3},
+       {"resetAllData", &ApiClass_::resetAllData},
+       {"MultiRematchRequestIncoming", &ApiClass_::MultiRematchRequestIncoming},
+       {"RematchRequestCanceledButton", &ApiClass_::RematchRequestCanceledButton}});
 }
 
 void ApiClass_::update() {
+  // The nickname check: the register button takes presses only for a name it may send.
+  if (nicknameField && okButtonRed && okButtonGreen) {
+    const std::string name = nicknameText();
+    TextInput* field = nicknameField->getComponent<TextInput>();
+    const size_t length = field ? field->length() : name.size();
+    const bool bad = name.empty() || name == kNicknamePlaceholder || length > kMaxNicknameLength;
+    if (okButtonGreen->activeSelf() == bad) okButtonGreen->setActive(!bad);
+    if (okButtonRed->activeSelf() != bad) okButtonRed->setActive(bad);
+  }
   // Test key: a network problem on demand. Ignored while one is already running or shown, as a
   // second copy would take the frozen time scale as the one to restore and leave the match stopped.
-  MainScript* ms = main();
-  if (engine().input().getKeyDown(Key::K) && !netProblemRunning_ &&
-      !(ms && ms->netProblemDetectFlag))
+  if (engine().input().getKeyDown(Key::K) && !netProblemRunning_ && !main().netProblemDetectFlag)
     startRoutine("netProblemDetectedNumMine",
                  netProblemDetectedNumMine(engine().clock().timeScale()));
+}
+
+std::string ApiClass_::nicknameText() const {
+  if (!nicknameField) return "";
+  if (const auto* field = nicknameField->getComponent<TextInput>()) return field->text;
+  if (const auto* label = nicknameField->getComponent<Label>()) return label->text;
+  return "";
+}
+
+// The placeholder goes as the player starts typing: the first key replaces it.
+void ApiClass_::nicknameEdited(TextInput& field) {
+  if (!placeholderShown_ || field.text == kNicknamePlaceholder) return;
+  placeholderShown_ = false;
+  // Twice the longest name: room for the check to say "too long", never without bound.
+  field.maxLength = 2 * kMaxNicknameLength;
+  const std::string_view p = kNicknamePlaceholder;
+  if (field.text.starts_with(p))
+    field.setText(field.text.substr(p.size()));
+  else if (field.text.size() < p.size())
+    field.setText("");
 }
 
 void ApiClass_::startnetworkControl() { startRoutine("networkControl", networkControl()); }
@@ -64,15 +129,15 @@ void ApiClass_::netproblemDetected(float lastTimeScale, bool isMine) {
 Routine ApiClass_::netProblemDetectedNumMine(float lastTimeScale) {
   if (!online()) co_return;
   netProblemRunning_ = true;
-  MainScript* ms = main();
-  if (ms) ms->netProblemMenuIn();
+  MainScript& ms = main();
+  ms.netProblemMenuIn();
   engine().clock().setTimeScale(0.0f);
-  if (netProblemDetectedLabel) netProblemDetectedLabel->setActive(true);
-  if (netProblemDetectedCounter) netProblemDetectedCounter->setActive(true);
+  show(netProblemDetectedLabel);
+  show(netProblemDetectedCounter);
   setText(netProblemDetectedLabel, "Network problem detected. Trying reconnecting to server.");
   setText(netProblemDetectedCounter, "10.");
-  if (netProblemResultLabel) netProblemResultLabel->setActive(false);
-  if (netProblemDetectedBackButton) netProblemDetectedBackButton->setActive(false);
+  show(netProblemResultLabel, false);
+  show(netProblemDetectedBackButton, false);
 
   int count = 10;
   for (int check = 0; check < kReconnectChecks; ++check) {
@@ -80,7 +145,7 @@ Routine ApiClass_::netProblemDetectedNumMine(float lastTimeScale) {
     if (count > 0) --count;
     setText(netProblemDetectedCounter, std::to_string(count) + ".");
     if (netVerified()) {
-      if (ms) ms->netProblemMenuOut();
+      ms.netProblemMenuOut();
       co_await WaitRealSeconds{0.2};
       engine().clock().setTimeScale(lastTimeScale);
       netProblemRunning_ = false;
@@ -88,11 +153,11 @@ Routine ApiClass_::netProblemDetectedNumMine(float lastTimeScale) {
     }
   }
   // Given up: the match stays frozen behind the message until the back button is used.
-  if (netProblemDetectedLabel) netProblemDetectedLabel->setActive(false);
-  if (netProblemDetectedCounter) netProblemDetectedCounter->setActive(false);
-  if (netProblemResultLabel) netProblemResultLabel->setActive(true);
+  show(netProblemDetectedLabel, false);
+  show(netProblemDetectedCounter, false);
+  show(netProblemResultLabel);
   setText(netProblemResultLabel, "You have been disconnected from server.");
-  if (netProblemDetectedBackButton) netProblemDetectedBackButton->setActive(true);
+  show(netProblemDetectedBackButton);
   netProblemRunning_ = false;  // the open panel's flag holds the test key off from here
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "online/ApiClass_.h"
+#include "online/LocalServerKeeper.h"
 #include "platform/connectivity.h"
 #include "platform/scene.h"
 
@@ -71,7 +72,14 @@ bool OnlineSettings::fromEnvironment(OnlineSettings* out, std::string* error) {
 void applyOnlineSettings(Scene& scene, const OnlineSettings& settings) {
   GameObject& root = scene.requireIncludingInactive("Online Root");
   root.require<ApiClass_>().settings = settings;
-  root.require<ConnectivityChecker>().probeUrl = settings.healthUrl();
+  auto& checker = root.require<ConnectivityChecker>();
+  checker.probeUrl = settings.healthUrl();
+  checker.expectedBody = "\"ok\"";  // the health reply of trelvado-server: {"status":"ok"}
+  auto& keeper = root.require<LocalServerKeeper>();
+  keeper.allowed = settings.usesDefaultServer();
+  keeper.program = settings.localServerProgram;
+  keeper.store = settings.localServerStore;
+  keeper.hashOffset = settings.hashOffset;
 }
 
 }  // namespace tv

@@ -22,6 +22,8 @@ class HttpTestServer {
 
   // Binds a free port and starts serving; the routes are set before this.
   void start() {
+    // One request a connection: a client that keeps its connection would hold stop() up.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("no free loopback port for the test server");
     thread_ = std::thread([this] { server_.listen_after_bind(); });

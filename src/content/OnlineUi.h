@@ -1,0 +1,13 @@
+#pragma once
+// The online screens: connecting, register with its nickname field, logging in, the multiplayer
+// hub with the profile, season and short leaderboard, the full leaderboard, the room list, the
+// match search, the end-of-match panel, the rematch request and the three error panels.
+namespace tv {
+
+class Scene;
+class MainScript;
+
+// Builds over the menu and the match panels and links every part to ApiClass_ and MainScript.
+void buildOnlineUi(Scene& scene, MainScript& main);
+
+}  // namespace tv

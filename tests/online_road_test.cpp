@@ -1,0 +1,253 @@
+// The online road against the real trelvado-server on loopback, through the real scene by its
+// buttons: first online start, registration, the multiplayer hub, room 1, the opponent search,
+// the match and its deciding goal, the result report, the prize and the new score; and leaving.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/GameScene.h"
+#include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "online/ApiClass_.h"
+#include "platform/physics3d.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "support/GameFixture.h"
+#include "support/OnlineServer.h"
+
+namespace tv {
+namespace {
+
+using testing::logCount;
+using testing::OnlineServer;
+using testing::runOnline;
+
+struct Player {
+  Engine& engine;
+  GameScene built;
+  MainScript& main;
+  ApiClass_& api;
+
+  Player(Engine& e, GameScene b)
+      : engine(e),
+        built(b),
+        main(mainScriptOf(e.scene())),
+        api(e.scene().requireIncludingInactive("Online Root").require<ApiClass_>()) {}
+
+  Prefs& prefs() { return engine.prefs(); }
+  bool run(const std::function<bool()>& done, double seconds = 20.0) {
+    return runOnline(engine, done, seconds);
+  }
+  void wait(double seconds) {
+    run([] { return false; }, seconds);
+  }
+  std::string text(std::string_view name) {
+    GameObject* o = engine.scene().findIncludingInactive(name);
+    return o && o->getComponent<Label>() ? o->getComponent<Label>()->text : "";
+  }
+  void press(std::string_view name) {
+    ASSERT_TRUE(pressButton(engine.scene(), name)) << "cannot press " << name;
+  }
+
+  void online() {
+    ASSERT_TRUE(run([&] { return prefs().get(keys::netStatus_) == "NetVerified"; }))
+        << prefs().get(keys::netStatus_);
+  }
+
+  // First online start: the connecting screen, then the register screen, a name, and the hub.
+  void registerAs(const std::string& nickname) {
+    press("onlineButton");
+    ASSERT_TRUE(run([&] { return main.firstRegistertoMultiplayer; }));
+    wait(0.4);  // the register screen fades in
+    auto& field = api.nicknameField->require<TextInput>();
+    EXPECT_EQ(field.text, "Enter a Nickname");
+    field.type(nickname);  // the first key takes the placeholder away
+    EXPECT_EQ(field.text, nickname);
+    wait(0.1);
+    press("okButtonGreen");
+    ASSERT_TRUE(run([&] { return main.multiplayerOpenFlag && logCount("getMyInfo geldi") > 0; }));
+    ASSERT_TRUE(run([&] { return !text("howManyDaysLeft").empty(); }));
+    wait(0.4);
+  }
+
+  // Room 1 from the hub, through the search to the kick-off.
+  void playRoom1() {
+    press("openRoomsButton");
+    ASSERT_TRUE(run([&] { return text("ONLINECOUNT_1").ends_with(" Online"); }));
+    wait(0.4);
+    press("mpRoom1Button");
+    ASSERT_TRUE(run([&] { return main.inMultiOppSearching; }));
+    ASSERT_TRUE(run([&] { return main._1player && !main.inMultiOppSearching; }, 20.0));
+    wait(1.0);
+  }
+
+  // The deciding goal of the player's side or the opponent's, through the real goal sequence.
+  void decide(bool playerWins) {
+    const bool playerBlue = prefs().get(keys::currentSide) == 1;
+    const bool blueScores = playerBlue == playerWins;
+    (blueScores ? main.blueTeamScore : main.redTeamScore) = 2;
+    GameObject* volume =
+        engine.scene().findWithTag(blueScores ? "redGoalTrigger" : "blueGoalTrigger");
+    built.ball->transform().setPosition(volume->transform().position());
+    built.ball->getComponent<Rigidbody>()->setVelocity(Vec3(0.0f));
+  }
+};
+
+class OnlineRoad : public testing::GameFixture {
+ protected:
+  OnlineRoad() : me(engine, built) {
+    testing::pointAt(engine.scene(), server.base());
+    launch();
+    me.online();
+  }
+  OnlineServer server;
+  Player me;
+};
+
+class OnlineEndRoad : public OnlineRoad, public ::testing::WithParamInterface<bool> {};
+using Registration = OnlineRoad;
+using OnlineRoomEntry = OnlineRoad;
+
+TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
+  const bool win = GetParam();
+  me.prefs().set(keys::currentGold_, 400);
+  ASSERT_NO_FATAL_FAILURE(me.registerAs("Road Runner"));
+  // The hub: the profile and the short leaderboard from the server.
+  EXPECT_EQ(me.text("myNick"), "Road Runner");
+  EXPECT_TRUE(me.text("myinfoPoint").starts_with("POINT: [ffcc00]"));
+  EXPECT_FALSE(me.text("nick_1").empty());
+  EXPECT_EQ(me.prefs().get(keys::phone_id).size(), 6u);
+  const int scoreBefore = me.api.myCurrentlyScore;
+
+  ASSERT_NO_FATAL_FAILURE(me.playRoom1());
+  EXPECT_EQ(me.prefs().get(keys::currentGold_), 300);  // room 1 takes 100
+  EXPECT_EQ(me.prefs().get(keys::isMultiplayer_), 1);
+  const auto s = static_cast<size_t>(me.api.selectedOpponentHomeArrayId);
+  const std::string opponent = me.api.opponentName[s];
+  ASSERT_FALSE(opponent.empty());
+  const bool blue = me.prefs().get(keys::currentSide) == 1;
+  EXPECT_EQ(me.text(blue ? "playerinfo_Red" : "playerinfo_Blue"), opponent);
+  EXPECT_EQ(me.text(blue ? "playerinfo_Blue" : "playerinfo_Red"), "Road Runner");
+
+  me.decide(win);
+  ASSERT_TRUE(me.run([&] { return logCount("oyun basarili sekilde bitti") == 1; }, 15.0));
+  EXPECT_EQ(me.main.lastMultiEndsWinner, win == blue ? 1 : 0);
+  EXPECT_EQ(me.text("MpEndStatusText_"), win ? "VICTORY" : "DEFEAT");
+  const std::string own = blue ? "Left" : "Right", other = blue ? "Right" : "Left";
+  EXPECT_EQ(me.text("EndMulti" + own + "NickSearchingPlayer_mp"), "Road Runner");
+  EXPECT_EQ(me.text("EndMulti" + other + "NickSearchingPlayer_mp"), opponent);
+  EXPECT_EQ(me.text("EndMulti" + own + "Rank_mp"),
+            std::to_string(scoreBefore) + (win ? "[00ff00] + 25[-]" : "[ff0000] - 25[-]"));
+  me.wait(2.0);  // the prize's coins
+  EXPECT_EQ(me.prefs().get(keys::currentGold_), win ? 500 : 300);
+
+  // The server applied the result: the profile shows the new score.
+  me.api.updateLastInfoStatus();
+  ASSERT_TRUE(me.run([&] { return logCount("getMyInfo geldi") >= 2; }));
+  me.wait(0.2);
+  EXPECT_EQ(me.api.myCurrentlyScore, scoreBefore + (win ? 25 : -25));
+  EXPECT_EQ(me.text("myWinCount"), win ? "WIN: [ffcc00]1[-]" : "WIN: [ffcc00]0[-]");
+
+  // The rematch is always declined, and its button stays off afterwards.
+  me.press("RematchRequestButton");
+  EXPECT_TRUE(me.main.multiRematchRequestFlag);
+  EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request pending.");
+  me.wait(10.0);
+  EXPECT_EQ(me.text("RematchResultLabel"), "The opponent has declined your rematch request.");
+  me.press("RematchRequestBackButton");
+  me.wait(0.5);
+  EXPECT_FALSE(me.main.multiRematchRequestFlag);
+  EXPECT_FALSE(pressButton(me.engine.scene(), "RematchRequestButton"));
+
+  // Back to the menu: the online start leads to the hub again, this time by logging in.
+  me.press("MultiEndsMenuButton");
+  ASSERT_TRUE(me.run([&] { return me.main.multiplayerOpenFlag; }));
+  EXPECT_EQ(me.prefs().get(keys::isMultiplayer_), 0);
+  EXPECT_EQ(logCount("login done"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnlineEnd, OnlineEndRoad, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Victory" : "Defeat"; });
+
+TEST_F(Registration, ChangesTheIdentityAndTheHashOnce) {
+  ASSERT_NO_FATAL_FAILURE(me.registerAs("Hash Keeper"));
+  Prefs& p = me.prefs();
+  const std::string phone = p.get(keys::phone_id);
+  EXPECT_EQ(p.get(keys::myRUserID), p.get(keys::myUserID) + "_" + phone);
+  EXPECT_EQ(p.get(keys::currentHash), identityHash(p.get(keys::myRUserID), kDefaultHashOffset));
+  EXPECT_NE(p.get(keys::currentHash), identityHash(phone, kDefaultHashOffset));
+  EXPECT_EQ(p.get(keys::alreadyRegisteredAsUser), 1);
+  EXPECT_EQ(p.get(keys::myUserNickName), "Hash Keeper");
+  EXPECT_EQ(logCount("Server oyun açma isteği onaylandi."), 2);  // the start and the login
+}
+
+TEST_F(OnlineRoomEntry, ARoomNeedsItsGoldAndNothingIsSentWithout) {
+  me.prefs().set(keys::currentGold_, 99);
+  ASSERT_NO_FATAL_FAILURE(me.registerAs("Short Purse"));
+  me.press("openRoomsButton");
+  ASSERT_TRUE(me.run([&] { return me.text("ONLINECOUNT_1").ends_with(" Online"); }));
+  me.wait(0.4);
+  me.press("mpRoom1Button");
+  me.wait(1.0);
+  EXPECT_TRUE(me.main.insufficientGoldOpenFlag);
+  EXPECT_EQ(logCount("mac baslatilmaya calısılıyor"), 0);
+  EXPECT_EQ(me.prefs().get(keys::currentGold_), 99);
+  EXPECT_TRUE(me.main.mpRoomEnterSpamFlag);
+}
+
+// Leaving through the quit question reports a forfeit: a loss, and no penalty at the next start.
+// A match left without a word (the game killed) is penalised at the next start, once.
+TEST(OnlineRoomLeaving, AForfeitIsALossAndAMatchLeftSilentlyIsPenalisedOnce) {
+  OnlineServer server({"--abandon-after", "1"});
+  Log::instance().clear();
+  Engine first(std::make_unique<MemoryPrefs>());
+  Player a(first, buildGameScene(first));
+  testing::pointAt(first.scene(), server.base());
+  a.wait(0.25);
+  a.online();
+  a.prefs().set(keys::currentGold_, 1000);
+  ASSERT_NO_FATAL_FAILURE(a.registerAs("Leaver"));
+  const int start = a.api.myCurrentlyScore;
+
+  ASSERT_NO_FATAL_FAILURE(a.playRoom1());
+  a.main.backKeyFunction();  // an online match asks before leaving
+  a.wait(0.5);
+  a.press("areyousureexitYes");
+  ASSERT_TRUE(a.run([&] { return logCount("oyun basarili sekilde bitti") == 1; }));
+  EXPECT_EQ(a.prefs().get(keys::isMultiplayer_), 0);
+  a.api.updateLastInfoStatus();
+  ASSERT_TRUE(a.run([&] { return logCount("getMyInfo geldi") >= 2; }));
+  a.wait(0.2);
+  EXPECT_EQ(a.api.myCurrentlyScore, start - 25);
+  EXPECT_EQ(logCount("daha once macdan kacmis. -25 penalty"), 0);
+
+  // A second match, then the game is gone mid-match: the same device starts again.
+  a.wait(0.5);
+  a.press("onlineButton");
+  ASSERT_TRUE(a.run([&] { return a.main.multiplayerOpenFlag; }));
+  a.wait(0.5);
+  ASSERT_NO_FATAL_FAILURE(a.playRoom1());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past --abandon-after
+
+  for (int restart = 0; restart < 2; ++restart) {
+    Engine next(std::make_unique<MemoryPrefs>());
+    Player b(next, buildGameScene(next));
+    for (TextKey k :
+         {keys::phone_id, keys::currentHash, keys::myUserID, keys::myRUserID, keys::myUserNickName})
+      b.prefs().set(k, a.prefs().get(k));
+    b.prefs().set(keys::firstTimeOpen, 1);
+    b.prefs().set(keys::alreadyRegisteredAsUser, 1);
+    testing::pointAt(next.scene(), server.base());
+    b.wait(0.25);
+    b.online();
+    b.press("onlineButton");
+    ASSERT_TRUE(b.run([&] { return b.main.multiplayerOpenFlag && !b.text("myNick").empty(); }));
+    b.wait(0.5);
+    EXPECT_EQ(logCount("ceza başarıyla verildi."), 1) << "restart " << restart;
+    EXPECT_EQ(b.api.myCurrentlyScore, start - 50) << "restart " << restart;
+  }
+}
+
+}  // namespace
+}  // namespace tv
