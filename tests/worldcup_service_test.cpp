@@ -163,15 +163,19 @@ class WorldCupService : public GameFixture {
 TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentResult) {
   auto server = serverDuringMatchOf("BRA");
   ASSERT_TRUE(server) << "trelvado-server did not start or gave no match today";
-  cup().baseUrl = server->worldCup();
+  // The service comes up only after the game's start, as the game's own server does: the first
+  // look at the world cup asks again for what the start could not fetch.
+  cup().baseUrl = "http://127.0.0.1:1/worldcup/";
   launch();
   MenuPlayer& p = player;
-  // Before the first frame the countries and the table come.
+  ASSERT_TRUE(runUntil([] { return Log::instance().containsSubstring("export.php?league: "); }));
+  EXPECT_TRUE(cup().countries.empty());
+  cup().baseUrl = server->worldCup();
+  p.press("worldCupButton", 0.2);
   ASSERT_TRUE(runUntil([&] { return cup().countries.size() == 48 && !p.text("Table").empty(); }));
   EXPECT_EQ(cup().countries[1], "Brazil");
   EXPECT_EQ(cup().countriesIOC[1], "BRA");
-
-  p.press("worldCupButton", 0.5);
+  engine.runSeconds(0.3);
   ASSERT_TRUE(p.shown("chooseCountryPanel"));
   p.press("BRA", 0.5);
   p.press("joinToCupButton", 0.2);

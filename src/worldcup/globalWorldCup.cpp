@@ -166,6 +166,13 @@ void globalWorldCup::backKey() {
 void globalWorldCup::openWorldCupPanel() {
   fadePanel(worldCupMainPanel, 1.0f, 0.15f);
   Prefs& prefs = engine().prefs();
+  // What the start could not fetch (the game's own server may come up only after it) is asked
+  // for again when the player looks.
+  if (countriesIOC.empty()) fetch("export.php?countries", &globalWorldCup::countriesReply);
+  if (prefs.get(keys::isInTheCup) == 1 && currentMatchInfo.empty())
+    getAllData();
+  else if (scoreBoardCountryNames.empty())
+    fetch("export.php?league", &globalWorldCup::leagueReply);
   if (prefs.get(keys::firstTimeChoose) == 0) {
     fadePanel(chooseCountryPanel, 1.0f, 0.2f);
     prefs.set(keys::firstTimeChoose, 1);
