@@ -68,19 +68,21 @@ void buildMenuParts(Scene& scene, globalWorldCup& cup) {
   label(scene, "worldCupButtonKey", &b, {-124, 0, 0}, "W", 26, Color(1, 1, 1, 0.85f));
 
   // Today's match of the chosen country; faded in while the player is in the cup.
+  // Under the online button of the same column, clear of the replay button's corner.
   GameObject& box =
-      backdrop(scene, "currentMatchMenuWidget", &menu, {-470, -50, 0}, {320, 300}, kDark, 24);
+      backdrop(scene, "currentMatchMenuWidget", &menu, {-470, -130, 0}, {320, 210}, kDark, 24);
   box.getComponent<Panel>()->alpha = 0.0f;
-  label(scene, "currentMatchTitle", &box, {0, 122, 0}, "WORLD CUP MATCH", 22, kGold);
-  cup.currentCountryFlag = &sprite(scene, "currentCountryFlag", &box, {-84, 66, 0}, {96, 60}, "");
-  cup.opponentCountryFlag = &sprite(scene, "opponentCountryFlag", &box, {84, 66, 0}, {96, 60}, "");
-  label(scene, "currentMatchVs", &box, {0, 66, 0}, "VS", 28, kSoft);
-  cup.currentCountryName = &label(scene, "currentCountryName", &box, {-84, 18, 0}, "", 24);
-  cup.opponentCountryName = &label(scene, "opponentCountryName", &box, {84, 18, 0}, "", 24);
+  label(scene, "currentMatchTitle", &box, {0, 80, 0}, "WORLD CUP MATCH", 20, kGold);
+  const Vec2 flag{64, 40};
+  cup.currentCountryFlag = &sprite(scene, "currentCountryFlag", &box, {-110, 34, 0}, flag, "");
+  cup.opponentCountryFlag = &sprite(scene, "opponentCountryFlag", &box, {110, 34, 0}, flag, "");
+  label(scene, "currentMatchVs", &box, {0, 34, 0}, "VS", 22, kSoft);
+  cup.currentCountryName = &label(scene, "currentCountryName", &box, {-50, 34, 0}, "", 22);
+  cup.opponentCountryName = &label(scene, "opponentCountryName", &box, {50, 34, 0}, "", 22);
   cup.currentMatchTimeonMenu =
-      &label(scene, "currentMatchTimeonMenu", &box, {0, -42, 0}, "", 18, kSoft, 290);
-  cup.playTodayMatchButton = &button(scene, "worldCupPlayButton", &box, {0, -112, 0}, {220, 60},
-                                     "WorldCup", "playTodayMatch", {kGreen, "PLAY", 30});
+      &label(scene, "currentMatchTimeonMenu", &box, {0, -22, 0}, "", 17, kSoft, 290);
+  cup.playTodayMatchButton = &button(scene, "worldCupPlayButton", &box, {0, -72, 0}, {200, 50},
+                                     "WorldCup", "playTodayMatch", {kGreen, "PLAY", 28});
   cup.playTodayMatchButton->setActive(false);
   cup.currentMatchMenuWidget = &box;
 
