@@ -2,11 +2,6 @@
 // a country chosen and joined by pressing buttons, the table and today's match as the service
 // gives them, today's match played on the pitch, and the table showing the sent result.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,17 +15,17 @@
 
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
+#include "platform/child_program.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "support/GameFixture.h"
 #include "support/MenuPlayer.h"
+#include "support/OnlineServer.h"
 #include "support/TempDir.h"
 #include "worldcup/WorldCupReplies.h"
 #include "worldcup/globalWorldCup.h"
-
-extern char** environ;
 
 using namespace tv;
 using tv::testing::GameFixture;
@@ -38,18 +33,6 @@ using tv::testing::MenuPlayer;
 using tv::testing::TempDir;
 
 namespace {
-
-int freePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
-  close(fd);
-  return bound ? ntohs(a.sin_port) : 0;
-}
 
 // Waits for a request of this client, moving it along as the engine's frames would.
 HttpHandle waitFor(HttpClient& client, HttpHandle request) {
@@ -60,53 +43,34 @@ HttpHandle waitFor(HttpClient& client, HttpHandle request) {
   return request;
 }
 
-// trelvado-server on its own store, its clock moved by a shift; stopped with the test.
+// trelvado-server on a store of the test's, its clock moved by a shift, so that one store can be
+// served again at another time of the league.
 class WorldCupServer {
  public:
-  WorldCupServer(const std::filesystem::path& store, long long shiftSeconds) {
-    port_ = freePort();
-    if (port_ == 0) return;
-    const std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trelvado-server")
-            .string();
-    std::vector<std::string> args = {program,
-                                     "--listen",
-                                     "127.0.0.1:" + std::to_string(port_),
-                                     "--store",
-                                     "sqlite:" + store.string(),
-                                     "--time-shift",
-                                     std::to_string(shiftSeconds),
-                                     "--quiet"};
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  WorldCupServer(const std::filesystem::path& dir, long long shiftSeconds)
+      : port_(tv::testing::freeLoopbackPort()) {
+    const auto program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trelvado-server";
+    std::string error;
+    child_ = ChildProgram::start(program,
+                                 {"--listen", "127.0.0.1:" + std::to_string(port_), "--store",
+                                  "sqlite:" + (dir / "server.sqlite").string(), "--time-shift",
+                                  std::to_string(shiftSeconds), "--quiet"},
+                                 dir / "server.log", &error);
     HttpClient client;
-    for (int i = 0; i < 200 && pid_ > 0; ++i) {
-      if (waitFor(client, client.get(base() + "health"))->status() == 200) {
-        up_ = true;
-        break;
-      }
-      usleep(20000);
+    for (int i = 0; i < 200 && child_ && !up_; ++i) {
+      up_ = waitFor(client, client.get(base() + "health"))->status() == 200;
+      if (!up_) usleep(20000);
     }
   }
-  ~WorldCupServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  WorldCupServer(const WorldCupServer&) = delete;
-  WorldCupServer& operator=(const WorldCupServer&) = delete;
 
   bool up() const { return up_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
   std::string worldCup() const { return base() + "worldcup/"; }
 
  private:
-  pid_t pid_ = -1;
-  int port_ = 0;
+  int port_;
+  std::unique_ptr<ChildProgram> child_;
   bool up_ = false;
 };
 
@@ -131,7 +95,7 @@ class WorldCupService : public GameFixture {
     const long long tomorrowNine = (now / 86400 + 1) * 86400 + 9LL * 3600;
     std::string kick;
     {
-      WorldCupServer first(dir.path() / "server.sqlite", tomorrowNine - now);
+      WorldCupServer first(dir.path(), tomorrowNine - now);
       if (!first.up()) return nullptr;
       HttpClient client;
       HttpHandle r =
@@ -143,8 +107,7 @@ class WorldCupService : public GameFixture {
     }
     const long long at = kickOff(kick);
     if (at < 0) return nullptr;
-    auto server = std::make_unique<WorldCupServer>(dir.path() / "server.sqlite",
-                                                   at + 60 - std::time(nullptr));
+    auto server = std::make_unique<WorldCupServer>(dir.path(), at + 60 - std::time(nullptr));
     return server->up() ? std::move(server) : nullptr;
   }
 
