@@ -12,11 +12,13 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "support/GameFixture.h"
+#include "support/HttpTestServer.h"
 #include "support/MenuPlayer.h"
 #include "worldcup/globalWorldCup.h"
 
 using namespace tv;
 using tv::testing::GameFixture;
+using tv::testing::HttpTestServer;
 using tv::testing::MenuPlayer;
 
 namespace {
@@ -273,6 +275,44 @@ TEST_F(WorldCupScene, TodaysMatchIsPlayedUnderBothFlagsAndLeavingItSendsNothing)
   EXPECT_FALSE(cup().worldCupMatchRunning);
   EXPECT_EQ(p.text("playerinfo_Red"), "CPU");
   EXPECT_FALSE(p.shown("worldCupFlagRed"));
+}
+
+// A stand-in service that answers every request, but never as the world cup should: a good table
+// under an error status, texts that are no JSON, a cut-off reply, a refusal in the service's own
+// form. Each is logged and changes nothing.
+TEST_F(WorldCupScene, BadRepliesOverTheWireAreLoggedAndChangeNothing) {
+  HttpTestServer server;
+  server.routes().Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+    if (req.has_param("league")) {
+      res.status = 500;
+      res.set_content(league("BRA"), "application/json");
+    } else if (req.has_param("countries")) {
+      res.set_content("<html>maintenance</html>", "text/html");
+    } else if (req.has_param("now_playing")) {
+      res.status = 400;
+      res.set_content(R"(["unknown team"])", "application/json");
+    } else {
+      res.set_content(R"(["cut)", "application/json");
+    }
+  });
+  server.start();
+  cup().baseUrl = server.base() + "worldcup/";
+  engine.prefs().set(keys::isInTheCup, 1);
+  engine.prefs().set(keys::currentCountryIOC, "BRA");
+  launch();
+  ASSERT_TRUE(engine.runUntil(
+      [] { return Log::instance().containsSubstring("fixture reply refused"); }, 30.0));
+  ASSERT_TRUE(engine.runUntil(
+      [] { return Log::instance().containsSubstring("status 400: unknown team"); }, 30.0));
+  EXPECT_TRUE(Log::instance().containsSubstring("export.php?league: status 500"));
+  EXPECT_TRUE(Log::instance().containsSubstring("countries reply refused: reply is not JSON"));
+  EXPECT_TRUE(Log::instance().containsSubstring("session reply refused"));
+  EXPECT_EQ(player.text("top10List"), "Waiting for the world cup service");
+  EXPECT_TRUE(cup().countries.empty());
+  EXPECT_TRUE(cup().currentMatchInfo.empty());
+  EXPECT_EQ(engine.prefs().get(keys::sessionID), "");
+  EXPECT_FALSE(player.shown("worldCupPlayButton"));
+  EXPECT_EQ(cup().countryButtons1[0]->name(), countryCodes()[0]);
 }
 
 }  // namespace
