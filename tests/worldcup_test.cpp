@@ -300,13 +300,14 @@ TEST_F(WorldCupScene, BadRepliesOverTheWireAreLoggedAndChangeNothing) {
   engine.prefs().set(keys::isInTheCup, 1);
   engine.prefs().set(keys::currentCountryIOC, "BRA");
   launch();
-  ASSERT_TRUE(engine.runUntil(
-      [] { return Log::instance().containsSubstring("fixture reply refused"); }, 30.0));
-  ASSERT_TRUE(engine.runUntil(
-      [] { return Log::instance().containsSubstring("status 400: unknown team"); }, 30.0));
-  EXPECT_TRUE(Log::instance().containsSubstring("export.php?league: status 500"));
-  EXPECT_TRUE(Log::instance().containsSubstring("countries reply refused: reply is not JSON"));
-  EXPECT_TRUE(Log::instance().containsSubstring("session reply refused"));
+  const char* outcomes[] = {"fixture reply refused", "status 400: unknown team",
+                            "export.php?league: status 500",
+                            "countries reply refused: reply is not JSON", "session reply refused"};
+  for (const char* outcome : outcomes) {
+    SCOPED_TRACE(outcome);
+    EXPECT_TRUE(
+        engine.runUntil([outcome] { return Log::instance().containsSubstring(outcome); }, 30.0));
+  }
   EXPECT_EQ(player.text("top10List"), "Waiting for the world cup service");
   EXPECT_TRUE(cup().countries.empty());
   EXPECT_TRUE(cup().currentMatchInfo.empty());

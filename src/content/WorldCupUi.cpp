@@ -7,7 +7,6 @@
 #include "content/Countries.h"
 #include "content/Flags.h"
 #include "content/UiParts.h"
-#include "online/OnlineSettings.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "worldcup/globalWorldCup.h"
@@ -164,7 +163,6 @@ void buildCountryChoice(Scene& scene, GameObject& root, globalWorldCup& cup) {
 void buildWorldCupUi(Scene& scene) {
   GameObject& holder = scene.create("WorldCup");
   auto& cup = holder.addComponent<globalWorldCup>();
-  cup.baseUrl = OnlineSettings::kDefaultWorldcupUrl;
   GameObject& root = scene.requireIncludingInactive("UI Root");
   buildMenuParts(scene, cup);
   buildPanel(scene, root, cup);

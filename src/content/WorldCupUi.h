@@ -8,8 +8,8 @@ namespace tv {
 
 class Scene;
 
-// Builds over the menu and the match panels; the component sits on "WorldCup" and speaks to the
-// default address until the settings name another.
+// Builds over the menu and the match panels; the component sits on "WorldCup" and asks the
+// service nothing until the settings name its address.
 void buildWorldCupUi(Scene& scene);
 
 // The world cup service's base address of the settings, before the scene's first frame.

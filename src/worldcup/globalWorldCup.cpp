@@ -262,6 +262,11 @@ void globalWorldCup::getAllData() {
 }
 
 void globalWorldCup::sendScore(int cpuScore, int yourScore) {
+  if (baseUrl.empty()) {
+    logLine("world cup: no service address, the score is not sent");
+    sendScoreFailed("");
+    return;
+  }
   Prefs& prefs = engine().prefs();
   const std::vector<std::pair<std::string, std::string>> form = {
       {"team", prefs.get(keys::currentCountryIOC)},
@@ -273,6 +278,7 @@ void globalWorldCup::sendScore(int cpuScore, int yourScore) {
 }
 
 void globalWorldCup::fetch(const std::string& path, Handler handler) {
+  if (baseUrl.empty()) return;
   startRoutine("worldCupReply", awaitReply(engine().http().get(baseUrl + path), handler));
 }
 

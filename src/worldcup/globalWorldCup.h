@@ -45,7 +45,8 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   std::vector<std::string> todayFixtureMyTeam, todayFixtureMyOpponents, todayFixtureMyMatchTimes;
   std::vector<std::string> currentMatchInfo;
 
-  // The world cup service's base address (a setting): every path is appended to it.
+  // The world cup service's base address (a setting): every path is appended to it. Empty until
+  // the settings name one, and then nothing is asked (tests, the simulator).
   std::string baseUrl;
 
   // ---- Today's match, played on the pitch ----
