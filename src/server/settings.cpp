@@ -27,16 +27,16 @@ bool parseWhole(std::string_view text, int64_t min, int64_t max, int64_t* out) {
   return true;
 }
 
-std::string wholeError(const Whole& w, std::string_view value) {
-  return std::string(w.flag) + " " + std::string(value) + ": want a whole number from " +
-         std::to_string(w.min) + " to " + std::to_string(w.max);
+std::string wholeError(const Whole& w, std::string_view value, bool isFlag) {
+  return std::string(isFlag ? w.flag : w.env) + " " + std::string(value) +
+         ": want a whole number from " + std::to_string(w.min) + " to " + std::to_string(w.max);
 }
 
 bool parseListen(std::string_view text, Settings* s) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   int64_t port = 0;
-  if (!parseWhole(text.substr(colon + 1), 1, 65535, &port)) return false;
+  if (!parseWhole(text.substr(colon + 1), 0, 65535, &port)) return false;
   s->host = std::string(text.substr(0, colon));
   s->port = static_cast<int>(port);
   return true;
@@ -65,15 +65,16 @@ ParsedSettings parseSettings(int argc, char** argv) {
       {{"--season-days", "TRELVADO_SEASON_DAYS", 1, 3650}, &s.seasonDays},
       {{"--rate-limit", "TRELVADO_RATE_LIMIT", 1, 1000000}, &s.rateLimitPerMinute},
       {{"--rate-burst", "TRELVADO_RATE_BURST", 1, 1000000}, &s.rateBurst},
-      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, 86400 * 7}, &s.abandonAfterSeconds},
+      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, int64_t{86400} * 7},
+       &s.abandonAfterSeconds},
       {{"--threads", "TRELVADO_THREADS", 0, 1024}, &s.threads},
   };
   const Whole shift{"--time-shift", "TRELVADO_TIME_SHIFT", -(int64_t{1} << 40), int64_t{1} << 40};
 
-  auto setWhole = [&](const Whole& w, int* target, std::string_view value) {
+  auto setWhole = [&](const Whole& w, int* target, std::string_view value, bool isFlag) {
     int64_t v = 0;
     if (!parseWhole(value, w.min, w.max, &v)) {
-      out.error = wholeError(w, value);
+      out.error = wholeError(w, value, isFlag);
       return false;
     }
     *target = static_cast<int>(v);
@@ -82,7 +83,8 @@ ParsedSettings parseSettings(int argc, char** argv) {
   auto apply = [&](std::string_view name, std::string_view value, bool isFlag) {
     if (name == (isFlag ? "--listen" : "TRELVADO_LISTEN")) {
       if (!parseListen(value, &s)) {
-        out.error = "--listen " + std::string(value) + ": want HOST:PORT, e.g. 127.0.0.1:8470";
+        out.error =
+            std::string(name) + " " + std::string(value) + ": want HOST:PORT, e.g. 127.0.0.1:8470";
         return false;
       }
       return true;
@@ -93,13 +95,13 @@ ParsedSettings parseSettings(int argc, char** argv) {
     }
     if (name == (isFlag ? shift.flag : shift.env)) {
       if (!parseWhole(value, shift.min, shift.max, &s.timeShiftSeconds)) {
-        out.error = wholeError(shift, value);
+        out.error = wholeError(shift, value, isFlag);
         return false;
       }
       return true;
     }
     for (const auto& [w, target] : ints)
-      if (name == (isFlag ? w.flag : w.env)) return setWhole(w, target, value);
+      if (name == (isFlag ? w.flag : w.env)) return setWhole(w, target, value, isFlag);
     out.error = std::string(name) + ": unknown setting (see --help)";
     return false;
   };
@@ -140,7 +142,8 @@ The game server answers under /games/Trelvado/import/, the world cup service und
 the leaderboard page at /, and /health. Each option can also come from the environment variable
 beside it; an option on the command line wins.
 
-  --listen HOST:PORT     TRELVADO_LISTEN       address to serve (default 127.0.0.1:8470)
+  --listen HOST:PORT     TRELVADO_LISTEN       address to serve (default 127.0.0.1:8470); port
+                                               0 takes a free one and logs it
   --store URL            TRELVADO_STORE        sqlite:PATH (default: server.sqlite in the
                                                player's data folder)
   --hash-offset N        TRELVADO_HASH_OFFSET  offset of the device hash window, 0 to 32; the
