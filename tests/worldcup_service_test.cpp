@@ -1,8 +1,8 @@
-// The world cup against the real trelvado-server on a free loopback port, through the real scene:
-// a country chosen and joined by pressing buttons, the table and today's match as the service
-// gives them, today's match played on the pitch, and the table showing the sent result.
+// The world cup against the real trelvado-server on a free loopback port (its shared fixture),
+// through the real scene: a country chosen and joined by pressing buttons, the table and today's
+// match as the service gives them, today's match played on the pitch, and the table showing the
+// sent result.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,19 +10,18 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
-#include "platform/child_program.h"
 #include "platform/engine.h"
-#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "support/GameFixture.h"
 #include "support/MenuPlayer.h"
-#include "support/OnlineServer.h"
+#include "support/ServerProcess.h"
 #include "support/TempDir.h"
 #include "worldcup/WorldCupReplies.h"
 #include "worldcup/globalWorldCup.h"
@@ -30,49 +29,10 @@
 using namespace tv;
 using tv::testing::GameFixture;
 using tv::testing::MenuPlayer;
+using tv::testing::ServerProcess;
 using tv::testing::TempDir;
 
 namespace {
-
-// Waits for a request of this client, moving it along as the engine's frames would.
-HttpHandle waitFor(HttpClient& client, HttpHandle request) {
-  for (int i = 0; i < 4000 && !request->finished(); ++i) {
-    client.poll();
-    usleep(1000);
-  }
-  return request;
-}
-
-// trelvado-server on a store of the test's, its clock moved by a shift, so that one store can be
-// served again at another time of the league.
-class WorldCupServer {
- public:
-  WorldCupServer(const std::filesystem::path& dir, long long shiftSeconds)
-      : port_(tv::testing::freeLoopbackPort()) {
-    const auto program =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trelvado-server";
-    std::string error;
-    child_ = ChildProgram::start(program,
-                                 {"--listen", "127.0.0.1:" + std::to_string(port_), "--store",
-                                  "sqlite:" + (dir / "server.sqlite").string(), "--time-shift",
-                                  std::to_string(shiftSeconds), "--quiet"},
-                                 dir / "server.log", &error);
-    HttpClient client;
-    for (int i = 0; i < 200 && child_ && !up_; ++i) {
-      up_ = waitFor(client, client.get(base() + "health"))->status() == 200;
-      if (!up_) usleep(20000);
-    }
-  }
-
-  bool up() const { return up_; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  std::string worldCup() const { return base() + "worldcup/"; }
-
- private:
-  int port_;
-  std::unique_ptr<ChildProgram> child_;
-  bool up_ = false;
-};
 
 // The kick-off of a reply's time, "YYYY-MM-DD HH:MM UTC", in seconds since the epoch.
 long long kickOff(const std::string& text) {
@@ -90,25 +50,27 @@ class WorldCupService : public GameFixture {
   // A server whose clock stands a minute into the country's match of the league's first day:
   // first started before any match of that day, so its league begins there, then started again
   // on the same store at the kick-off its current-match reply gave.
-  std::unique_ptr<WorldCupServer> serverDuringMatchOf(const std::string& code) {
+  std::unique_ptr<ServerProcess> serverDuringMatchOf(const std::string& code) {
+    const std::string store = "sqlite:" + (dir.path() / "server.sqlite").string();
     const long long now = std::time(nullptr);
     const long long tomorrowNine = (now / 86400 + 1) * 86400 + 9LL * 3600;
-    std::string kick;
+    std::string why;
+    std::optional<worldcup::CurrentMatch> match;
     {
-      WorldCupServer first(dir.path(), tomorrowNine - now);
-      if (!first.up()) return nullptr;
-      HttpClient client;
-      HttpHandle r =
-          waitFor(client, client.get(first.worldCup() + "export.php?now_playing&team=" + code));
-      std::string why;
-      auto match = worldcup::readCurrentMatch(r->body(), &why);
-      if (!match || !match->today) return nullptr;
-      kick = match->time;
+      ServerProcess first("sqlite:", shiftedBy(tomorrowNine - now), store);
+      match = worldcup::readCurrentMatch(
+          first.get("/worldcup/export.php?now_playing&team=" + code).body, &why);
+      first.terminate();
     }
-    const long long at = kickOff(kick);
+    if (!match || !match->today) return nullptr;
+    const long long at = kickOff(match->time);
     if (at < 0) return nullptr;
-    auto server = std::make_unique<WorldCupServer>(dir.path(), at + 60 - std::time(nullptr));
-    return server->up() ? std::move(server) : nullptr;
+    return std::make_unique<ServerProcess>("sqlite:", shiftedBy(at + 60 - std::time(nullptr)),
+                                           store);
+  }
+
+  static std::vector<std::string> shiftedBy(long long seconds) {
+    return {"--time-shift", std::to_string(seconds), "--quiet"};
   }
 
   // Frames until done, for up to 30 s of the machine's own time: the replies come over a real
@@ -125,7 +87,7 @@ class WorldCupService : public GameFixture {
 
 TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentResult) {
   auto server = serverDuringMatchOf("BRA");
-  ASSERT_TRUE(server) << "trelvado-server did not start or gave no match today";
+  ASSERT_TRUE(server) << "trelvado-server gave no match today for BRA";
   // The service comes up only after the game's start, as the game's own server does: the first
   // look at the world cup asks again for what the start could not fetch.
   cup().baseUrl = "http://127.0.0.1:1/worldcup/";
@@ -133,7 +95,7 @@ TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentRes
   MenuPlayer& p = player;
   ASSERT_TRUE(runUntil([] { return Log::instance().containsSubstring("export.php?league: "); }));
   EXPECT_TRUE(cup().countries.empty());
-  cup().baseUrl = server->worldCup();
+  cup().baseUrl = "http://127.0.0.1:" + std::to_string(server->port()) + "/worldcup/";
   p.press("worldCupButton", 0.2);
   ASSERT_TRUE(runUntil([&] { return cup().countries.size() == 48 && !p.text("Table").empty(); }));
   EXPECT_EQ(cup().countries[1], "Brazil");
