@@ -251,3 +251,56 @@ TEST(OnlineRoomLeaving, AForfeitIsALossAndAMatchLeftSilentlyIsPenalisedOnce) {
 
 }  // namespace
 }  // namespace tv
+
+namespace tv {
+namespace {
+
+// The register button's looks and gates, on the scene alone: no request leaves without a name
+// it may send, and a press counts once until a failure reply comes back.
+class RegistrationButton : public testing::GameFixture {
+ protected:
+  RegistrationButton() {
+    // Nothing here may reach a real server: the address is a port nobody listens on.
+    testing::pointAt(engine.scene(),
+                     "http://127.0.0.1:" + std::to_string(testing::freeLoopbackPort()) + "/");
+    launch();
+    api = &engine.scene().requireIncludingInactive("Online Root").require<ApiClass_>();
+    engine.scene().requireIncludingInactive("OnlineRootPanel").setActive(true);
+    main->firstRegisterOpen();
+    engine.runSeconds(0.4);
+  }
+  bool enabledFor(const std::string& name) {
+    api->nicknameField->require<TextInput>().setText(name);
+    engine.runFrames(1);
+    EXPECT_NE(api->okButtonGreen->activeSelf(), api->okButtonRed->activeSelf());
+    return api->okButtonGreen->activeSelf();
+  }
+  ApiClass_* api = nullptr;
+};
+
+TEST_F(RegistrationButton, SixteenLettersAreANameSeventeenAreNotNorIsThePlaceholder) {
+  EXPECT_TRUE(enabledFor("abcdefghijklmnop"));
+  EXPECT_FALSE(enabledFor("abcdefghijklmnopq"));
+  EXPECT_FALSE(enabledFor("Enter a Nickname"));
+  EXPECT_FALSE(enabledFor(""));
+  EXPECT_TRUE(enabledFor("Ünal Ağça"));  // letters, not bytes, are counted
+}
+
+TEST_F(RegistrationButton, APressCountsOnceUntilAFailureReplyAndNotWithinThreeQuarters) {
+  ASSERT_TRUE(enabledFor("Spammer"));
+  ASSERT_TRUE(pressButton(engine.scene(), "okButtonGreen"));
+  EXPECT_FALSE(api->spamFlag);
+  EXPECT_FALSE(api->permissionFlag);
+  engine.runSeconds(1.0);
+  EXPECT_TRUE(api->spamFlag);  // back after 0.75 s, but the permission waits for a reply
+  api->tryRegisterUsername();
+  EXPECT_TRUE(api->spamFlag);
+  EXPECT_EQ(api->isRoutineRunning("validUserNameTest"), true);
+  api->startHandler("userNickNameRegistration", nlohmann::json{{"status", 0}});
+  engine.runFrames(1);
+  EXPECT_TRUE(api->permissionFlag);
+  EXPECT_EQ(testing::logCount("kayıt olurken sorun oldu"), 1);
+}
+
+}  // namespace
+}  // namespace tv

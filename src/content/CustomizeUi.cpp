@@ -1,5 +1,7 @@
 #include "content/CustomizeUi.h"
 
+#include "content/OnlineUi.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -393,6 +395,7 @@ bool openScreenForPicture(Scene& scene, std::string_view name) {
   } else if (name == "settings") {
     if (main->MainMenuButtonsPanel_) main->MainMenuButtonsPanel_->setActive(false);
     c->MatchSettingsPanelPanelIn();
+  } else if (openOnlineScreenForPicture(scene, name)) {
   } else if (name == "rain" || name == "snow") {
     prefs.set(keys::weatherStatus_, name == "rain" ? 1 : 2);
     main->matchSettingsInitialize();

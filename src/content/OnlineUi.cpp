@@ -4,7 +4,10 @@
 
 #include "content/UiParts.h"
 #include "match/MainScript.h"
+#include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
+#include "platform/engine.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -24,6 +27,8 @@ constexpr Vec2 kDimSize{kCanvasWidth * 3.0f, kCanvasHeight * 3.0f};
 // Over the menu and the match panels; the error panels over every other online screen.
 constexpr int kScreenDepth = 20;
 constexpr int kErrorDepth = 40;
+// The ads manager's operation the rematch panel's advert offer calls.
+constexpr std::string_view kRematchAdOfferOperation = "rematchAdOffer";
 
 // A screen that starts hidden at alpha 0, dimming what lies under it.
 GameObject& screen(Scene& scene, const std::string& name, GameObject* parent, int depth,
@@ -238,27 +243,27 @@ void buildEnd(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) 
   GameObject& p = screen(scene, "MultiEndGamePanel", &root, kScreenDepth);
   backdrop(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
            Color(0.15f, 0.93f, 0.09f, 1.0f), 32);
-  backdrop(scene, "endMultiInner", &p, {0, -20, 0}, {1120, 460}, Color(0, 0, 0, 0.45f), 26);
-  twin(scene, "MpEndStatusText_", &p, {0, 250, 0}, "", 72);
-  twin(scene, "LeftLastStatusEndMatch", &p, {-110, 110, 0}, "0", 96, kBlueText);
-  label(scene, "endMultiDash", &p, {0, 110, 0}, "-", 80);
-  twin(scene, "RightLastStatusEndMatch", &p, {110, 110, 0}, "0", 96, kRedText);
+  // The result's colours are bright: the texts sit on a dark plate inside it.
+  backdrop(scene, "endMultiInner", &p, {0, 0, 0}, {1120, 560}, Color(0, 0, 0, 0.55f), 26);
+  twin(scene, "MpEndStatusText_", &p, {0, 215, 0}, "", 72);
+  twin(scene, "LeftLastStatusEndMatch", &p, {-110, 70, 0}, "0", 96, kBlueText);
+  label(scene, "endMultiDash", &p, {0, 70, 0}, "-", 80);
+  twin(scene, "RightLastStatusEndMatch", &p, {110, 70, 0}, "0", 96, kRedText);
   for (const char* side : {"Left", "Right"}) {
     const std::string s = side;
     const float x = s == "Left" ? -360.0f : 360.0f;
-    twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, 130, 0}, "", 38,
+    twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, 95, 0}, "", 38,
          s == "Left" ? kBlueText : kRedText);
-    twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, 70, 0}, "", 30);
+    twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, 35, 0}, "", 30);
   }
-  button(scene, "MultiGoNextMatchButton", &p, {-330, -170, 0}, {300, 86}, "MainObj",
+  button(scene, "MultiGoNextMatchButton", &p, {-330, -120, 0}, {300, 86}, "MainObj",
          "MultiGoNextMatch", {kGreen, "NEXT MATCH", 32});
-  api.RematchRequestButton = &button(scene, "RematchRequestButton", &p, {0, -170, 0}, {300, 86},
+  api.RematchRequestButton = &button(scene, "RematchRequestButton", &p, {0, -120, 0}, {300, 86},
                                      "MainObj", "RematchRequestMenuIn", {kOrange, "REMATCH", 32});
-  button(scene, "MultiEndsMenuButton", &p, {330, -170, 0}, {300, 86}, "MainObj",
+  button(scene, "MultiEndsMenuButton", &p, {330, -120, 0}, {300, 86}, "MainObj",
          "MultiEnds_OutFunction", {kSlate, "MENU", 32});
-  label(scene, "endMultiPrizeHint", &p, {0, -50, 0}, "", 26, kGold);
   // The prize flies into the bar's coin; the burst layer sits on it so (5, -7) lands there.
-  GameObject& bar = backdrop(scene, "endMultiGoldBar", &p, {0, -260, 0}, {232, 64}, kDark, 32);
+  GameObject& bar = backdrop(scene, "endMultiGoldBar", &p, {0, -235, 0}, {232, 64}, kDark, 32);
   sprite(scene, "endMultiGoldBarCoin", &bar, {-82, 0, 0}, {50, 50}, "gold1");
   GameObject& amount = label(scene, "endMultiGoldBarLabel", &bar, {22, 0, 0}, "0", 36, kGold);
   amount.getComponent<Label>()->size = {150, 0};
@@ -289,6 +294,12 @@ void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& ma
               "RematchRequestCanceledButton", {kSlate, "OK"});
   api.RematchResultLabel->setActive(false);
   api.RematchRequestBackButton->setActive(false);
+  // The advert offer beside the declined rematch: bound to the ads manager's operation of this
+  // name on "PluginDeposu", and shown once that operation exists (it is not there yet).
+  GameObject& offer =
+      button(scene, "RematchRequestAdOfferButton", &p, {0, -200, 0}, {420, 70}, "PluginDeposu",
+             std::string(kRematchAdOfferOperation), {kGreen, "WATCH AN AD FOR GOLD", 26});
+  offer.setActive(false);
   main.MultiRematchRequestPanel = &p;
 }
 
@@ -327,6 +338,36 @@ void buildOnlineUi(Scene& scene, MainScript& main) {
   if (GameObject* sure = scene.findIncludingInactive("areyousureexit"))
     button(scene, "areyousureexitYes", sure, {-160, -100, 0}, {240, 80}, "MainObj",
            "quitInMultiplayerGame", {kRed, "YES"});
+}
+
+bool openOnlineScreenForPicture(Scene& scene, std::string_view name) {
+  if (name != "onlineVictory" && name != "onlineDefeat" && name != "rematch" &&
+      name != "netproblem")
+    return false;
+  MainScript& main = mainScriptOf(scene);
+  ApiClass_& api = scene.requireIncludingInactive("Online Root").require<ApiClass_>();
+  Prefs& prefs = scene.engine().prefs();
+  // A staged online match: the player blue in room 1 against a named opponent.
+  prefs.set(keys::isMultiplayer_, 1);
+  prefs.set(keys::currentSide, 1);
+  prefs.set(keys::lastJoinedRoomId, "1");
+  prefs.set(keys::myUserNickName, "Kestrel");
+  api.opponentName[0] = "Marlow";
+  api.opponentScores[0] = "1125";
+  api.myCurrentlyScore = 1050;
+  api.selectedOpponentHomeArrayId = 0;
+  if (name == "netproblem") {
+    prefs.set(keys::netStatus_, "Offline");
+    api.netproblemDetected(1.0f, true);
+    return true;
+  }
+  const bool won = name != "onlineDefeat";
+  main.blueTeamScore = won ? 3 : 1;
+  main.redTeamScore = won ? 1 : 3;
+  if (main.MainMenuButtonsPanel_) main.MainMenuButtonsPanel_->setActive(false);
+  main.MultiEnds_InFunction(won ? 1 : 0);
+  if (name == "rematch") main.RematchRequestMenuIn();
+  return true;
 }
 
 }  // namespace tv

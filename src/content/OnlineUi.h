@@ -2,6 +2,8 @@
 // The online screens: connecting, register with its nickname field, logging in, the multiplayer
 // hub with the profile, season and short leaderboard, the full leaderboard, the room list, the
 // match search, the end-of-match panel, the rematch request and the three error panels.
+#include <string_view>
+
 namespace tv {
 
 class Scene;
@@ -9,5 +11,10 @@ class MainScript;
 
 // Builds over the menu and the match panels and links every part to ApiClass_ and MainScript.
 void buildOnlineUi(Scene& scene, MainScript& main);
+
+// Pictures of the screens that follow a match: "onlineVictory", "onlineDefeat", "rematch" (an
+// online match won, staged, then the end panel's own operations) and "netproblem" (with
+// --match 1p). False for any other name.
+bool openOnlineScreenForPicture(Scene& scene, std::string_view name);
 
 }  // namespace tv

@@ -11,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "platform/ui_keyboard.h"
 
 namespace tv {
 
@@ -120,6 +121,11 @@ Routine ApiClass_::connectServerCheck() {
       field->maxLength = 0;  // the placeholder and the first keys fit whole
     setText(nicknameField, std::string(kNicknamePlaceholder));
     placeholderShown_ = true;
+    // Where the game draws its own keys (no physical keyboard), they come up for the name.
+    if (GameObject* keys = scene().find("OnScreenKeyboard"))
+      if (auto* keyboard = keys->getComponent<OnScreenKeyboard>())
+        if (auto* field = nicknameField ? nicknameField->getComponent<TextInput>() : nullptr)
+          keyboard->show(*field);
   } else {
     show(LoggingScreenPanel);
     fade("LoggingScreen", 1.0f, 0.15f);

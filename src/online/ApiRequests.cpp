@@ -71,7 +71,12 @@ std::string ApiClass_::requestUrl(
   std::string url = settings.serverUrl;
   url += kImportPath;
   url += endpoint;
-  for (const auto& [key, value] : pairs) url += "&" + key + "=" + value;
+  for (const auto& [key, value] : pairs) {
+    url += '&';
+    url += key;
+    url += '=';
+    url += value;
+  }
   return url;
 }
 

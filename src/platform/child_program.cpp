@@ -27,6 +27,7 @@ std::unique_ptr<ChildProgram> ChildProgram::start(const std::filesystem::path& p
   words.push_back(path);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   const std::string log = logFile.string();

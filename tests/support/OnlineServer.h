@@ -1,7 +1,6 @@
 #pragma once
-// The real trelvado-server on a free loopback port with its own store in a fresh folder, and a
-// game scene pointed at it: the online tests press the game's buttons and the server answers as
-// it would a player.
+// A game scene pointed at the real trelvado-server: the online tests press the game's buttons and
+// the server answers as it would a player.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -18,12 +17,11 @@
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
 #include "online/OnlineSettings.h"
-#include "platform/child_program.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "support/TempDir.h"
+#include "support/ServerProcess.h"
 
 namespace tv::testing {
 
@@ -43,39 +41,20 @@ inline int freeLoopbackPort() {
   return ntohs(a.sin_port);
 }
 
-// trelvado-server from the build's bin folder, beside the test program.
+// trelvado-server on a free port with a fresh SQLite store (the server tests' fixture), and its
+// base address as the game's setting writes it.
 class OnlineServer {
  public:
-  explicit OnlineServer(std::vector<std::string> extra = {}) {
-    const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    port_ = freeLoopbackPort();
-    std::vector<std::string> args = {"--listen", "127.0.0.1:" + std::to_string(port_), "--store",
-                                     "sqlite:" + (dir_.path() / "server.sqlite").string(),
-                                     "--quiet"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::string error;
-    child_ = ChildProgram::start(self.parent_path() / "trelvado-server", args,
-                                 dir_.path() / "server.log", &error);
-    if (!child_) throw std::runtime_error("trelvado-server: " + error);
-    HttpClient http;
-    for (int i = 0; i < 1000; ++i) {
-      HttpHandle r = http.get(base() + "health");
-      while (!r->finished()) {
-        http.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if (r->status() == 200) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("trelvado-server did not answer on port " + std::to_string(port_));
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  int port() const { return port_; }
+  explicit OnlineServer(std::vector<std::string> extra = {})
+      : process_("sqlite:", [&] {
+          extra.emplace_back("--quiet");
+          return extra;
+        }()) {}
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port()) + "/"; }
+  int port() const { return process_.port(); }
 
  private:
-  TempDir dir_{"trelvado-server"};
-  int port_ = 0;
-  std::unique_ptr<ChildProgram> child_;
+  ServerProcess process_;
 };
 
 // Points the scene's online root at a server and runs frames, with a moment of real time each,
