@@ -156,6 +156,17 @@ TEST_F(WorldCupScene, AStartInTheCupWelcomesBackAndKeepsEndlessOff) {
   EXPECT_TRUE(pressable("leaveToCupButton"));
 }
 
+TEST_F(WorldCupScene, AnOddStoredCupStateCountsAsOutAndCanBeJoined) {
+  engine.prefs().set(keys::isInTheCup, 7);
+  engine.prefs().set(keys::currentCountryIOC, "JPN");
+  launch();
+  EXPECT_TRUE(Log::instance().containsSubstring("stored isInTheCup 7"));
+  EXPECT_EQ(engine.prefs().get(keys::isInTheCup), 0);
+  player.press("worldCupButton", 0.5);
+  player.press("joinToCupButton", 0.5);
+  EXPECT_EQ(engine.prefs().get(keys::isInTheCup), 1);
+}
+
 TEST_F(WorldCupScene, TheLeagueShowsOnThePanelAndTheMenuAndABrokenReplyChangesNothing) {
   launch();
   MenuPlayer& p = player;

@@ -101,6 +101,12 @@ void globalWorldCup::start() {
   fetch("export.php?league", &globalWorldCup::leagueReply);
   startRoutine("widgetSwitcher", widgetSwitcher());
   Prefs& prefs = engine().prefs();
+  // Join takes 0 and the start takes 1: any other stored value would leave neither open.
+  if (const int stored = prefs.get(keys::isInTheCup); stored != 0 && stored != 1) {
+    logLine("world cup: stored isInTheCup " + std::to_string(stored) +
+            " is neither 0 nor 1, counted as not in the cup");
+    prefs.set(keys::isInTheCup, 0);
+  }
   if (prefs.get(keys::isInTheCup) == 1) {
     dim(joinToCupButton);
     fade(currentMatchMenuWidget, 1.0f, 0.5f);
