@@ -27,6 +27,7 @@
 #include "content/LoadingSceneBuild.h"
 #include "content/MatchUi.h"
 #include "content/Sprites.h"
+#include "content/WorldCupUi.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
 #include "platform/ads_local.h"
@@ -344,6 +345,7 @@ void GameApp::activateGameScene() {
     return drawPicture(width, height, out);
   };
   applyOnlineSettings(game_->scene(), options_.online);
+  applyWorldCupSettings(game_->scene(), options_.online.worldcupUrl);
   router_ = std::make_unique<PointerRouter>(game_->scene());
   // Phones have no keys to type with: a focused field brings up the keyboard on the canvas.
   auto& keyboard = game_->scene().create("OnScreenKeyboard").addComponent<OnScreenKeyboard>();

@@ -29,6 +29,7 @@
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
+#include "content/WorldCupUi.h"
 #include "cpu/Player_AI.h"
 #include "cpu/Player_AI2.h"
 #include "customization/Customization.h"
@@ -175,6 +176,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildOnlineUi(scene, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
+  buildWorldCupUi(scene);
   buildGoalReplay(scene, data.scene, out);
   buildAdvertUi(scene, data.ads, main);
   return out;

@@ -140,6 +140,7 @@ const std::vector<MenuKey>& menuKeys() {
       {Key::Num4, "4", {"penaltyButton"}},
       {Key::Num5, "5", {"settingsButton"}},
       {Key::T, "T", {"tournamentButton"}},
+      {Key::W, "W", {"worldCupButton"}},
       {Key::Return,
        "Enter",
        {"matchSettingsStartButton", "_1playerStartButton", "_2playersStartButton"}},
