@@ -189,11 +189,12 @@ void buildOffers(Scene& scene) {
   GameObject& timer = scene.requireIncludingInactive("timedTimerText");
   timer.transform().setLocalPosition({-70, 0, 0});
   timer.require<Label>().size.x = 330;
-  // The menu's own offer asks first.
+  // The menu's own offer asks first. It sits beside the rewards button, clear of the world cup
+  // box below them.
   GameObject& menu = scene.requireIncludingInactive("MainMenuButtonsPanel");
-  button(scene, "watchVideoButton", &menu, {560, 40, 0}, {96, 96}, "MainObj",
+  button(scene, "watchVideoButton", &menu, {440, 175, 0}, {96, 96}, "MainObj",
          "areYouSureWatchVideoOpen", {kOrange, nullptr, 0, "iconVideo"});
-  label(scene, "watchVideoButtonText", &menu, {560, -24, 0}, "FREE GOLD", 20,
+  label(scene, "watchVideoButtonText", &menu, {440, 132, 0}, "FREE GOLD", 20,
         Color(1, 1, 1, 0.85f));
 }
 
