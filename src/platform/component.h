@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -20,6 +21,15 @@ class Collider;
 struct Collision;
 class Collider2D;
 struct Collision2D;
+
+// The per-frame calls a component class takes part in; the scene keeps a list for each and visits
+// only the components on it.
+enum ComponentPhase : unsigned {
+  kFixedUpdatePhase = 1u << 0,
+  kUpdatePhase = 1u << 1,
+  kLateUpdatePhase = 1u << 2,
+  kEveryPhase = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase,
+};
 
 class Component {
  public:
@@ -74,6 +84,10 @@ class Component {
   // A copy with the same field values, for copies of template objects.
   virtual std::unique_ptr<Component> clone() const = 0;
 
+  // The phases the class overrides, read once when the component is attached (ComponentT works
+  // them out from the class); a class that does not say takes part in every one.
+  virtual unsigned phases() const { return kEveryPhase; }
+
   // The class name without namespace, for scene dumps and logs.
   std::string typeName() const;
 
@@ -106,13 +120,29 @@ bool invokeFrom(T& self, std::string_view name, std::initializer_list<Operation<
   return false;
 }
 
-// Gives a component its copy operation.
+// The phases class T overrides: where T or a class between it and Component declares the call,
+// the member's type names that class instead of Component.
+template <class T>
+constexpr unsigned phasesOverriddenBy() {
+  using Call = void (Component::*)();
+  unsigned p = 0;
+  if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), Call>) p |= kFixedUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::update), Call>) p |= kUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::lateUpdate), Call>) p |= kLateUpdatePhase;
+  return p;
+}
+
+// Gives a component its copy operation and the phases it takes part in.
 template <class Derived, class Base = Component>
 class ComponentT : public Base {
  public:
   using Base::Base;
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  unsigned phases() const override {
+    static constexpr unsigned kPhases = phasesOverriddenBy<Derived>();
+    return kPhases;
   }
 };
 
