@@ -197,6 +197,22 @@ TEST_F(SceneTest, KeptWorldPoseFollowsEveryWayAnAncestorMoves) {
   }
 }
 
+TEST_F(SceneTest, KeptObjectGivesWhatFindGives) {
+  KeptObject kept("ball");
+  EXPECT_EQ(kept.get(scene), nullptr);  // none yet
+  GameObject& first = scene.create("ball");
+  EXPECT_EQ(kept.get(scene), &first);
+  first.setActive(false);
+  EXPECT_EQ(kept.get(scene), nullptr);
+  GameObject& second = scene.create("ball");
+  EXPECT_EQ(kept.get(scene), &second);  // the kept one is inactive: another of the name
+  first.setActive(true);
+  EXPECT_EQ(kept.get(scene), &first);
+  scene.destroy(first);
+  engine.runFrames(1);
+  EXPECT_EQ(kept.get(scene), &second);  // found again once the kept one is gone
+}
+
 TEST_F(SceneTest, InactiveObjectAwakesOnFirstActivation) {
   GameObject& o = scene.create("o");
   o.setActive(false);

@@ -215,6 +215,17 @@ bool GameObject::invoke(std::string_view operation) {
   return false;
 }
 
+// ---- KeptObject --------------------------------------------------------------------------
+
+GameObject* KeptObject::get(const Scene& scene) {
+  if (!object_ || alive_.expired()) {
+    object_ = scene.findIncludingInactive(name_);
+    alive_ = object_ ? object_->liveness() : std::weak_ptr<const void>();
+  }
+  if (!object_ || object_->activeInHierarchy()) return object_;
+  return scene.find(name_);  // another of that name may be active
+}
+
 // ---- Scene -------------------------------------------------------------------------------
 
 Scene::Scene(Engine& engine) : engine_(&engine) {}

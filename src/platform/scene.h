@@ -248,6 +248,20 @@ class Scene {
   std::vector<PendingDestroy> pendingDestroy_;
 };
 
+// An object a component looks at every frame, found by name once and kept: the lookup runs again
+// only while there is none or after the kept one was destroyed. Gives what Scene::find gives: while
+// the kept one is inactive, another active one of that name or none.
+class KeptObject {
+ public:
+  explicit KeptObject(std::string name) : name_(std::move(name)) {}
+  GameObject* get(const Scene& scene);
+
+ private:
+  std::string name_;
+  GameObject* object_ = nullptr;
+  std::weak_ptr<const void> alive_;
+};
+
 template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return nullptr;
