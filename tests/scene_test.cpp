@@ -46,7 +46,12 @@ struct UpdateOnly : ComponentT<UpdateOnly> {
     if (out) out->push_back("update only");
   }
 };
-static_assert(phasesOverriddenBy<Recorder>() == kEveryPhase);
+struct HearsTriggers : ComponentT<HearsTriggers> {
+  void onTriggerExit2D(Collider2D&) override {}
+};
+static_assert(phasesOverriddenBy<Recorder>() ==
+              (kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase));
+static_assert(phasesOverriddenBy<HearsTriggers>() == kTriggerCalls);
 static_assert(phasesOverriddenBy<LateOnly>() == kLateUpdatePhase);
 static_assert(phasesOverriddenBy<UpdateOnly>() == kUpdatePhase);
 

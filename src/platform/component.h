@@ -24,11 +24,16 @@ struct Collision2D;
 
 // The per-frame calls a component class takes part in; the scene keeps a list for each and visits
 // only the components on it.
+// The contact calls count as one each: a component hearing none of them is skipped, and a contact
+// nobody on either object hears costs no report.
 enum ComponentPhase : unsigned {
   kFixedUpdatePhase = 1u << 0,
   kUpdatePhase = 1u << 1,
   kLateUpdatePhase = 1u << 2,
-  kEveryPhase = kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase,
+  kCollisionCalls = 1u << 3,  // onCollisionEnter/Stay/Exit, in 3D or 2D
+  kTriggerCalls = 1u << 4,    // onTriggerEnter/Stay/Exit, in 3D or 2D
+  kEveryPhase =
+      kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase | kCollisionCalls | kTriggerCalls,
 };
 
 class Component {
@@ -44,6 +49,8 @@ class Component {
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }
+  // Whether the class overrides that phase or call (read once when it was attached).
+  bool takesPart(unsigned phase) const { return (phases_ & phase) != 0; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
 
@@ -100,6 +107,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyed_ = false;
+  unsigned phases_ = kEveryPhase;
 };
 
 // A class name without namespace, as scene dumps, logs and lookup failures write it.
@@ -125,10 +133,28 @@ bool invokeFrom(T& self, std::string_view name, std::initializer_list<Operation<
 template <class T>
 constexpr unsigned phasesOverriddenBy() {
   using Call = void (Component::*)();
+  using OnCollision = void (Component::*)(const Collision&);
+  using OnTrigger = void (Component::*)(Collider&);
+  using OnCollision2D = void (Component::*)(const Collision2D&);
+  using OnTrigger2D = void (Component::*)(Collider2D&);
   unsigned p = 0;
   if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), Call>) p |= kFixedUpdatePhase;
   if constexpr (!std::is_same_v<decltype(&T::update), Call>) p |= kUpdatePhase;
   if constexpr (!std::is_same_v<decltype(&T::lateUpdate), Call>) p |= kLateUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), OnCollision> ||
+                !std::is_same_v<decltype(&T::onCollisionStay), OnCollision> ||
+                !std::is_same_v<decltype(&T::onCollisionExit), OnCollision> ||
+                !std::is_same_v<decltype(&T::onCollisionEnter2D), OnCollision2D> ||
+                !std::is_same_v<decltype(&T::onCollisionStay2D), OnCollision2D> ||
+                !std::is_same_v<decltype(&T::onCollisionExit2D), OnCollision2D>)
+    p |= kCollisionCalls;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), OnTrigger> ||
+                !std::is_same_v<decltype(&T::onTriggerStay), OnTrigger> ||
+                !std::is_same_v<decltype(&T::onTriggerExit), OnTrigger> ||
+                !std::is_same_v<decltype(&T::onTriggerEnter2D), OnTrigger2D> ||
+                !std::is_same_v<decltype(&T::onTriggerStay2D), OnTrigger2D> ||
+                !std::is_same_v<decltype(&T::onTriggerExit2D), OnTrigger2D>)
+    p |= kTriggerCalls;
   return p;
 }
 

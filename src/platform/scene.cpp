@@ -332,6 +332,7 @@ std::vector<GameObject*> Scene::roots() const {
 
 void Scene::registerPhases(Component& c) {
   const unsigned phases = c.phases();
+  c.phases_ = phases;
   if (phases & kFixedUpdatePhase) fixedUpdateList_.push_back(&c);
   if (phases & kUpdatePhase) updateList_.push_back(&c);
   if (phases & kLateUpdatePhase) lateUpdateList_.push_back(&c);
