@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "app/app_game.h"
 #include "platform/gl/renderer.h"
 #include "platform/log.h"
@@ -41,25 +43,46 @@ double percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+// CPU time of every thread of the process (a software rasteriser's workers too), in ms: on a busy
+// machine it moves less than the wall clock.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // One frame of the match, drawn and finished on the device.
-void BM_DrawnMatchFrame1280x720(benchmark::State& state) {
+void drawnMatchFrames(benchmark::State& state, bool referenceOrder) {
   auto app = openApp(state);
   if (!app) return;
+  app->renderer().referenceOrder = referenceOrder;
   while (!app->matchStarted()) app->frame(1.0 / 60.0);
   for (int i = 0; i < 120; ++i) app->frame(1.0 / 60.0);  // past the kick-off hold, play under way
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = processCpuMs();
     app->frame(1.0 / 60.0);
     glFinish();
+    cpu.push_back(processCpuMs() - c0);
     ms.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   state.counters["median_ms"] = percentile(ms, 0.5);
   state.counters["p99_ms"] = percentile(ms, 0.99);
+  state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
   state.counters["draw_calls"] = app->renderer().stats().drawCalls;
 }
+
+void BM_DrawnMatchFrame1280x720(benchmark::State& state) { drawnMatchFrames(state, false); }
 BENCHMARK(BM_DrawnMatchFrame1280x720)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+// The same frames in the order the renderer first drew them (the sky over the whole screen
+// first, opaque objects in scene order), for the gain in one run.
+void BM_DrawnMatchFrame1280x720ReferenceOrder(benchmark::State& state) {
+  drawnMatchFrames(state, true);
+}
+BENCHMARK(BM_DrawnMatchFrame1280x720ReferenceOrder)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 // From opening the window to the first frame of the game scene, loading scene included.
 void BM_StartToFirstGameFrame(benchmark::State& state) {

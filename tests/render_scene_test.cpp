@@ -249,4 +249,59 @@ TEST_F(MatchPicture, BallHeldAtKickOffIsDrawnWhereItIs) {
   EXPECT_EQ(changedFar, 0);
 }
 
+// The share of pixels whose largest channel differs by more than 3 levels of 255, and the
+// largest difference seen.
+struct PixelDifference {
+  double share = 0.0;
+  int largest = 0;
+};
+PixelDifference compare(const Image& a, const Image& b) {
+  PixelDifference d;
+  if (a.width != b.width || a.height != b.height) return {1.0, 255};
+  size_t over = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) {
+    int m = 0;
+    for (size_t c = 0; c < 3; ++c)
+      m = std::max(m, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+    d.largest = std::max(d.largest, m);
+    over += m > 3;
+  }
+  d.share = static_cast<double>(over) / static_cast<double>(a.rgba.size() / 4);
+  return d;
+}
+
+// The sorted order (opaque front to back, the sky behind them) against the order the renderer
+// first drew in, on the same frame: a picture that differs shows a sort that drew something wrong.
+class DrawOrder : public MatchPicture {
+ protected:
+  PixelDifference sortedAgainstReference() {
+    app->renderer().referenceOrder = true;
+    app->redraw();
+    const Image reference = app->capture();
+    app->renderer().referenceOrder = false;
+    app->redraw();
+    return compare(reference, app->capture());
+  }
+};
+
+TEST_F(DrawOrder, MatchInPlayLooksTheSameAsInTheReferenceOrder) {
+  game->runSeconds(3.0);  // past the kick-off: bodies, shadows and the ball all over the pitch
+  const PixelDifference d = sortedAgainstReference();
+  EXPECT_LT(d.share, 0.001) << "largest difference " << d.largest;
+}
+
+TEST_F(DrawOrder, SkyBehindTheNetsAndStandsLooksTheSame) {
+  // Turn the camera up so the sky fills the top of the picture behind the goal nets (blended)
+  // and the stands.
+  GameObject* cam = Renderer::activeCamera(game->scene());
+  ASSERT_NE(cam, nullptr);
+  cam->transform().setRotation(cam->transform().rotation() * glm::angleAxis(-0.35f, Vec3(1, 0, 0)));
+  app->redraw();
+  const Image img = app->capture();
+  const Vec3 top = rgb(img, kW / 2, 2);
+  ASSERT_GT(top.b, top.g) << "the sky is not in view";
+  const PixelDifference d = sortedAgainstReference();
+  EXPECT_LT(d.share, 0.001) << "largest difference " << d.largest;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -29,6 +31,29 @@ struct Recorder : ComponentT<Recorder> {
   void onDisable() override { rec("disable"); }
   void onDestroy() override { rec("destroy"); }
 };
+
+// Only lateUpdate, declared in a class between the component and Component.
+struct LateBase : Component {
+  std::vector<std::string>* out = nullptr;
+  void lateUpdate() override {
+    if (out) out->push_back("late only");
+  }
+};
+struct LateOnly : ComponentT<LateOnly, LateBase> {};
+struct UpdateOnly : ComponentT<UpdateOnly> {
+  std::vector<std::string>* out = nullptr;
+  void update() override {
+    if (out) out->push_back("update only");
+  }
+};
+struct HearsTriggers : ComponentT<HearsTriggers> {
+  void onTriggerExit2D(Collider2D&) override {}
+};
+static_assert(phasesOverriddenBy<Recorder>() ==
+              (kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase));
+static_assert(phasesOverriddenBy<HearsTriggers>() == kTriggerCalls);
+static_assert(phasesOverriddenBy<LateOnly>() == kLateUpdatePhase);
+static_assert(phasesOverriddenBy<UpdateOnly>() == kUpdatePhase);
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -111,6 +136,86 @@ TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
   engine.runFrames(1);
   EXPECT_EQ(log.back(), "destroy");
   EXPECT_EQ(scene.find("o"), nullptr);
+}
+
+TEST_F(SceneTest, EachPhaseVisitsTheComponentsThatOverrideItInAttachOrder) {
+  GameObject& o = scene.create("o");
+  o.addComponent<UpdateOnly>().out = &log;
+  o.addComponent<Recorder>().out = &log;
+  o.addComponent<LateOnly>().out = &log;
+  GameObject& later = scene.create("later");
+  auto& second = later.addComponent<UpdateOnly>();
+  second.out = &log;
+  log.clear();
+  engine.runFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"start", "update only", "update", "update only", "late",
+                                           "late only"}));
+  log.clear();
+  second.setEnabled(false);
+  engine.runFrames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"fixed", "update only", "update", "late", "late only"}));
+}
+
+TEST_F(SceneTest, KeptWorldPoseFollowsEveryWayAnAncestorMoves) {
+  GameObject& root = scene.create("root");
+  GameObject& mid = scene.create("mid", &root);
+  GameObject& leaf = scene.create("leaf", &mid);
+  mid.transform().setLocalPosition({0, 1, 0});
+  leaf.transform().setLocalPosition({0, 0, 2});
+  struct Move {
+    const char* what;
+    void (*apply)(Transform& root, Transform& mid);
+  };
+  const Move moves[] = {
+      {"root moved",
+       [](Transform& r, Transform&) {
+         r.setPosition({3, 0, 0});
+       }},
+      {"root turned",
+       [](Transform& r, Transform&) {
+         r.setEulerAngles({0, 90, 0});
+       }},
+      {"mid scaled",
+       [](Transform&, Transform& m) {
+         m.setLocalScale({2, 1, 0.5f});
+       }},
+      {"mid written by physics",
+       [](Transform&, Transform& m) {
+         m.setWorldPoseFromPhysics({1, 2, 3}, quatFromEuler({0, 0, 30}));
+       }},
+      {"mid taken off the root", [](Transform&, Transform& m) { m.setParent(nullptr); }},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    (void)leaf.transform().position();  // keep the chain's world pose before the move
+    m.apply(root.transform(), mid.transform());
+    // What the chain gives, worked out from the local poses alone.
+    Mat4 expected(1.0f);
+    for (const Transform* t = &leaf.transform(); t; t = t->parent())
+      expected = glm::translate(Mat4(1.0f), t->localPosition()) *
+                 glm::mat4_cast(t->localRotation()) * glm::scale(Mat4(1.0f), t->localScale()) *
+                 expected;
+    EXPECT_LT(glm::distance(leaf.transform().position(), Vec3(expected[3])), 1e-4f);
+    const Vec3 back = leaf.transform().inverseTransformPoint(
+        leaf.transform().transformPoint(Vec3(0.3f, -0.2f, 0.7f)));
+    EXPECT_LT(glm::distance(back, Vec3(0.3f, -0.2f, 0.7f)), 1e-4f);
+  }
+}
+
+TEST_F(SceneTest, KeptObjectGivesWhatFindGives) {
+  KeptObject kept("ball");
+  EXPECT_EQ(kept.get(scene), nullptr);  // none yet
+  GameObject& first = scene.create("ball");
+  EXPECT_EQ(kept.get(scene), &first);
+  first.setActive(false);
+  EXPECT_EQ(kept.get(scene), nullptr);
+  GameObject& second = scene.create("ball");
+  EXPECT_EQ(kept.get(scene), &second);  // the kept one is inactive: another of the name
+  first.setActive(true);
+  EXPECT_EQ(kept.get(scene), &first);
+  scene.destroy(first);
+  engine.runFrames(1);
+  EXPECT_EQ(kept.get(scene), &second);  // found again once the kept one is gone
 }
 
 TEST_F(SceneTest, InactiveObjectAwakesOnFirstActivation) {

@@ -51,7 +51,7 @@ CpuSide Player_AI::computerSide() {
 void Player_AI::update() {
   MainScript& ms = main();
   cpuFlag = ms.cpuMode;
-  ballPoint = scene().find("SoccerBall");
+  ballPoint = ball_.get(scene());
   if (!cpuFlag) return;
 
   const bool blueNear = cpu::nearBall(p1, ballPoint) || cpu::nearBall(p2, ballPoint);

@@ -7,6 +7,7 @@
 
 #include "cpu/CpuHands.h"
 #include "platform/component.h"
+#include "platform/scene.h"
 
 namespace tv {
 
@@ -75,6 +76,7 @@ class Player_AI : public ComponentT<Player_AI> {
   bool canKick2_ = true;
   bool startWaitFlag_ = true;
   GameObject* ballPoint = nullptr;
+  KeptObject ball_{"SoccerBall"};
   GameObject* p1 = nullptr;  // "BluePlayer2"
   GameObject* p2 = nullptr;  // "BluePlayer1"
   GameObject* p3 = nullptr;  // "RedPlayer2"

@@ -47,8 +47,8 @@ CpuSide Player_AI2::computerSide() {
 void Player_AI2::update() {
   cpuFlag = main().cpuMode;
   // The older flat ball "Top" when a scene has one, else the match ball.
-  ballPoint = scene().find("Top");
-  if (!ballPoint) ballPoint = scene().find("SoccerBall");
+  ballPoint = flatBall_.get(scene());
+  if (!ballPoint) ballPoint = ball_.get(scene());
   if (!cpuFlag) return;
 
   const bool near = cpu::nearBall(p1, ballPoint) || cpu::nearBall(p2, ballPoint);

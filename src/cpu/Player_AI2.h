@@ -7,6 +7,7 @@
 #include "cpu/CpuHands.h"
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/scene.h"
 
 namespace tv {
 
@@ -55,6 +56,7 @@ class Player_AI2 : public ComponentT<Player_AI2> {
   bool canKick2 = true;
   bool startWaitFlag = true;
   GameObject* ballPoint = nullptr;
+  KeptObject flatBall_{"Top"}, ball_{"SoccerBall"};
   GameObject* p1 = nullptr;  // "BluePlayer1"
   GameObject* p2 = nullptr;  // "BluePlayer2"
   GameObject* p3 = nullptr;  // "RedPlayer1", looked up but not used

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -21,6 +22,20 @@ struct Collision;
 class Collider2D;
 struct Collision2D;
 
+// The per-frame calls a component class takes part in; the scene keeps a list for each and visits
+// only the components on it.
+// The contact calls count as one each: a component hearing none of them is skipped, and a contact
+// nobody on either object hears costs no report.
+enum ComponentPhase : unsigned {
+  kFixedUpdatePhase = 1u << 0,
+  kUpdatePhase = 1u << 1,
+  kLateUpdatePhase = 1u << 2,
+  kCollisionCalls = 1u << 3,  // onCollisionEnter/Stay/Exit, in 3D or 2D
+  kTriggerCalls = 1u << 4,    // onTriggerEnter/Stay/Exit, in 3D or 2D
+  kEveryPhase =
+      kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase | kCollisionCalls | kTriggerCalls,
+};
+
 class Component {
  public:
   Component() = default;
@@ -34,6 +49,8 @@ class Component {
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }
+  // Whether the class overrides that phase or call (read once when it was attached).
+  bool takesPart(unsigned phase) const { return (phases_ & phase) != 0; }
   void setEnabled(bool on);
   bool isActiveAndEnabled() const;
 
@@ -74,6 +91,10 @@ class Component {
   // A copy with the same field values, for copies of template objects.
   virtual std::unique_ptr<Component> clone() const = 0;
 
+  // The phases the class overrides, read once when the component is attached (ComponentT works
+  // them out from the class); a class that does not say takes part in every one.
+  virtual unsigned phases() const { return kEveryPhase; }
+
   // The class name without namespace, for scene dumps and logs.
   std::string typeName() const;
 
@@ -86,6 +107,7 @@ class Component {
   bool started_ = false;
   bool enabledCalled_ = false;  // onEnable ran and onDisable has not
   bool destroyed_ = false;
+  unsigned phases_ = kEveryPhase;
 };
 
 // A class name without namespace, as scene dumps, logs and lookup failures write it.
@@ -106,13 +128,47 @@ bool invokeFrom(T& self, std::string_view name, std::initializer_list<Operation<
   return false;
 }
 
-// Gives a component its copy operation.
+// The phases class T overrides: where T or a class between it and Component declares the call,
+// the member's type names that class instead of Component.
+template <class T>
+constexpr unsigned phasesOverriddenBy() {
+  using Call = void (Component::*)();
+  using OnCollision = void (Component::*)(const Collision&);
+  using OnTrigger = void (Component::*)(Collider&);
+  using OnCollision2D = void (Component::*)(const Collision2D&);
+  using OnTrigger2D = void (Component::*)(Collider2D&);
+  unsigned p = 0;
+  if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), Call>) p |= kFixedUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::update), Call>) p |= kUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::lateUpdate), Call>) p |= kLateUpdatePhase;
+  if constexpr (!std::is_same_v<decltype(&T::onCollisionEnter), OnCollision> ||
+                !std::is_same_v<decltype(&T::onCollisionStay), OnCollision> ||
+                !std::is_same_v<decltype(&T::onCollisionExit), OnCollision> ||
+                !std::is_same_v<decltype(&T::onCollisionEnter2D), OnCollision2D> ||
+                !std::is_same_v<decltype(&T::onCollisionStay2D), OnCollision2D> ||
+                !std::is_same_v<decltype(&T::onCollisionExit2D), OnCollision2D>)
+    p |= kCollisionCalls;
+  if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), OnTrigger> ||
+                !std::is_same_v<decltype(&T::onTriggerStay), OnTrigger> ||
+                !std::is_same_v<decltype(&T::onTriggerExit), OnTrigger> ||
+                !std::is_same_v<decltype(&T::onTriggerEnter2D), OnTrigger2D> ||
+                !std::is_same_v<decltype(&T::onTriggerStay2D), OnTrigger2D> ||
+                !std::is_same_v<decltype(&T::onTriggerExit2D), OnTrigger2D>)
+    p |= kTriggerCalls;
+  return p;
+}
+
+// Gives a component its copy operation and the phases it takes part in.
 template <class Derived, class Base = Component>
 class ComponentT : public Base {
  public:
   using Base::Base;
   std::unique_ptr<Component> clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  unsigned phases() const override {
+    static constexpr unsigned kPhases = phasesOverriddenBy<Derived>();
+    return kPhases;
   }
 };
 

@@ -161,7 +161,7 @@ class ContactTracker {
       State* receiver = alive(n.receiverId);
       if (!receiver) continue;
       if (n.trigger) {
-        callReceivers(*receiver, [&](Component& c) {
+        callReceivers(*receiver, kTriggerCalls, [&](Component& c) {
           (c.*Kinds::onTrigger[int(ContactEvent::Exit)])(*n.leaving);
         });
       } else {
@@ -173,7 +173,7 @@ class ContactTracker {
           col.otherCollider = receiver->owner;
           col.otherRigidbody = receiver->body ? receiver->body->owner : nullptr;
         }
-        callReceivers(*receiver,
+        callReceivers(*receiver, kCollisionCalls,
                       [&](Component& c) { (c.*Kinds::onCollision[int(ContactEvent::Exit)])(col); });
       }
     }
@@ -214,18 +214,36 @@ class ContactTracker {
     (sideA ? it->toldA : it->toldB) = true;
   }
 
+  // The objects whose components hear a collider's contacts: its own and its body's.
+  struct Receivers {
+    GameObject* objects[2];
+  };
+  static Receivers receiversOf(const State& self) {
+    Receivers r{{&self.owner->gameObject(), self.body ? &self.body->owner->gameObject() : nullptr}};
+    if (r.objects[1] == r.objects[0]) r.objects[1] = nullptr;
+    return r;
+  }
+
+  // Whether a component there hears that kind of call.
+  static bool anyReceiver(const State& self, unsigned calls) {
+    for (GameObject* go : receiversOf(self).objects) {
+      if (!go) continue;
+      for (const auto& c : go->components())
+        if (c->takesPart(calls) && c->isActiveAndEnabled()) return true;
+    }
+    return false;
+  }
+
   template <class Fn>
-  void callReceivers(const State& self, Fn&& fn) {
+  void callReceivers(const State& self, unsigned calls, Fn&& fn) {
     // Fixed before the first call: a callback may move colliders between bodies.
-    GameObject* objects[2] = {&self.owner->gameObject(),
-                              self.body ? &self.body->owner->gameObject() : nullptr};
-    if (objects[1] == objects[0]) objects[1] = nullptr;
-    for (GameObject* go : objects) {
+    const Receivers r = receiversOf(self);
+    for (GameObject* go : r.objects) {
       if (!go) continue;
       // By index: a callback may add components.
       for (size_t i = 0; i < go->components().size(); ++i) {
         Component& c = *go->components()[i];
-        if (c.isActiveAndEnabled()) fn(c);
+        if (c.takesPart(calls) && c.isActiveAndEnabled()) fn(c);
       }
     }
   }
@@ -261,23 +279,28 @@ class ContactTracker {
       ColliderT& ca = *a->owner;
       ColliderT& cb = *b->owner;
       if (enter) markTold(p.key, true);
-      callReceivers(*a, [&](Component& c) { (c.*Kinds::onTrigger[kind])(cb); });
+      callReceivers(*a, kTriggerCalls, [&](Component& c) { (c.*Kinds::onTrigger[kind])(cb); });
       if (!alive(p.idA) || !(b = alive(p.idB))) return;
       if (enter) markTold(p.key, false);
-      callReceivers(*b, [&](Component& c) { (c.*Kinds::onTrigger[kind])(ca); });
+      callReceivers(*b, kTriggerCalls, [&](Component& c) { (c.*Kinds::onTrigger[kind])(ca); });
       return;
     }
     std::span<const Point> pts;
     if (e.kind != ContactEvent::Exit)
       pts = std::span<const Point>(points_).subspan(p.first, p.count);
     auto send = [this, kind](Component& c) { (c.*Kinds::onCollision[kind])(scratch_); };
-    fill(*a, *b, p.relVel, pts, false);
+    // A side nobody listens on gets no report made for it.
     if (enter) markTold(p.key, true);
-    callReceivers(*a, send);
-    if (!(a = alive(p.idA)) || !(b = alive(p.idB))) return;
-    fill(*b, *a, -p.relVel, pts, true);
+    if (anyReceiver(*a, kCollisionCalls)) {
+      fill(*a, *b, p.relVel, pts, false);
+      callReceivers(*a, kCollisionCalls, send);
+      if (!(a = alive(p.idA)) || !(b = alive(p.idB))) return;
+    }
     if (enter) markTold(p.key, false);
-    callReceivers(*b, send);
+    if (anyReceiver(*b, kCollisionCalls)) {
+      fill(*b, *a, -p.relVel, pts, true);
+      callReceivers(*b, kCollisionCalls, send);
+    }
   }
 
   int exitGraceSteps_ = 0;

@@ -33,7 +33,33 @@ Transform& Transform::require(std::string_view childName) const {
 
 void Transform::markMoved() {
   movedByCode_ = true;
+  worldDirty_ = true;
   for (Transform* c : children_) c->markMoved();
+}
+
+void Transform::invalidateWorld() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (Transform* c : children_) c->invalidateWorld();
+}
+
+void Transform::refreshWorld() const {
+  if (!worldDirty_) return;
+  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Mat4(1.0f), localScale_);
+  if (parent_) {
+    parent_->refreshWorld();
+    world_ = parent_->world_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+    worldRigid_ = parent_->worldRigid_ && localScale_ == Vec3(1.0f);
+  } else {
+    world_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+    worldRigid_ = localScale_ == Vec3(1.0f);
+  }
+  worldDirty_ = false;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -50,29 +76,35 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Mat4 Transform::localToWorld() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-               glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+  refreshWorld();
+  return world_;
 }
 
 Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+  if (!parent_) return localPosition_;
+  refreshWorld();
+  return Vec3(world_[3]);
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  refreshWorld();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  refreshWorld();
+  return worldScale_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-  return Vec3(localToWorld() * Vec4(local, 1.0f));
+  refreshWorld();
+  return Vec3(world_ * Vec4(local, 1.0f));
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1.0f));
+  refreshWorld();
+  if (worldRigid_) return glm::conjugate(worldRotation_) * (world - Vec3(world_[3]));
+  return Vec3(glm::inverse(world_) * Vec4(world, 1.0f));
 }
 
 void Transform::setPosition(Vec3 world) {
@@ -91,6 +123,7 @@ void Transform::setWorldPoseFromPhysics(Vec3 position, Quat rotation) {
     localPosition_ = position;
     localRotation_ = glm::normalize(rotation);
   }
+  invalidateWorld();
   // Children keep their local pose: plain children follow, children with bodies of their own
   // get written back by physics right after their parent.
 }
@@ -104,6 +137,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   const Vec3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  invalidateWorld();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     setPosition(wp);
@@ -179,6 +213,17 @@ bool GameObject::invoke(std::string_view operation) {
   for (auto& c : components_)
     if (c->invoke(operation)) return true;
   return false;
+}
+
+// ---- KeptObject --------------------------------------------------------------------------
+
+GameObject* KeptObject::get(const Scene& scene) {
+  if (!object_ || alive_.expired()) {
+    object_ = scene.findIncludingInactive(name_);
+    alive_ = object_ ? object_->liveness() : std::weak_ptr<const void>();
+  }
+  if (!object_ || object_->activeInHierarchy()) return object_;
+  return scene.find(name_);  // another of that name may be active
 }
 
 // ---- Scene -------------------------------------------------------------------------------
@@ -285,8 +330,16 @@ std::vector<GameObject*> Scene::roots() const {
   return out;
 }
 
+void Scene::registerPhases(Component& c) {
+  const unsigned phases = c.phases();
+  c.phases_ = phases;
+  if (phases & kFixedUpdatePhase) fixedUpdateList_.push_back(&c);
+  if (phases & kUpdatePhase) updateList_.push_back(&c);
+  if (phases & kLateUpdatePhase) lateUpdateList_.push_back(&c);
+}
+
 void Scene::componentAttached(Component& c) {
-  updateList_.push_back(&c);
+  registerPhases(c);
   if (c.owner_->activeInHierarchy_) {
     c.awoken_ = true;
     c.awake();
@@ -353,24 +406,25 @@ void Scene::runStarts() {
   }
 }
 
-void Scene::forEachActiveComponent(const std::function<void(Component&)>& fn) {
-  const size_t n = updateList_.size();  // components added during the pass join next frame
+template <class Call>
+void Scene::runPhase(const std::vector<Component*>& list, Call call) {
+  const size_t n = list.size();  // components added during the pass join next frame
   for (size_t i = 0; i < n; ++i) {
-    Component* c = updateList_[i];
-    if (c && c->started_ && !c->destroyed_ && c->enabledCalled_) fn(*c);
+    Component* c = list[i];
+    if (c->started_ && !c->destroyed_ && c->enabledCalled_) call(*c);
   }
 }
 
 void Scene::fixedUpdate() {
-  forEachActiveComponent([](Component& c) { c.fixedUpdate(); });
+  runPhase(fixedUpdateList_, [](Component& c) { c.fixedUpdate(); });
 }
 
 void Scene::update() {
-  forEachActiveComponent([](Component& c) { c.update(); });
+  runPhase(updateList_, [](Component& c) { c.update(); });
 }
 
 void Scene::lateUpdate() {
-  forEachActiveComponent([](Component& c) { c.lateUpdate(); });
+  runPhase(lateUpdateList_, [](Component& c) { c.lateUpdate(); });
 }
 
 void Scene::destroy(GameObject& object, double delaySeconds) {
@@ -392,7 +446,8 @@ void Scene::flushDestroyed(double gameTime) {
   if (!now.empty()) {
     // Free the objects themselves once every callback has run.
     std::erase_if(pendingDestroy_, [](const PendingDestroy& p) { return p.object->destroyed_; });
-    std::erase_if(updateList_, [](Component* c) { return c->destroyed_; });
+    for (auto* list : {&fixedUpdateList_, &updateList_, &lateUpdateList_})
+      std::erase_if(*list, [](Component* c) { return c->destroyed_; });
     std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
     std::erase_if(objects_, [](const auto& u) { return u->destroyed_; });
   }
@@ -416,6 +471,7 @@ void Scene::destroyNow(GameObject& object) {
   if (object.transform_.parent_)
     std::erase(object.transform_.parent_->children_, &object.transform_);
   object.transform_.parent_ = nullptr;
+  object.transform_.invalidateWorld();
 }
 
 GameObject& Scene::cloneTree(const GameObject& original, GameObject* parent) {
@@ -435,7 +491,7 @@ GameObject& Scene::cloneTree(const GameObject& original, GameObject* parent) {
     auto cc = c->clone();
     cc->owner_ = &copy;
     cc->awoken_ = cc->started_ = cc->enabledCalled_ = cc->destroyed_ = false;
-    updateList_.push_back(cc.get());
+    registerPhases(*cc);
     copy.components_.push_back(std::move(cc));
   }
   for (Transform* child : original.transform_.children()) cloneTree(child->gameObject(), &copy);

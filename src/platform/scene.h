@@ -48,8 +48,11 @@ class Transform {
   void setRotation(Quat world);
   void setEulerAngles(Vec3 degrees) { setRotation(quatFromEuler(degrees)); }
 
+  // World matrix, rotation and scale are kept from the last call and worked out again only after
+  // this object or an ancestor moved.
   Mat4 localToWorld() const;
   Vec3 transformPoint(Vec3 local) const;
+  // A rigid chain (every scale up to the root exactly 1) is undone with the rotation's conjugate.
   Vec3 inverseTransformPoint(Vec3 world) const;
   Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
@@ -70,6 +73,10 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   void markMoved();
+  // This object's and its descendants' kept world pose are out of date. A dirty object's
+  // descendants are all dirty, so the walk stops at one.
+  void invalidateWorld();
+  void refreshWorld() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -77,6 +84,11 @@ class Transform {
   Quat localRotation_ = identityQuat();
   Vec3 localScale_{1.0f};
   bool movedByCode_ = true;
+  mutable bool worldDirty_ = true;
+  mutable bool worldRigid_ = true;
+  mutable Mat4 world_{1.0f};
+  mutable Quat worldRotation_ = identityQuat();
+  mutable Vec3 worldScale_{1.0f};
 };
 
 class GameObject {
@@ -198,9 +210,9 @@ class Scene {
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::vector<GameObject*> roots() const;
 
-  // Engine frame steps.
+  // Engine frame steps. Each visits, in attach order, the started and enabled components whose
+  // class overrides that call; components attached during a pass join it next frame.
   void runStarts();
-  void forEachActiveComponent(const std::function<void(Component&)>& fn);
   void fixedUpdate();
   void update();
   void lateUpdate();
@@ -219,6 +231,9 @@ class Scene {
   GameObject& cloneTree(const GameObject& original, GameObject* parent);
   void enableComponent(Component& c);
   void disableComponent(Component& c);
+  void registerPhases(Component& c);
+  template <class Call>
+  void runPhase(const std::vector<Component*>& list, Call call);
 
   Engine* engine_;
   uint64_t nextId_ = 1;
@@ -226,12 +241,27 @@ class Scene {
   std::unordered_map<std::string, std::vector<GameObject*>> byName_;
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::vector<Component*> pendingStart_;
-  std::vector<Component*> updateList_;  // every attached component, in attach order
+  // The components of each phase, in attach order.
+  std::vector<Component*> fixedUpdateList_, updateList_, lateUpdateList_;
   struct PendingDestroy {
     GameObject* object;
     double at;
   };
   std::vector<PendingDestroy> pendingDestroy_;
+};
+
+// An object a component looks at every frame, found by name once and kept: the lookup runs again
+// only while there is none or after the kept one was destroyed. Gives what Scene::find gives: while
+// the kept one is inactive, another active one of that name or none.
+class KeptObject {
+ public:
+  explicit KeptObject(std::string name) : name_(std::move(name)) {}
+  GameObject* get(const Scene& scene);
+
+ private:
+  std::string name_;
+  GameObject* object_ = nullptr;
+  std::weak_ptr<const void> alive_;
 };
 
 template <class T>

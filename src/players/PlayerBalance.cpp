@@ -51,14 +51,19 @@ Vec3 PlayerController2::shadowSpot(Vec3 body, Vec3 follow) {
 void PlayerController2::update() {
   if (!r) return;
   if (centerOffMassChange) r->setCenterOfMass(centerOffMass_);
+  // The parts' bodies, found once (again if the parts were handed over anew).
+  if (partBodiesOf_ != physicsParts_) {
+    partBodiesOf_ = physicsParts_;
+    partBodies_.clear();
+    for (GameObject* part : physicsParts_) partBodies_.push_back(part->getComponent<Rigidbody>());
+  }
   const size_t n = std::min(partsMassValue.size(), physicsParts_.size());
   if (partsMassChange2)
     for (size_t i = 0; i < n; ++i)
-      if (auto* rb = physicsParts_[i]->getComponent<Rigidbody>())
-        rb->setMass(massMultiplier * partsMassValue[i]);
+      if (Rigidbody* rb = partBodies_[i]) rb->setMass(massMultiplier * partsMassValue[i]);
   if (partsMassChange3)
     for (size_t i = 0; i < n; ++i)
-      if (auto* rb = physicsParts_[i]->getComponent<Rigidbody>()) rb->maxAngularVelocity = maxAng;
+      if (Rigidbody* rb = partBodies_[i]) rb->maxAngularVelocity = maxAng;
   r->maxAngularVelocity = maxAng;
 
   // Test keys of the authoring build: tip the blue striker over by hand.

@@ -20,6 +20,8 @@ class PlayerController2 : public ComponentT<PlayerController2> {
  public:
   // ---- Fields, in declaration order ----
   std::vector<GameObject*> physicsParts_;  // the jointed parts: legs, arms, spine, head
+  std::vector<Rigidbody*> partBodies_;     // their bodies, in the same order...
+  std::vector<GameObject*> partBodiesOf_;  // ... found for these parts
   std::vector<float> partsMassValue;  // base mass of each part, recorded before the first frame
   float massMultiplier = 2.0f;
   Vec2 balanceUpLimits{0.0f};    // pitch window (low, high) of the first balance torque; scene

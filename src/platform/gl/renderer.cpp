@@ -72,12 +72,14 @@ void main() {
 }
 )";
 
+// At the far plane: drawn after the opaque objects with the depth test, it shades only the pixels
+// nothing covers.
 const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aPos;
 out vec2 vNdc;
 void main() {
   vNdc = aPos;
-  gl_Position = vec4(aPos, 0.0, 1.0);
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
@@ -191,7 +193,9 @@ Image readPixels(int width, int height) {
 struct Renderer::Item {
   const MeshRenderer* renderer;
   Mat4 model;
-  float distance;
+  float distance;  // opaque: to the farthest corner of its bounds; blended: to its origin
+  unsigned texture;
+  const GpuMesh* mesh;
 };
 
 Renderer::Renderer(bool gles) : gles_(gles) {
@@ -205,6 +209,10 @@ Renderer::Renderer(bool gles) : gles_(gles) {
            glGetUniformLocation(lit_, "uSky"),          glGetUniformLocation(lit_, "uGround"),
            glGetUniformLocation(lit_, "uFogColor"),     glGetUniformLocation(lit_, "uCamPos"),
            glGetUniformLocation(lit_, "uFog"),          glGetUniformLocation(lit_, "uUnlit")};
+
+  skyU_ = {glGetUniformLocation(sky_, "uInvViewProj"), glGetUniformLocation(sky_, "uTop"),
+           glGetUniformLocation(sky_, "uHorizon")};
+  particleViewProj_ = glGetUniformLocation(particle_, "uViewProj");
 
   const MeshKind kinds[4] = {MeshKind::Box, MeshKind::Sphere, MeshKind::Plane, MeshKind::Cylinder};
   for (int i = 0; i < 4; ++i) builtin_[i] = upload(makeUnitMesh(kinds[i]));
@@ -280,6 +288,13 @@ Renderer::GpuMesh Renderer::upload(const MeshData& mesh) {
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, bufferOffset(offsetof(Vertex, color)));
   glBindVertexArray(0);
   g.count = static_cast<int>(mesh.indices.size());
+  if (!mesh.vertices.empty()) {
+    g.lo = g.hi = mesh.vertices.front().position;
+    for (const Vertex& v : mesh.vertices) {
+      g.lo = glm::min(g.lo, v.position);
+      g.hi = glm::max(g.hi, v.position);
+    }
+  }
   return g;
 }
 
@@ -362,6 +377,24 @@ Mat4 Renderer::projectionMatrix(const GameObject& camera, glm::ivec2 size) {
   return glm::perspective(fov * kDeg2Rad, aspect, nearClip, farClip);
 }
 
+namespace {
+
+// How far the farthest corner of the item's bounds (a box in the mesh's frame, taken as the world
+// box around it) is from the eye. Sorting by it draws small near things first and puts the wide
+// ground, which lies under everything, after what stands on it; on the match view, sorting by the
+// nearest corner or by the centre drew the opaque objects about a fifth slower.
+float farthestDistance(const Mat4& model, Vec3 lo, Vec3 hi, Vec3 eye) {
+  const Vec3 centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1.0f));
+  const glm::mat3 axes(model);
+  const Vec3 half = (hi - lo) * 0.5f;
+  // The world box around the turned box.
+  const Vec3 extent =
+      glm::abs(axes[0]) * half.x + glm::abs(axes[1]) * half.y + glm::abs(axes[2]) * half.z;
+  return glm::length(glm::abs(eye - centre) + extent);
+}
+
+}  // namespace
+
 void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   stats_ = {};
   glViewport(0, 0, size.x, size.y);
@@ -380,9 +413,11 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   const Mat4 view = viewMatrix(*camObj);
   const Mat4 viewProj = projectionMatrix(*camObj, size) * view;
   const Vec3 camPos = camObj->transform().position();
-  if (cam->drawSky) drawSky(viewProj, *rs);
+  state_ = {};
+  if (cam->drawSky && referenceOrder) drawSky(viewProj, *rs, false);
 
-  std::vector<Item> opaque, blended;
+  opaque_.clear();
+  blended_.clear();
   for (const auto& o : scene.objects()) {
     if (!o->activeInHierarchy() || o->destroyed()) continue;
     bool any = false;
@@ -394,8 +429,15 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
       any = true;
       Mat4 model = glm::translate(world, r->center);
       model = glm::scale(model, r->size);
-      const float d = glm::length(Vec3(model[3]) - camPos);
-      (r->material.transparent() ? blended : opaque).push_back({r, model, d});
+      const GpuMesh& mesh = meshFor(*r);
+      Item item{r, model, 0.0f, textureFor(r->material.texture), &mesh};
+      if (r->material.transparent()) {
+        item.distance = glm::length(Vec3(model[3]) - camPos);
+        blended_.push_back(item);
+      } else {
+        item.distance = farthestDistance(model, mesh.lo, mesh.hi, camPos);
+        opaque_.push_back(item);
+      }
     }
   }
 
@@ -418,16 +460,28 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   glUniform1i(litU_.tex, 0);
   glActiveTexture(GL_TEXTURE0);
 
-  for (const Item& it : opaque) drawItem(it);
+  // Front to back: what is hidden fails the depth test before it is shaded. Equal distances keep
+  // the scene's order.
+  if (!referenceOrder)
+    std::stable_sort(opaque_.begin(), opaque_.end(),
+                     [](const Item& a, const Item& b) { return a.distance < b.distance; });
+  for (const Item& it : opaque_) drawItem(it);
 
-  std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+  // The sky behind everything opaque, before what is blended over it.
+  if (cam->drawSky && !referenceOrder) {
+    drawSky(viewProj, *rs, true);
+    glUseProgram(lit_);
+    state_ = {};
+  }
+
+  std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
     if (a.renderer->sortOrder != b.renderer->sortOrder)
       return a.renderer->sortOrder < b.renderer->sortOrder;
     return a.distance > b.distance;
   });
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (const Item& it : blended) drawItem(it);
+  for (const Item& it : blended_) drawItem(it);
 
   drawParticles(scene, view, viewProj);
   glDepthMask(GL_TRUE);
@@ -438,37 +492,68 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
 void Renderer::drawItem(const Item& item) {
   const MeshRenderer& r = *item.renderer;
   const Material& m = r.material;
-  const GpuMesh& mesh = meshFor(r);
-  if (m.doubleSided)
-    glDisable(GL_CULL_FACE);
-  else
-    glEnable(GL_CULL_FACE);
-  glDepthMask(m.transparent() && !m.depthWrite ? GL_FALSE : GL_TRUE);
+  // Only what differs from the item before is sent to the device.
+  DrawState& s = state_;
+  const int cull = m.doubleSided ? 0 : 1;
+  if (cull != s.cull) {
+    if (cull)
+      glEnable(GL_CULL_FACE);
+    else
+      glDisable(GL_CULL_FACE);
+    s.cull = cull;
+  }
+  const int depthWrite = m.transparent() && !m.depthWrite ? 0 : 1;
+  if (depthWrite != s.depthWrite) {
+    glDepthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    s.depthWrite = depthWrite;
+  }
   glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(item.model));
   const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
   glUniformMatrix3fv(litU_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform2f(litU_.uvScale, m.uvScale.x, m.uvScale.y);
-  glUniform4f(litU_.color, m.color.r, m.color.g, m.color.b, m.color.a * m.alpha);
-  glUniform1f(litU_.unlit, m.unlit ? 1.0f : 0.0f);
-  glBindTexture(GL_TEXTURE_2D, textureFor(m.texture));
-  glBindVertexArray(mesh.vao);
+  if (m.uvScale != s.uvScale) {
+    glUniform2f(litU_.uvScale, m.uvScale.x, m.uvScale.y);
+    s.uvScale = m.uvScale;
+  }
+  const Vec4 color(m.color.r, m.color.g, m.color.b, m.color.a * m.alpha);
+  if (color != s.color) {
+    glUniform4f(litU_.color, color.r, color.g, color.b, color.a);
+    s.color = color;
+  }
+  const int unlit = m.unlit ? 1 : 0;
+  if (unlit != s.unlit) {
+    glUniform1f(litU_.unlit, static_cast<float>(unlit));
+    s.unlit = unlit;
+  }
+  if (item.texture != s.texture) {
+    glBindTexture(GL_TEXTURE_2D, item.texture);
+    s.texture = item.texture;
+  }
+  if (item.mesh->vao != s.vao) {
+    glBindVertexArray(item.mesh->vao);
+    s.vao = item.mesh->vao;
+  }
   {
     DriverCall driver;
-    glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
   }
   ++stats_.drawCalls;
 }
 
-void Renderer::drawSky(const Mat4& viewProj, const RenderSettings& rs) {
-  glDisable(GL_DEPTH_TEST);
+void Renderer::drawSky(const Mat4& viewProj, const RenderSettings& rs, bool behind) {
+  if (behind) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
   glUseProgram(sky_);
   const Mat4 inv = glm::inverse(viewProj);
-  glUniformMatrix4fv(glGetUniformLocation(sky_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3f(glGetUniformLocation(sky_, "uTop"), rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
-  glUniform3f(glGetUniformLocation(sky_, "uHorizon"), rs.skyHorizon.r, rs.skyHorizon.g,
-              rs.skyHorizon.b);
+  glUniformMatrix4fv(skyU_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3f(skyU_.top, rs.skyTop.r, rs.skyTop.g, rs.skyTop.b);
+  glUniform3f(skyU_.horizon, rs.skyHorizon.r, rs.skyHorizon.g, rs.skyHorizon.b);
   glBindVertexArray(skyVao_);
   {
     DriverCall driver;
@@ -476,6 +561,8 @@ void Renderer::drawSky(const Mat4& viewProj, const RenderSettings& rs) {
   }
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
 }
 
 void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewProj) {
@@ -515,8 +602,7 @@ void Renderer::drawParticles(Scene& scene, const Mat4& view, const Mat4& viewPro
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glUseProgram(particle_);
-  glUniformMatrix4fv(glGetUniformLocation(particle_, "uViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(viewProj));
+  glUniformMatrix4fv(particleViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleScratch_.size() * sizeof(float)),

@@ -68,10 +68,15 @@ class Renderer {
 
   const FrameStats& stats() const { return stats_; }
 
+  // Draws the way the renderer first did: the sky over the whole screen first, then the opaque
+  // objects in the scene's order. The same picture, slower; tests compare the two.
+  bool referenceOrder = false;
+
  private:
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int count = 0;
+    Vec3 lo{0.0f}, hi{0.0f};  // bounds of the vertices
   };
   struct GpuTexture {
     unsigned id = 0;
@@ -84,7 +89,8 @@ class Renderer {
   const GpuMesh& meshFor(const MeshRenderer& r);
   unsigned textureFor(const TexturePtr& texture);
   void drawItem(const Item& item);
-  void drawSky(const Mat4& viewProj, const RenderSettings& rs);
+  // behind: at the far plane with the depth test, after the opaque objects.
+  void drawSky(const Mat4& viewProj, const RenderSettings& rs, bool behind);
   void drawParticles(Scene& scene, const Mat4& view, const Mat4& viewProj);
 
   struct LitUniforms {
@@ -92,8 +98,23 @@ class Renderer {
         camPos, fog, unlit;
   };
 
+  struct SkyUniforms {
+    int invViewProj, top, horizon;
+  };
+  // What the last item drawn left on the device; -1 and ~0u: unknown.
+  struct DrawState {
+    int cull = -1, depthWrite = -1, unlit = -1;
+    Vec2 uvScale{-1.0f};
+    Vec4 color{-1.0f};
+    unsigned texture = ~0u, vao = ~0u;
+  };
+
   bool gles_;
   LitUniforms litU_{};
+  SkyUniforms skyU_{};
+  int particleViewProj_ = -1;
+  DrawState state_;
+  std::vector<Item> opaque_, blended_;
   unsigned lit_ = 0, sky_ = 0, particle_ = 0;
   unsigned skyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
