@@ -192,8 +192,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--max-minutes", false, false, true}, {"--endless", false, false, true},
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
       {"--powerups", false, false, true},    {"--weather", false, false, true},
-      {"--replays", false, false, true},
-      {"--jobs", false, false, true},
+      {"--replays", false, false, true},     {"--jobs", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;

@@ -16,7 +16,6 @@
 
 namespace tv {
 
-
 // ---- The three gold dialogs ----
 
 namespace {
