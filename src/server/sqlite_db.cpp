@@ -55,10 +55,10 @@ Connection::Connection(const std::string& path) {
     throw StoreError("sqlite: cannot open " + path + ": " + why);
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  // WAL: readers never wait for the writer. NORMAL syncs at checkpoints only: a committed
-  // transaction survives the process being killed, the last ones may not survive a power cut.
+  // WAL: readers never wait for the writer. FULL syncs the log at every commit, so a result
+  // that was answered survives a power cut as well as a killed process.
   exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=NORMAL");
+  exec("PRAGMA synchronous=FULL");
   exec("PRAGMA foreign_keys=ON");
 }
 
