@@ -266,7 +266,7 @@ PixelDifference compare(const Image& a, const Image& b) {
     d.largest = std::max(d.largest, m);
     over += m > 3;
   }
-  d.share = static_cast<double>(over) / static_cast<double>(a.rgba.size() / 4);
+  d.share = static_cast<double>(over) / (static_cast<double>(a.rgba.size()) / 4.0);
   return d;
 }
 
