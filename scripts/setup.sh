@@ -13,6 +13,9 @@ packages=(
   clang-format clang-tidy
   clang libclang-rt-14-dev
 )
+# The game server's scale-out store, its load balancer and its load generator; the tests start
+# their own PostgreSQL and nginx as plain processes, so neither system service is used.
+packages+=(postgresql libpqxx-dev nginx wrk)
 
 missing=()
 for p in "${packages[@]}"; do
