@@ -257,14 +257,15 @@ class SqliteStore final : public Store {
       {
         Query q = c.query(
             "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room FROM players "
-            "WHERE id <> ?1 AND abs(score - ?2) <= ?3 ORDER BY random() LIMIT ?4");
+            "WHERE id <> ?1 AND score BETWEEN ?2 - ?3 AND ?2 + ?3 ORDER BY random() LIMIT ?4");
         q.bind(1, playerId).bind(2, score).bind(3, scoreLimit).bind(4, count);
         while (q.step()) out.push_back(readPlayer(q));
       }
       if (static_cast<int>(out.size()) < count) {
         Query q = c.query(
             "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room FROM players "
-            "WHERE id <> ?1 AND abs(score - ?2) > ?3 ORDER BY abs(score - ?2), id LIMIT ?4");
+            "WHERE id <> ?1 AND (score < ?2 - ?3 OR score > ?2 + ?3) ORDER BY abs(score - ?2), id "
+            "LIMIT ?4");
         q.bind(1, playerId)
             .bind(2, score)
             .bind(3, scoreLimit)

@@ -1,0 +1,113 @@
+// The account side of the game server: announcing a device, the nickname, the board, the
+// profile, the season, the penalty for a match left, and the rooms' online counts.
+#include "server/game_server.h"
+#include "server/nickname.h"
+#include "server/residents.h"
+
+namespace tv::server {
+
+namespace {
+
+constexpr const char* kRateLimited = "rate_limited";
+
+// A page number from 1; the board has far fewer pages than this.
+std::optional<int64_t> parsePage(const std::string& text) {
+  std::optional<int64_t> page = parseId(text);
+  if (!page || *page > 1'000'000) return std::nullopt;
+  return page;
+}
+
+}  // namespace
+
+Reply GameServer::openGame(const Values& v, int64_t now) {
+  const std::string& identity = v[0];
+  const std::string& hash = v[1];
+  std::string phoneId = identity;
+  if (const std::size_t underscore = identity.find('_'); underscore != std::string::npos) {
+    // A registered device: "<user id>_<phone id>".
+    const std::optional<int64_t> id = parseId(identity.substr(0, underscore));
+    phoneId = identity.substr(underscore + 1);
+    if (!id || !identity_.registered(*id, phoneId, hash)) return failureReply("bad_identity");
+  } else if (!identity_.phoneHash(phoneId, hash)) {
+    return failureReply("bad_identity");
+  }
+  if (!allowed(phoneId)) return failureReply(kRateLimited);
+  // The nickname request carries only the phone hash: keep a key to find the device by it.
+  store_.announceDevice(phoneId, Identity::hashKey(identity_.hashOf(phoneId)), now);
+  return jsonReply({{"status", 1}});
+}
+
+Reply GameServer::saveName(const Values& v, int64_t now) {
+  const std::string& name = v[0];
+  const std::optional<std::string> phoneId = store_.phoneByHashKey(Identity::hashKey(v[1]));
+  if (!phoneId || !identity_.phoneHash(*phoneId, v[1])) return failureReply("unknown_device");
+  if (!allowed(*phoneId)) return failureReply(kRateLimited);
+  if (!isValidNickname(name)) return failureReply("bad_name");
+  const Registration r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
+  if (r.outcome == Registered::NameTaken) return failureReply("name_taken");
+  return jsonReply({{"status", 1}, {"user_id", r.playerId}});
+}
+
+Reply GameServer::getBoard(const Values& v, int64_t /*now*/) {
+  const std::optional<int64_t> userId = parseId(v[0]);
+  const std::optional<int64_t> page = parsePage(v[1]);
+  const std::optional<Player> me = userId ? identity_.registered(*userId, v[2]) : std::nullopt;
+  if (!me) return failureReply("bad_identity");
+  if (!page) return failureReply("bad_page");
+  if (!allowed(me->phoneId)) return failureReply(kRateLimited);
+  const int64_t count = store_.playerCount();
+  nlohmann::json users = nlohmann::json::array();
+  for (const Player& p : store_.board((*page - 1) * kBoardPageSize, kBoardPageSize)) {
+    users.push_back({{"username", p.name},
+                     {"score", p.score},
+                     {"win", p.wins},
+                     {"loss", p.losses},
+                     {"is_me", p.id == *userId ? 1 : 0}});
+  }
+  return jsonReply({{"status", 1},
+                    {"page_count", (count + kBoardPageSize - 1) / kBoardPageSize},
+                    {"users", users}});
+}
+
+Reply GameServer::getMyInfo(const Values& v, int64_t now) {
+  const std::optional<int64_t> userId = parseId(v[0]);
+  if (!userId) return failureReply("bad_identity");
+  const std::optional<Player> me = identity_.registered(*userId, v[1], v[2]);
+  if (!me) return failureReply("bad_identity");
+  if (!allowed(v[1])) return failureReply(kRateLimited);
+  const bool leftAMatch = store_.abandonedMatches(me->id, now - abandonAfter_) > 0;
+  return jsonReply({{"status", 1},
+                    {"user_status", leftAMatch ? 1 : 0},
+                    {"win", me->wins},
+                    {"loss", me->losses},
+                    {"score", me->score},
+                    {"position", store_.position(me->id)}});
+}
+
+Reply GameServer::getSeasonInfo(const Values& v, int64_t now) {
+  const std::optional<int64_t> userId = parseId(v[0]);
+  if (!userId || !identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
+  if (!allowed(v[1])) return failureReply(kRateLimited);
+  const SeasonState s = seasonAt(now);
+  return jsonReply({{"status", 1}, {"season", s.season}, {"days_left", s.daysLeft}});
+}
+
+Reply GameServer::penalty(const Values& v, int64_t now) {
+  const std::optional<int64_t> userId = parseId(v[0]);
+  if (!userId || !identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
+  if (!allowed(v[1])) return failureReply(kRateLimited);
+  if (store_.penalise(*userId, now - abandonAfter_, kResultPoints, now) == 0)
+    return failureReply("no_match_left");
+  return jsonReply({{"status", 1}});
+}
+
+Reply GameServer::getOnlineCount(const Values& v, int64_t now) {
+  const std::string& room = v[0];
+  if (room != "1" && room != "2" && room != "3") return failureReply("bad_room");
+  if (!identity_.device(v[1], v[2])) return failureReply("bad_identity");
+  if (!allowed(v[1])) return failureReply(kRateLimited);
+  const int64_t count = store_.roomPresence(v[1], room[0] - '0', now, now - kOnlineWindow);
+  return jsonReply({{"status", 1}, {"online_count", count}});
+}
+
+}  // namespace tv::server

@@ -1,0 +1,64 @@
+#pragma once
+// The game server's operations: one per endpoint, each checking the device, then reading or
+// changing the store in one transaction and building the reply the game reads.
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/Store.h"
+#include "server/identity.h"
+#include "server/rate_limit.h"
+#include "server/reply.h"
+#include "server/settings.h"
+#include "server/url_query.h"
+
+namespace tv::server {
+
+inline constexpr int kRoomCount = 3;
+inline constexpr int kBoardPageSize = 10;
+inline constexpr int kMaxOpponents = 24;        // the most a room search shows
+inline constexpr int64_t kOfferLifetime = 600;  // a search's opponents stay pairable this long
+inline constexpr int64_t kOnlineWindow = 3600;  // a device counts as online in a room this long
+
+class GameServer {
+ public:
+  GameServer(Store& store, const Settings& settings);
+
+  // `query` is the part after "games/Trelvado/import/": "<endpoint>&key=value...".
+  Reply handle(std::string_view query, int64_t now);
+
+  struct SeasonState {
+    int64_t season = 1;
+    int64_t daysLeft = 0;
+  };
+  SeasonState seasonAt(int64_t now) const;
+  // Starts a new season in the store the first time this process sees its day.
+  void keepSeason(int64_t now);
+
+ private:
+  using Values = std::vector<std::string>;
+
+  Reply openGame(const Values& v, int64_t now);
+  Reply saveName(const Values& v, int64_t now);
+  Reply getBoard(const Values& v, int64_t now);
+  Reply getMyInfo(const Values& v, int64_t now);
+  Reply getSeasonInfo(const Values& v, int64_t now);
+  Reply penalty(const Values& v, int64_t now);
+  Reply getOnlineCount(const Values& v, int64_t now);
+  Reply getUsers2(const Values& v, int64_t now);
+  Reply startGame(const Values& v, int64_t now);
+  Reply gameData(const Values& v, int64_t now);
+
+  bool allowed(const std::string& phoneId);
+
+  Store& store_;
+  Identity identity_;
+  RateLimiter limiter_;
+  int seasonDays_;
+  int64_t abandonAfter_;
+  int64_t createdAt_;
+  std::atomic<int64_t> knownSeason_{0};
+};
+
+}  // namespace tv::server

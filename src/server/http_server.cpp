@@ -1,0 +1,286 @@
+#include "server/http_server.h"
+
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace tv::server {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 8 * 1024;  // a longer request head gets a failure reply
+constexpr std::size_t kBodyLimit = 64 * 1024;   // the world cup's score form is a few bytes
+constexpr auto kIdleTimeout = std::chrono::seconds(30);
+constexpr auto kLingerTimeout = std::chrono::seconds(1);
+constexpr auto kDrainDeadline = std::chrono::seconds(10);
+
+// One line per request: method, endpoint, HTTP status, outcome, microseconds. The endpoint is a
+// name, never the query, so no hash and no phone id reaches the log.
+void logRequest(std::string_view method, const Reply& reply, int64_t micros) {
+  std::string line = "trelvado-server: ";
+  line.append(method);
+  line += ' ';
+  line += reply.endpoint.empty() ? "-" : reply.endpoint;
+  line += ' ' + std::to_string(reply.status) + ' ' + reply.outcome + ' ' + std::to_string(micros) +
+          "us\n";
+  // One write, so lines from several threads never interleave.
+  const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
+
+struct Worker;
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, Worker& worker);
+  ~Session();
+  void start() { readRequest(); }
+  // Called on drain: an idle connection closes now, a busy one after its reply.
+  void drain();
+
+ private:
+  void readRequest();
+  void onRead(beast::error_code ec);
+  void reply(Reply r, std::string_view method, unsigned version, bool keepAlive,
+             std::chrono::steady_clock::time_point started);
+  void onWrite(bool keepAlive, beast::error_code ec);
+  void linger();
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  http::response<http::string_body> response_;
+  Worker& worker_;
+  bool reading_ = false;
+  std::array<char, 4096> scratch_{};
+};
+
+struct Worker {
+  asio::io_context context{1};
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
+  std::unordered_set<Session*> sessions;
+  Routes* routes = nullptr;
+  const HttpOptions* options = nullptr;
+  bool draining = false;
+  std::thread thread;
+};
+
+Session::Session(tcp::socket socket, Worker& worker) : stream_(std::move(socket)), worker_(worker) {
+  worker_.sessions.insert(this);
+  beast::error_code ignored;
+  stream_.socket().set_option(tcp::no_delay(true), ignored);
+}
+
+Session::~Session() { worker_.sessions.erase(this); }
+
+void Session::drain() {
+  // Nothing of a next request has arrived: close it; otherwise it is answered, then closed.
+  if (reading_ && parser_ && !parser_->got_some()) {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    stream_.socket().close(ignored);
+  }
+}
+
+void Session::readRequest() {
+  parser_.emplace();
+  parser_->header_limit(kHeaderLimit);
+  parser_->body_limit(kBodyLimit);
+  reading_ = true;
+  stream_.expires_after(kIdleTimeout);
+  http::async_read(
+      stream_, buffer_, *parser_,
+      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onRead(ec); });
+}
+
+void Session::onRead(beast::error_code ec) {
+  reading_ = false;
+  const auto started = std::chrono::steady_clock::now();
+  if (ec == http::error::header_limit || ec == http::error::body_limit) {
+    Reply r = failureReply("request_too_large");
+    r.status = 431;
+    r.endpoint = "too_large";
+    reply(std::move(r), "-", 11, false, started);
+    return;
+  }
+  if (ec) {
+    // A request the parser refuses gets an answer; a closed or silent connection just ends.
+    const bool malformed =
+        ec.category() == http::make_error_code(http::error::bad_target).category() &&
+        ec != http::error::end_of_stream && ec != http::error::partial_message;
+    if (malformed) {
+      Reply r = failureReply("bad_http");
+      r.status = 400;
+      r.endpoint = "bad_http";
+      reply(std::move(r), "-", 11, false, started);
+      return;
+    }
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    return;
+  }
+  http::request<http::string_body>& req = parser_->get();
+  const std::string method(req.method_string());
+  const std::string_view target(req.target().data(), req.target().size());
+  Reply r = worker_.routes->handle(method, target, req.body(), worker_.options->clock());
+  reply(std::move(r), method, req.version(), req.keep_alive() && !worker_.draining, started);
+}
+
+void Session::reply(Reply r, std::string_view method, unsigned version, bool keepAlive,
+                    std::chrono::steady_clock::time_point started) {
+  response_ = {};
+  response_.version(version);
+  response_.result(static_cast<http::status>(r.status));
+  response_.set(http::field::server, "trelvado-server");
+  response_.set(http::field::content_type, r.contentType);
+  response_.set(http::field::cache_control, "no-store");
+  response_.body() = std::move(r.body);
+  response_.keep_alive(keepAlive);
+  response_.prepare_payload();
+  if (worker_.options->logRequests) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - started)
+                            .count();
+    logRequest(method, r, micros);
+  }
+  stream_.expires_after(kIdleTimeout);
+  http::async_write(stream_, response_,
+                    [self = shared_from_this(), keepAlive](beast::error_code ec, std::size_t) {
+                      self->onWrite(keepAlive, ec);
+                    });
+}
+
+void Session::onWrite(bool keepAlive, beast::error_code ec) {
+  if (ec) return;
+  if (keepAlive && !worker_.draining) {
+    readRequest();
+    return;
+  }
+  beast::error_code ignored;
+  stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+  linger();
+}
+
+// After the last reply, what the client still sends is read and dropped until it closes, so an
+// unread rest of a refused request cannot turn the close into a reset that loses the reply.
+void Session::linger() {
+  stream_.expires_after(kLingerTimeout);
+  stream_.async_read_some(asio::buffer(scratch_),
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (!ec) self->linger();
+                          });
+}
+
+}  // namespace
+
+struct HttpServer::Impl {
+  Routes& routes;
+  HttpOptions options;
+  asio::io_context acceptContext{1};
+  std::optional<tcp::acceptor> acceptor;
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::size_t next = 0;
+
+  Impl(Routes& r, HttpOptions o) : routes(r), options(std::move(o)) {}
+
+  void accept() {
+    Worker& w = *workers[next++ % workers.size()];
+    acceptor->async_accept(w.context, [this, &w](beast::error_code ec, tcp::socket socket) {
+      if (ec) {
+        if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+      } else {
+        // The socket belongs to the worker's context: start it there.
+        asio::post(w.context, [&w, s = std::move(socket)]() mutable {
+          std::make_shared<Session>(std::move(s), w)->start();
+        });
+      }
+      accept();
+    });
+  }
+};
+
+HttpServer::HttpServer(Routes& routes, HttpOptions options)
+    : impl_(std::make_unique<Impl>(routes, std::move(options))) {
+  if (!impl_->options.clock)
+    impl_->options.clock = [] {
+      return std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+  unsigned n = impl_->options.threads > 0 ? static_cast<unsigned>(impl_->options.threads)
+                                          : std::thread::hardware_concurrency();
+  if (n == 0) n = 1;
+  for (unsigned i = 0; i < n; ++i) {
+    auto w = std::make_unique<Worker>();
+    w->routes = &impl_->routes;
+    w->options = &impl_->options;
+    w->guard.emplace(w->context.get_executor());
+    impl_->workers.push_back(std::move(w));
+  }
+}
+
+HttpServer::~HttpServer() {
+  for (auto& w : impl_->workers) {
+    w->context.stop();
+    if (w->thread.joinable()) w->thread.join();
+  }
+}
+
+void HttpServer::listen() {
+  beast::error_code ec;
+  const auto address = asio::ip::make_address(impl_->options.host, ec);
+  if (ec) throw std::runtime_error("listen: not an IP address: " + impl_->options.host);
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl_->options.port));
+  tcp::acceptor& a = impl_->acceptor.emplace(impl_->acceptContext);
+  a.open(endpoint.protocol(), ec);
+  if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) a.bind(endpoint, ec);
+  if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec)
+    throw std::runtime_error("listen: " + impl_->options.host + ":" +
+                             std::to_string(impl_->options.port) + ": " + ec.message());
+}
+
+void HttpServer::run() {
+  for (auto& w : impl_->workers) w->thread = std::thread([&c = w->context] { c.run(); });
+  impl_->accept();
+  impl_->acceptContext.run();  // returns once stop() has closed the acceptor
+  // Drain: every worker closes its idle connections and ends when its last one has gone.
+  for (auto& w : impl_->workers) {
+    asio::post(w->context, [&w = *w] {
+      w.draining = true;
+      std::vector<Session*> open(w.sessions.begin(), w.sessions.end());
+      for (Session* s : open) s->drain();
+      w.guard.reset();
+    });
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kDrainDeadline;
+  for (auto& w : impl_->workers) {
+    while (!w->context.stopped() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    w->context.stop();
+    if (w->thread.joinable()) w->thread.join();
+  }
+}
+
+void HttpServer::stop() {
+  asio::post(impl_->acceptContext, [this] {
+    beast::error_code ignored;
+    if (impl_->acceptor) impl_->acceptor->close(ignored);
+    impl_->acceptContext.stop();
+  });
+}
+
+}  // namespace tv::server

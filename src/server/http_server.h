@@ -1,0 +1,41 @@
+#pragma once
+// HTTP/1.1 over Boost.Beast: one acceptor hands connections round-robin to worker threads, each
+// running its own io_context, so a request is read, answered and logged on one thread without
+// locks. stop() drains: no new connections, idle ones close, requests in flight are answered.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/routes.h"
+
+namespace tv::server {
+
+struct HttpOptions {
+  std::string host = "127.0.0.1";
+  int port = 8470;
+  int threads = 0;  // 0: one per core
+  bool logRequests = true;
+  std::function<int64_t()> clock;  // seconds since the epoch
+};
+
+class HttpServer {
+ public:
+  HttpServer(Routes& routes, HttpOptions options);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds the address; throws std::runtime_error when it cannot.
+  void listen();
+  // Serves until stop() and the drain that follows have finished.
+  void run();
+  // Safe from any thread.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tv::server

@@ -1,0 +1,45 @@
+#pragma once
+// The device check every game request passes: the hash is the 32-character window of
+// MD5(id) + MD5(reverse(id)) at the shared offset, where id is the phone id before registration
+// and "<user id>_<phone id>" after it. A request whose user id belongs to another device, or
+// whose hash is not its identity's, is refused.
+#include <optional>
+#include <string>
+
+#include "server/Store.h"
+
+namespace tv::server {
+
+class Identity {
+ public:
+  Identity(Store& store, int hashOffset) : store_(store), offset_(hashOffset) {}
+
+  // The phone id's own hash (a device before registration).
+  bool phoneHash(const std::string& phoneId, const std::string& hash) const;
+  // The registered player `userId` when it belongs to `phoneId` and `hash` is its identity's.
+  std::optional<Player> registered(int64_t userId, const std::string& phoneId,
+                                   const std::string& hash) const;
+  // The same for requests that carry no phone id: the player's own stored phone id is used.
+  std::optional<Player> registered(int64_t userId, const std::string& hash) const;
+  // A device by either identity: its phone hash, or the hash of one of its players.
+  bool device(const std::string& phoneId, const std::string& hash) const;
+
+  // The hash of an identity string at this server's offset.
+  std::string hashOf(const std::string& id) const;
+
+  // The one-way key under which a device's phone hash is kept (SHA-256, hex).
+  static std::string hashKey(const std::string& hash);
+
+ private:
+  bool matches(const std::string& id, const std::string& hash) const;
+
+  Store& store_;
+  int offset_;
+};
+
+// A phone id as the game draws it: digits only, at most 20 of them.
+bool isPhoneId(const std::string& text);
+// A server id: a decimal number from 1, no sign, no leading zero.
+std::optional<int64_t> parseId(const std::string& text);
+
+}  // namespace tv::server

@@ -1,0 +1,160 @@
+#include "server/settings.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/device_hash.h"
+#include "platform/prefs.h"
+
+namespace tv::server {
+
+namespace {
+
+struct Whole {
+  const char* flag;
+  const char* env;
+  int64_t min;
+  int64_t max;
+};
+
+bool parseWhole(std::string_view text, int64_t min, int64_t max, int64_t* out) {
+  int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+std::string wholeError(const Whole& w, std::string_view value) {
+  return std::string(w.flag) + " " + std::string(value) + ": want a whole number from " +
+         std::to_string(w.min) + " to " + std::to_string(w.max);
+}
+
+bool parseListen(std::string_view text, Settings* s) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  int64_t port = 0;
+  if (!parseWhole(text.substr(colon + 1), 1, 65535, &port)) return false;
+  s->host = std::string(text.substr(0, colon));
+  s->port = static_cast<int>(port);
+  return true;
+}
+
+}  // namespace
+
+Settings defaultSettings() {
+  Settings s;
+  s.hashOffset = kDefaultHashOffset;
+  return s;
+}
+
+std::optional<std::string> defaultStoreUrl() {
+  const std::filesystem::path dir = dataDirectory();
+  if (dir.empty()) return std::nullopt;
+  return "sqlite:" + (dir / "server.sqlite").string();
+}
+
+ParsedSettings parseSettings(int argc, char** argv) {
+  ParsedSettings out;
+  out.settings = defaultSettings();
+  Settings& s = out.settings;
+  const std::vector<std::pair<Whole, int*>> ints = {
+      {{"--hash-offset", "TRELVADO_HASH_OFFSET", 0, kMaxHashOffset}, &s.hashOffset},
+      {{"--season-days", "TRELVADO_SEASON_DAYS", 1, 3650}, &s.seasonDays},
+      {{"--rate-limit", "TRELVADO_RATE_LIMIT", 1, 1000000}, &s.rateLimitPerMinute},
+      {{"--rate-burst", "TRELVADO_RATE_BURST", 1, 1000000}, &s.rateBurst},
+      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, 86400 * 7}, &s.abandonAfterSeconds},
+      {{"--threads", "TRELVADO_THREADS", 0, 1024}, &s.threads},
+  };
+  const Whole shift{"--time-shift", "TRELVADO_TIME_SHIFT", -(int64_t{1} << 40), int64_t{1} << 40};
+
+  auto setWhole = [&](const Whole& w, int* target, std::string_view value) {
+    int64_t v = 0;
+    if (!parseWhole(value, w.min, w.max, &v)) {
+      out.error = wholeError(w, value);
+      return false;
+    }
+    *target = static_cast<int>(v);
+    return true;
+  };
+  auto apply = [&](std::string_view name, std::string_view value, bool isFlag) {
+    if (name == (isFlag ? "--listen" : "TRELVADO_LISTEN")) {
+      if (!parseListen(value, &s)) {
+        out.error = "--listen " + std::string(value) + ": want HOST:PORT, e.g. 127.0.0.1:8470";
+        return false;
+      }
+      return true;
+    }
+    if (name == (isFlag ? "--store" : "TRELVADO_STORE")) {
+      s.store = std::string(value);
+      return true;
+    }
+    if (name == (isFlag ? shift.flag : shift.env)) {
+      if (!parseWhole(value, shift.min, shift.max, &s.timeShiftSeconds)) {
+        out.error = wholeError(shift, value);
+        return false;
+      }
+      return true;
+    }
+    for (const auto& [w, target] : ints)
+      if (name == (isFlag ? w.flag : w.env)) return setWhole(w, target, value);
+    out.error = std::string(name) + ": unknown setting (see --help)";
+    return false;
+  };
+
+  std::vector<const char*> envNames = {"TRELVADO_LISTEN", "TRELVADO_STORE", shift.env};
+  for (const auto& [w, target] : ints) envNames.push_back(w.env);
+  for (const char* name : envNames)
+    if (const char* v = std::getenv(name); v && *v)
+      if (!apply(name, v, false)) return out;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out.help = true;
+      return out;
+    }
+    if (arg == "--quiet") {
+      s.quiet = true;
+      continue;
+    }
+    if (i + 1 >= argc) {
+      out.error = std::string(arg) + ": " +
+                  (arg.starts_with("--") ? "needs a value" : "unknown setting (see --help)");
+      return out;
+    }
+    if (!apply(arg, argv[i + 1], true)) return out;
+    ++i;
+  }
+  return out;
+}
+
+std::string usage() {
+  return R"(trelvado-server: the Trelvado game server and world cup service
+
+Usage: trelvado-server [options]
+
+The game server answers under /games/Trelvado/import/, the world cup service under /worldcup/,
+the leaderboard page at /, and /health. Each option can also come from the environment variable
+beside it; an option on the command line wins.
+
+  --listen HOST:PORT     TRELVADO_LISTEN       address to serve (default 127.0.0.1:8470)
+  --store URL            TRELVADO_STORE        sqlite:PATH (default: server.sqlite in the
+                                               player's data folder)
+  --hash-offset N        TRELVADO_HASH_OFFSET  offset of the device hash window, 0 to 32; the
+                                               game's setting must match (default 11)
+  --season-days N        TRELVADO_SEASON_DAYS  length of a leaderboard season (default 30)
+  --rate-limit N         TRELVADO_RATE_LIMIT   requests a device may make per minute (default 120)
+  --rate-burst N         TRELVADO_RATE_BURST   requests a device may make at once (default 40)
+  --abandon-after S      TRELVADO_ABANDON_AFTER seconds after which a pairing without a result
+                                               counts as a match left (default 900)
+  --threads N            TRELVADO_THREADS      worker threads, 0 for one per core (default 0)
+  --time-shift S         TRELVADO_TIME_SHIFT   run the clock S seconds ahead (rehearsals, tests)
+  --quiet                                      no log line per request
+  --help                                       this text
+)";
+}
+
+}  // namespace tv::server
