@@ -67,7 +67,7 @@ figures() {
 run() {  # name, url, paths file, reply check
   local out
   out=$(TV_WRK_THREADS=$WRK_THREADS wrk -t "$WRK_THREADS" -c "$connections" -d "$DURATION" \
-    --latency -s bench/wrk/paths.lua "$2" -- "$3" "$4" 2>&1)
+    --latency -s bench/wrk/paths.lua "$2" -- "$3" "$4" 2>&1) || tv_fail "wrk failed: $out"
   echo "$out" >"$TV_RUN/wrk-$1-$connections.txt"
   read -r rps p99 errors <<<"$(figures <<<"$out")"
   printf '| %-34s | %5d | %9d | %7.2f | %6d |\n' "$1" "$connections" "$rps" "$p99" "$errors"

@@ -80,13 +80,14 @@ def main():
         offer_games(client, out)
         return
     count = int(count)
-    run = os.urandom(3).hex()
+    # Phone ids are digits, as the game draws them; a fresh run prefix keeps runs apart.
+    run = str(int.from_bytes(os.urandom(4), "big") % 900000 + 100000)
     players = []
     for n in range(count):
-        phone = "bench-%s-%05d" % (run, n)
+        phone = "%s%06d" % (run, n)
         first = device_hash(phone, offset)
         client.get("openGame", [("phone_id", phone), ("hash", first)])
-        _, reply, _ = client.get("saveName", [("username", "Bench%s%d" % (run[:2], n)), ("hash", first)])
+        _, reply, _ = client.get("saveName", [("username", "Bench%s%d" % (run[:3], n)), ("hash", first)])
         user = str(reply["user_id"])
         identity = user + "_" + phone
         players.append((user, phone, device_hash(identity, offset)))

@@ -21,8 +21,13 @@ function init(args)
   requests = {}
   -- wrk's threads are set up one after the other, so the count is known only here: every thread
   -- takes the lines whose number modulo the thread count is its id.
+  -- A file shorter than the thread count (the one static file) is shared by every thread.
   local count = tonumber(os.getenv("TV_WRK_THREADS") or "1")
-  for n = id + 1, #all, count do
+  local first = id + 1
+  if #all < count then
+    count, first = 1, 1
+  end
+  for n = first, #all, count do
     local group = ""
     for path in all[n]:gmatch("%S+") do
       group = group .. wrk.format("GET", path)

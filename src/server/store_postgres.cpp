@@ -134,10 +134,12 @@ constexpr Statement kStatements[] = {
     // Locks the player's row, so two offers for one player are made one after the other.
     {"lock_player", "SELECT score FROM players WHERE id = $1 FOR NO KEY UPDATE"},
     {"opponents_near",
-     "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 AND abs(score - $2) <= $3 "
+     "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
+     "AND score BETWEEN $2::bigint - $3::bigint AND $2::bigint + $3::bigint "
      "ORDER BY random() LIMIT $4"},
     {"opponents_far",
-     "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 AND abs(score - $2) > $3 "
+     "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
+     "AND (score < $2::bigint - $3::bigint OR score > $2::bigint + $3::bigint) "
      "ORDER BY abs(score - $2), id LIMIT $4"},
     {"clear_offers", "DELETE FROM offers WHERE player_id = $1"},
     {"add_offer",
@@ -323,7 +325,7 @@ class PostgresStore final : public Store {
       w.exec_prepared("note_created", now);
       w.exec_prepared("note_season");
       for (const ResidentSeed& r : residents) {
-        w.exec_prepared("add_resident", r.name, "resident:" + r.name, r.room, r.score, r.wins,
+        w.exec_prepared("add_resident", r.name, r.nameKey, r.room, r.score, r.wins,
                         r.losses, now);
       }
     });

@@ -1,0 +1,75 @@
+// The PostgreSQL store against a real PostgreSQL of the test's own: what several server processes
+// starting and writing at once must not break.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/Store.h"
+#include "server/residents.h"
+#include "support/PostgresServer.h"
+
+namespace tv::server {
+namespace {
+
+TEST(ServerPostgresStore, SeveralProcessesStartingAtOnceCreateOneSchemaAndOneSetOfResidents) {
+  testing::PostgresServer pg;
+  const std::vector<ResidentSeed> residents = residentSeeds();
+  std::atomic<int> failures{0};
+  std::vector<std::thread> starts;
+  // One store each, as separate processes would have: nothing shared but the database.
+  for (int i = 0; i < 8; ++i) {
+    starts.emplace_back([&, i] {
+      try {
+        openStore(pg.url())->prepare(residents, 1000 + i);
+      } catch (const StoreError&) {
+        ++failures;
+      }
+    });
+  }
+  for (std::thread& t : starts) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const auto store = openStore(pg.url());
+  EXPECT_EQ(store->playerCount(), static_cast<int64_t>(residents.size()));
+  EXPECT_GE(store->createdAt(), 1000);
+  EXPECT_LT(store->createdAt(), 1008);
+}
+
+TEST(ServerPostgresStore, OneNameRegisteredFromManyDevicesAtOnceGoesToOne) {
+  testing::PostgresServer pg;
+  const auto store = openStore(pg.url());
+  store->prepare({}, 1000);
+  std::atomic<int> created{0};
+  std::atomic<int> taken{0};
+  std::vector<std::thread> devices;
+  for (int i = 0; i < 12; ++i) {
+    devices.emplace_back([&, i] {
+      const Registration r =
+          store->registerPlayer("phone-" + std::to_string(i), "Striker", "striker", 1000, 1001);
+      if (r.outcome == Registered::Created) ++created;
+      if (r.outcome == Registered::NameTaken) ++taken;
+    });
+  }
+  for (std::thread& t : devices) t.join();
+  EXPECT_EQ(created.load(), 1);
+  EXPECT_EQ(taken.load(), 11);
+  EXPECT_EQ(store->playerCount(), 1);
+}
+
+TEST(ServerPostgresStore, AWrongPasswordIsAStoreErrorThatDoesNotRepeatThePassword) {
+  testing::PostgresServer pg;
+  const std::string url = "postgresql://trelvado:wrong-Secret-7731@127.0.0.1:" +
+                          std::to_string(pg.port()) + "/trelvado";
+  try {
+    openStore(url);
+    FAIL() << "a wrong password opened the store";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(std::string(e.what()).find("wrong-Secret-7731"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("postgresql"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace tv::server
