@@ -19,6 +19,7 @@ TEST(ServerPostgresStore, SeveralProcessesStartingAtOnceCreateOneSchemaAndOneSet
   const std::vector<ResidentSeed> residents = residentSeeds();
   std::atomic<int> failures{0};
   std::vector<std::thread> starts;
+  starts.reserve(8);
   // One store each, as separate processes would have: nothing shared but the database.
   for (int i = 0; i < 8; ++i) {
     starts.emplace_back([&, i] {
@@ -44,6 +45,7 @@ TEST(ServerPostgresStore, OneNameRegisteredFromManyDevicesAtOnceGoesToOne) {
   std::atomic<int> created{0};
   std::atomic<int> taken{0};
   std::vector<std::thread> devices;
+  devices.reserve(12);
   for (int i = 0; i < 12; ++i) {
     devices.emplace_back([&, i] {
       const Registration r =
@@ -60,8 +62,9 @@ TEST(ServerPostgresStore, OneNameRegisteredFromManyDevicesAtOnceGoesToOne) {
 
 TEST(ServerPostgresStore, AWrongPasswordIsAStoreErrorThatDoesNotRepeatThePassword) {
   testing::PostgresServer pg;
-  const std::string url = "postgresql://trelvado:wrong-Secret-7731@127.0.0.1:" +
-                          std::to_string(pg.port()) + "/trelvado";
+  const std::string url =
+      "postgresql://trelvado:wrong-Secret-7731@127.0.0.1:" + std::to_string(pg.port()) +
+      "/trelvado";
   try {
     openStore(url);
     FAIL() << "a wrong password opened the store";

@@ -3,11 +3,9 @@
 // off`), listening on a free loopback port, balancing plain HTTP over the upstream ports given.
 // Stopped with the fixture; SIGQUIT reaches it if the test process dies first.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +20,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "support/LoopbackPort.h"
 
 namespace tv::testing {
 
@@ -66,21 +66,6 @@ class NginxServer {
   [[noreturn]] void fail(const std::string& what) const {
     throw std::runtime_error("nginx for this test could not start: " + what +
                              "\n--- its log ---\n" + log());
-  }
-
-  static int freeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) close(fd);
-    return port;
   }
 
   void makeFolder() {

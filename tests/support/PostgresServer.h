@@ -5,12 +5,10 @@
 // as root, so under root it runs as the unprivileged "postgres" user (or "nobody").
 #include <fcntl.h>
 #include <grp.h>
-#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +23,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "support/LoopbackPort.h"
 
 namespace tv::testing {
 
@@ -140,11 +140,13 @@ class PostgresServer {
   pid_t spawn(const std::vector<std::string>& argv,
               const std::vector<std::string>& env = {}) const {
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> envText = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TZ=UTC"};
     envText.insert(envText.end(), env.begin(), env.end());
     std::vector<char*> envp;
+    envp.reserve(envText.size() + 1);
     for (const std::string& e : envText) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     const std::string logPath = (folder_ / "postgres.log").string();
@@ -205,22 +207,6 @@ class PostgresServer {
                                "UTF8", "--locale=C", "--no-sync"});
     std::filesystem::remove(passwordFile);
     if (code != 0) fail("initdb exited with " + std::to_string(code));
-  }
-
-  static int freeLoopbackPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) close(fd);
-    return port;
   }
 
   // The port is free when picked but another process may take it before PostgreSQL binds it:
