@@ -14,9 +14,6 @@
 #include <vector>
 
 #include "support/GameClient.h"
-#include "support/PostgresServer.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
 
 namespace tv::testing {
 namespace {
@@ -35,8 +32,8 @@ struct Tally {
 };
 
 // Plays matches with the opponent until the server stops answering: startGame, then the result.
-void streamResults(int port, const Account& reporter, int64_t opponent, int ownGoals,
-                   int opponentGoals, Tally& tally) {
+void streamResults(int port, const GameDevice& reporter, const GameDevice& opponent,
+                   const std::string& baskets, Tally& tally) {
   GameClient client(port);
   for (;;) {
     const auto started = client.startGame(reporter, opponent);
@@ -45,7 +42,7 @@ void streamResults(int port, const Account& reporter, int64_t opponent, int ownG
       ++tally.refused;
       return;
     }
-    const auto result = client.gameData(reporter, opponent, ownGoals, opponentGoals);
+    const auto result = client.gameData(reporter, opponent, baskets);
     if (!result) {
       ++tally.unanswered;
       return;
@@ -64,7 +61,8 @@ struct SqliteCheck {
   int64_t finishedPairings = -1;
 };
 
-SqliteCheck checkSqlite(const std::string& path, int64_t playerId, int64_t opponentId) {
+SqliteCheck checkSqlite(const std::string& path, const std::string& playerId,
+                        const std::string& opponentId) {
   SqliteCheck check;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -82,8 +80,8 @@ SqliteCheck checkSqlite(const std::string& path, int64_t playerId, int64_t oppon
       "SELECT count(*) FROM pairings WHERE state = 1 AND "
       "((player_id = ?1 AND opponent_id = ?2) OR (player_id = ?2 AND opponent_id = ?1))";
   if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK) {
-    sqlite3_bind_int64(q, 1, playerId);
-    sqlite3_bind_int64(q, 2, opponentId);
+    sqlite3_bind_int64(q, 1, std::stoll(playerId));
+    sqlite3_bind_int64(q, 2, std::stoll(opponentId));
     if (sqlite3_step(q) == SQLITE_ROW) check.finishedPairings = sqlite3_column_int64(q, 0);
   }
   sqlite3_finalize(q);
@@ -95,35 +93,34 @@ class ServerDurability : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ServerDurability, EveryAcknowledgedResultSurvivesAHundredKills) {
   TempDir dir("trelvado-durability");
-  std::optional<PostgresServer> pg;
-  const std::string sqlitePath = (dir.path() / "store.sqlite").string();
-  std::string store = "sqlite:" + sqlitePath;
-  if (GetParam() == "postgresql") {
-    pg.emplace();
-    store = pg->url();
-  }
+  const std::string store = storeUrlFor(GetParam(), dir.path());
   const std::vector<std::string> flags = {"--rate-limit", "1000000", "--rate-burst", "1000000",
                                           "--quiet"};
-  ServerProcess server(store, flags, dir.path() / "server.log");
+  std::optional<ServerProcess> server;
+  server.emplace(GetParam(), flags, store);
 
-  GameClient setup(server.port());
-  const Account alpha = setup.registerPlayer("4200000001", "SteadyAlpha");
-  const Account bravo = setup.registerPlayer("4200000002", "SteadyBravo");
-  ASSERT_TRUE(setup.searchUntilOffered(alpha, bravo.userId));
-  ASSERT_TRUE(setup.searchUntilOffered(bravo, alpha.userId));
+  GameDevice alpha("4200000001");
+  GameDevice bravo("4200000002");
+  {
+    GameClient setup(server->port());
+    setup.registerPlayer(alpha, "SteadyAlpha");
+    setup.registerPlayer(bravo, "SteadyBravo");
+    ASSERT_TRUE(setup.searchUntilOffered(alpha, bravo));
+    ASSERT_TRUE(setup.searchUntilOffered(bravo, alpha));
+  }
 
   constexpr int kKills = 100;
   Tally tally;
   std::mt19937 random(20261225);
   std::uniform_int_distribution<int> delayUs(0, 8000);
   for (int kill = 0; kill < kKills; ++kill) {
-    if (kill > 0) server.start();
+    if (!server) server.emplace(GetParam(), flags, store);
     const int before = tally.acknowledged.load();
     // Two streams write the same two rows at once; alpha wins every match either way.
-    std::thread alphaReports(streamResults, server.port(), alpha, bravo.userId, 3, 1,
-                             std::ref(tally));
-    std::thread bravoReports(streamResults, server.port(), bravo, alpha.userId, 1, 3,
-                             std::ref(tally));
+    std::thread alphaReports(streamResults, server->port(), std::cref(alpha), std::cref(bravo),
+                             "3,1", std::ref(tally));
+    std::thread bravoReports(streamResults, server->port(), std::cref(bravo), std::cref(alpha),
+                             "1,3", std::ref(tally));
     // The kill lands at a random moment once results are flowing.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (tally.acknowledged.load() == before && tally.refused.load() == 0 &&
@@ -131,16 +128,17 @@ TEST_P(ServerDurability, EveryAcknowledgedResultSurvivesAHundredKills) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    server.stop(SIGKILL);
+    ::kill(server->pid(), SIGKILL);
     alphaReports.join();
     bravoReports.join();
-    ASSERT_EQ(tally.refused.load(), 0) << "after kill " << kill << "; log:\n" << server.log();
-    ASSERT_GT(tally.acknowledged.load(), before) << "no result between kills; log:\n"
-                                                 << server.log();
+    const std::string log = server->log();
+    server.reset();
+    ASSERT_EQ(tally.refused.load(), 0) << "after kill " << kill << "; log:\n" << log;
+    ASSERT_GT(tally.acknowledged.load(), before) << "no result between kills; log:\n" << log;
   }
 
-  server.start();
-  GameClient after(server.port());
+  server.emplace(GetParam(), flags, store);
+  GameClient after(server->port());
   const auto infoA = after.myInfo(alpha);
   const auto infoB = after.myInfo(bravo);
   ASSERT_TRUE(GameClient::succeeded(infoA) && GameClient::succeeded(infoB));
@@ -154,17 +152,19 @@ TEST_P(ServerDurability, EveryAcknowledgedResultSurvivesAHundredKills) {
   EXPECT_EQ(number(*infoB, "loss"), wins);
   EXPECT_EQ(number(*infoB, "win"), 0);
 
-  if (GetParam() == "sqlite") {
-    server.stop(SIGKILL);
-    const SqliteCheck check = checkSqlite(sqlitePath, alpha.userId, bravo.userId);
+  if (GetParam() == "sqlite:") {
+    ::kill(server->pid(), SIGKILL);
+    server.reset();
+    const SqliteCheck check = checkSqlite(store.substr(7), alpha.userId, bravo.userId);
     EXPECT_EQ(check.integrity, "ok");
     EXPECT_EQ(check.finishedPairings, wins);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Server, ServerDurability, ::testing::Values("sqlite", "postgresql"),
+// The same store kinds as the other server suites.
+INSTANTIATE_TEST_SUITE_P(Stores, ServerDurability, ::testing::ValuesIn(serverStoreKinds()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+                           return info.param.substr(0, info.param.size() - 1);
                          });
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace tv::server {
 namespace {
 
 TEST(ServerPostgresStore, SeveralProcessesStartingAtOnceCreateOneSchemaAndOneSetOfResidents) {
-  testing::PostgresServer pg;
+  const std::string url = testing::sharedPostgres().freshDatabase();
   const std::vector<ResidentSeed> residents = residentSeeds();
   std::atomic<int> failures{0};
   std::vector<std::thread> starts;
@@ -24,7 +24,7 @@ TEST(ServerPostgresStore, SeveralProcessesStartingAtOnceCreateOneSchemaAndOneSet
   for (int i = 0; i < 8; ++i) {
     starts.emplace_back([&, i] {
       try {
-        openStore(pg.url())->prepare(residents, 1000 + i);
+        openStore(url)->prepare(residents, 1000 + i);
       } catch (const StoreError&) {
         ++failures;
       }
@@ -32,15 +32,14 @@ TEST(ServerPostgresStore, SeveralProcessesStartingAtOnceCreateOneSchemaAndOneSet
   }
   for (std::thread& t : starts) t.join();
   EXPECT_EQ(failures.load(), 0);
-  const auto store = openStore(pg.url());
+  const auto store = openStore(url);
   EXPECT_EQ(store->playerCount(), static_cast<int64_t>(residents.size()));
   EXPECT_GE(store->createdAt(), 1000);
   EXPECT_LT(store->createdAt(), 1008);
 }
 
 TEST(ServerPostgresStore, OneNameRegisteredFromManyDevicesAtOnceGoesToOne) {
-  testing::PostgresServer pg;
-  const auto store = openStore(pg.url());
+  const auto store = openStore(testing::sharedPostgres().freshDatabase());
   store->prepare({}, 1000);
   std::atomic<int> created{0};
   std::atomic<int> taken{0};
@@ -61,10 +60,8 @@ TEST(ServerPostgresStore, OneNameRegisteredFromManyDevicesAtOnceGoesToOne) {
 }
 
 TEST(ServerPostgresStore, AWrongPasswordIsAStoreErrorThatDoesNotRepeatThePassword) {
-  testing::PostgresServer pg;
-  const std::string url =
-      "postgresql://trelvado:wrong-Secret-7731@127.0.0.1:" + std::to_string(pg.port()) +
-      "/trelvado";
+  const std::string url = "postgresql://trelvado:wrong-Secret-7731@127.0.0.1:" +
+                          std::to_string(testing::sharedPostgres().port()) + "/trelvado";
   try {
     openStore(url);
     FAIL() << "a wrong password opened the store";

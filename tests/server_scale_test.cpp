@@ -12,9 +12,6 @@
 
 #include "support/GameClient.h"
 #include "support/NginxServer.h"
-#include "support/PostgresServer.h"
-#include "support/ServerProcess.h"
-#include "support/TempDir.h"
 
 namespace tv::testing {
 namespace {
@@ -67,31 +64,31 @@ int linesWith(const std::string& text, const std::string& word) {
 }
 
 TEST(ServerScaleOut, TwoServersBehindNginxLoseNoUpdateOfAThousandConcurrentResults) {
-  PostgresServer pg;
-  TempDir logs("trelvado-scale");
+  const std::string store = sharedPostgres().freshDatabase();
   // Two devices send everything here: the per-device limits would refuse most of it.
   const std::vector<std::string> flags = {"--rate-limit", "1000000", "--rate-burst", "1000000"};
-  ServerProcess first(pg.url(), flags, logs.path() / "first.log");
-  ServerProcess second(pg.url(), flags, logs.path() / "second.log");
+  ServerProcess first("postgresql:", flags, store);
+  ServerProcess second("postgresql:", flags, store);
   NginxServer nginx({first.port(), second.port()});
 
   GameClient setup(nginx.port());
-  const Account alpha = setup.registerPlayer("4100000001", "ScaleAlpha");
-  const Account bravo = setup.registerPlayer("4100000002", "ScaleBravo");
-  ASSERT_TRUE(setup.searchUntilOffered(alpha, bravo.userId));
-  ASSERT_TRUE(setup.searchUntilOffered(bravo, alpha.userId));
+  GameDevice alpha("4100000001");
+  GameDevice bravo("4100000002");
+  setup.registerPlayer(alpha, "ScaleAlpha");
+  setup.registerPlayer(bravo, "ScaleBravo");
+  ASSERT_TRUE(setup.searchUntilOffered(alpha, bravo));
+  ASSERT_TRUE(setup.searchUntilOffered(bravo, alpha));
 
   // Half the pairings started by each player, so the results lock the two rows from both sides.
   constexpr int kResults = 1000;
   constexpr int kClients = 50;
   const Outcome started = inParallel(nginx.port(), kResults, kClients, [&](GameClient& c, int i) {
-    return i % 2 == 0 ? c.startGame(alpha, bravo.userId) : c.startGame(bravo, alpha.userId);
+    return i % 2 == 0 ? c.startGame(alpha, bravo) : c.startGame(bravo, alpha);
   });
   ASSERT_EQ(started.succeeded, kResults) << started.firstFailure;
   // Alpha wins every match: reported 3-1 by alpha, 1-3 by bravo.
   const Outcome recorded = inParallel(nginx.port(), kResults, kClients, [&](GameClient& c, int i) {
-    return i % 2 == 0 ? c.gameData(alpha, bravo.userId, 3, 1)
-                      : c.gameData(bravo, alpha.userId, 1, 3);
+    return i % 2 == 0 ? c.gameData(alpha, bravo, "3,1") : c.gameData(bravo, alpha, "1,3");
   });
   EXPECT_EQ(recorded.succeeded, kResults) << recorded.firstFailure;
 

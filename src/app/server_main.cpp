@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
     Routes routes(*store, settings);
     HttpServer server(routes, HttpOptions{settings.host, settings.port, settings.threads,
                                           !settings.quiet, clock});
-    server.listen();
-    std::fprintf(stderr, "trelvado-server: listening on %s:%d\n", settings.host.c_str(),
-                 settings.port);
+    const int port = server.listen();
+    std::fprintf(stderr, "trelvado-server: listening on %s:%d\n", settings.host.c_str(), port);
     std::thread waiter([&server, signals] {
       int received = 0;
       sigwait(&signals, &received);

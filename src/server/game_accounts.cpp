@@ -45,36 +45,39 @@ Reply GameServer::saveName(const Values& v, int64_t now) {
   if (!isValidNickname(name)) return failureReply("bad_name");
   const Registration r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
   if (r.outcome == Registered::NameTaken) return failureReply("name_taken");
+  boardCache_.changed();
   return jsonReply({{"status", 1}, {"user_id", r.playerId}});
 }
 
 Reply GameServer::getBoard(const Values& v, int64_t /*now*/) {
   const std::optional<int64_t> userId = parseId(v[0]);
   const std::optional<int64_t> page = parsePage(v[1]);
-  const std::optional<Player> me = userId ? identity_.registered(*userId, v[2]) : std::nullopt;
-  if (!me) return failureReply("bad_identity");
+  const std::optional<std::string> phone =
+      userId ? identity_.registeredPhone(*userId, v[2]) : std::nullopt;
+  if (!phone) return failureReply("bad_identity");
   if (!page) return failureReply("bad_page");
-  if (!allowed(me->phoneId)) return failureReply(kRateLimited);
-  const int64_t count = store_.playerCount();
-  nlohmann::json users = nlohmann::json::array();
-  for (const Player& p : store_.board((*page - 1) * kBoardPageSize, kBoardPageSize)) {
-    users.push_back({{"username", p.name},
-                     {"score", p.score},
-                     {"win", p.wins},
-                     {"loss", p.losses},
-                     {"is_me", p.id == *userId ? 1 : 0}});
+  if (!allowed(*phone)) return failureReply(kRateLimited);
+  const BoardCache::Page& board = boardCache_.page(*page, kBoardPageSize);
+  // Written by hand from the rows the cache keeps: this is the busiest reply of all.
+  Reply r;
+  r.body = "{\"page_count\":" +
+           std::to_string((board.playerCount + kBoardPageSize - 1) / kBoardPageSize) +
+           ",\"status\":1,\"users\":[";
+  for (std::size_t i = 0; i < board.players.size(); ++i) {
+    if (i > 0) r.body += ',';
+    r.body += board.players[i].id == *userId ? board.ownRows[i] : board.rows[i];
   }
-  return jsonReply({{"status", 1},
-                    {"page_count", (count + kBoardPageSize - 1) / kBoardPageSize},
-                    {"users", users}});
+  r.body += "]}";
+  return r;
 }
 
 Reply GameServer::getMyInfo(const Values& v, int64_t now) {
   const std::optional<int64_t> userId = parseId(v[0]);
   if (!userId) return failureReply("bad_identity");
-  const std::optional<Player> me = identity_.registered(*userId, v[1], v[2]);
-  if (!me) return failureReply("bad_identity");
+  if (!identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
   if (!allowed(v[1])) return failureReply(kRateLimited);
+  const std::optional<Player> me = store_.player(*userId);
+  if (!me) return failureReply("bad_identity");
   const bool leftAMatch = store_.abandonedMatches(me->id, now - abandonAfter_) > 0;
   return jsonReply({{"status", 1},
                     {"user_status", leftAMatch ? 1 : 0},
@@ -98,6 +101,7 @@ Reply GameServer::penalty(const Values& v, int64_t now) {
   if (!allowed(v[1])) return failureReply(kRateLimited);
   if (store_.penalise(*userId, now - abandonAfter_, kResultPoints, now) == 0)
     return failureReply("no_match_left");
+  boardCache_.changed();
   return jsonReply({{"status", 1}});
 }
 

@@ -37,13 +37,14 @@ std::optional<std::pair<T, T>> parsePair(const std::string& text, Parse parse) {
 
 Reply GameServer::getUsers2(const Values& v, int64_t now) {
   const std::optional<int64_t> userId = parseId(v[0]);
-  const std::optional<Player> me = userId ? identity_.registered(*userId, v[2]) : std::nullopt;
-  if (!me) return failureReply("bad_identity");
+  const std::optional<std::string> phone =
+      userId ? identity_.registeredPhone(*userId, v[2]) : std::nullopt;
+  if (!phone) return failureReply("bad_identity");
   const std::optional<int64_t> limit = parseCount(v[1], kMaxScoreLimit);
   if (!limit) return failureReply("bad_score_limit");
-  if (!allowed(me->phoneId)) return failureReply("rate_limited");
+  if (!allowed(*phone)) return failureReply("rate_limited");
   nlohmann::json users = nlohmann::json::array();
-  for (const Player& p : store_.handOutOpponents(me->id, *limit, kMaxOpponents, now))
+  for (const Player& p : store_.handOutOpponents(*userId, *limit, kMaxOpponents, now))
     users.push_back({p.id, p.name, p.score});
   return jsonReply({{"status", 1}, {"users", users}});
 }
@@ -70,6 +71,7 @@ Reply GameServer::gameData(const Values& v, int64_t now) {
   if (!store_.recordResult(ids->first, ids->second, won, static_cast<int>(goals->first),
                            static_cast<int>(goals->second), kResultPoints, now))
     return failureReply("no_pairing");
+  boardCache_.changed();
   return jsonReply({{"status", 1}});
 }
 

@@ -36,6 +36,7 @@ GameServer::GameServer(Store& store, const Settings& settings)
     : store_(store),
       identity_(store, settings.hashOffset),
       limiter_(settings.rateLimitPerMinute, settings.rateBurst),
+      boardCache_(store),
       seasonDays_(settings.seasonDays),
       abandonAfter_(settings.abandonAfterSeconds),
       createdAt_(store.createdAt()) {}
@@ -108,7 +109,7 @@ GameServer::SeasonState GameServer::seasonAt(int64_t now) const {
 void GameServer::keepSeason(int64_t now) {
   const int64_t season = seasonAt(now).season;
   if (season <= knownSeason_.load()) return;
-  store_.beginSeason(season);
+  if (store_.beginSeason(season)) boardCache_.changed();
   knownSeason_.store(season);
 }
 

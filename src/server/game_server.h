@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/Store.h"
+#include "server/board_cache.h"
 #include "server/identity.h"
 #include "server/rate_limit.h"
 #include "server/reply.h"
@@ -55,6 +56,7 @@ class GameServer {
   Store& store_;
   Identity identity_;
   RateLimiter limiter_;
+  BoardCache boardCache_;
   int seasonDays_;
   int64_t abandonAfter_;
   int64_t createdAt_;

@@ -238,7 +238,7 @@ HttpServer::~HttpServer() {
   }
 }
 
-void HttpServer::listen() {
+int HttpServer::listen() {
   beast::error_code ec;
   const auto address = asio::ip::make_address(impl_->options.host, ec);
   if (ec) throw std::runtime_error("listen: not an IP address: " + impl_->options.host);
@@ -251,6 +251,7 @@ void HttpServer::listen() {
   if (ec)
     throw std::runtime_error("listen: " + impl_->options.host + ":" +
                              std::to_string(impl_->options.port) + ": " + ec.message());
+  return a.local_endpoint().port();
 }
 
 void HttpServer::run() {

@@ -26,8 +26,9 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // Binds the address; throws std::runtime_error when it cannot.
-  void listen();
+  // Binds the address; throws std::runtime_error when it cannot. The port bound (the chosen
+  // one when the options ask for port 0).
+  int listen();
   // Serves until stop() and the drain that follows have finished.
   void run();
   // Safe from any thread.

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <charconv>
+#include <unordered_map>
 
 #include "platform/device_hash.h"
 
@@ -12,7 +13,20 @@ namespace tv::server {
 std::string Identity::hashOf(const std::string& id) const { return identityHash(id, offset_); }
 
 bool Identity::matches(const std::string& id, const std::string& hash) const {
-  const std::string expected = identityHash(id, offset_);
+  // Two MD5 digests a request: kept per thread for the identities seen last.
+  constexpr std::size_t kRemembered = 100000;
+  thread_local std::unordered_map<std::string, std::string> known;
+  thread_local int knownOffset = -1;
+  if (knownOffset != offset_) {
+    known.clear();
+    knownOffset = offset_;
+  }
+  auto it = known.find(id);
+  if (it == known.end()) {
+    if (known.size() >= kRemembered) known.clear();
+    it = known.emplace(id, identityHash(id, offset_)).first;
+  }
+  const std::string& expected = it->second;
   return hash.size() == expected.size() &&
          CRYPTO_memcmp(hash.data(), expected.data(), expected.size()) == 0;
 }
@@ -21,20 +35,36 @@ bool Identity::phoneHash(const std::string& phoneId, const std::string& hash) co
   return isPhoneId(phoneId) && matches(phoneId, hash);
 }
 
-std::optional<Player> Identity::registered(int64_t userId, const std::string& phoneId,
-                                           const std::string& hash) const {
-  if (!isPhoneId(phoneId)) return std::nullopt;
+std::optional<std::string> Identity::phoneOf(int64_t userId) const {
+  // Bounded: a thread forgets every id once it knows this many.
+  constexpr std::size_t kRemembered = 100000;
+  thread_local std::unordered_map<int64_t, std::string> known;
+  thread_local const Store* knownFor = nullptr;
+  if (knownFor != &store_) {
+    known.clear();
+    knownFor = &store_;
+  }
+  if (auto it = known.find(userId); it != known.end()) return it->second;
   std::optional<Player> p = store_.player(userId);
-  if (!p || p->phoneId != phoneId) return std::nullopt;
-  if (!matches(std::to_string(userId) + "_" + phoneId, hash)) return std::nullopt;
-  return p;
+  if (!p) return std::nullopt;
+  if (known.size() >= kRemembered) known.clear();
+  known.emplace(userId, p->phoneId);
+  return p->phoneId;
 }
 
-std::optional<Player> Identity::registered(int64_t userId, const std::string& hash) const {
-  std::optional<Player> p = store_.player(userId);
-  if (!p || p->phoneId.empty()) return std::nullopt;
-  if (!matches(std::to_string(userId) + "_" + p->phoneId, hash)) return std::nullopt;
-  return p;
+bool Identity::registered(int64_t userId, const std::string& phoneId,
+                          const std::string& hash) const {
+  if (!isPhoneId(phoneId)) return false;
+  const std::optional<std::string> phone = phoneOf(userId);
+  return phone && *phone == phoneId && matches(std::to_string(userId) + "_" + phoneId, hash);
+}
+
+std::optional<std::string> Identity::registeredPhone(int64_t userId,
+                                                     const std::string& hash) const {
+  std::optional<std::string> phone = phoneOf(userId);
+  if (!phone || phone->empty()) return std::nullopt;
+  if (!matches(std::to_string(userId) + "_" + *phone, hash)) return std::nullopt;
+  return phone;
 }
 
 bool Identity::device(const std::string& phoneId, const std::string& hash) const {

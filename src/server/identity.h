@@ -16,11 +16,11 @@ class Identity {
 
   // The phone id's own hash (a device before registration).
   bool phoneHash(const std::string& phoneId, const std::string& hash) const;
-  // The registered player `userId` when it belongs to `phoneId` and `hash` is its identity's.
-  std::optional<Player> registered(int64_t userId, const std::string& phoneId,
-                                   const std::string& hash) const;
-  // The same for requests that carry no phone id: the player's own stored phone id is used.
-  std::optional<Player> registered(int64_t userId, const std::string& hash) const;
+  // The registered player `userId` belongs to `phoneId` and `hash` is its identity's.
+  bool registered(int64_t userId, const std::string& phoneId, const std::string& hash) const;
+  // The same for requests that carry no phone id: the player's phone id when the hash is the
+  // one of the player's identity.
+  std::optional<std::string> registeredPhone(int64_t userId, const std::string& hash) const;
   // A device by either identity: its phone hash, or the hash of one of its players.
   bool device(const std::string& phoneId, const std::string& hash) const;
 
@@ -32,6 +32,9 @@ class Identity {
 
  private:
   bool matches(const std::string& id, const std::string& hash) const;
+  // A player's phone id ("" for a resident, nothing for no player). Kept per thread: a player's
+  // phone id never changes.
+  std::optional<std::string> phoneOf(int64_t userId) const;
 
   Store& store_;
   int offset_;

@@ -36,7 +36,7 @@ bool parseListen(std::string_view text, Settings* s) {
   const std::size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   int64_t port = 0;
-  if (!parseWhole(text.substr(colon + 1), 1, 65535, &port)) return false;
+  if (!parseWhole(text.substr(colon + 1), 0, 65535, &port)) return false;
   s->host = std::string(text.substr(0, colon));
   s->port = static_cast<int>(port);
   return true;
@@ -140,7 +140,8 @@ The game server answers under /games/Trelvado/import/, the world cup service und
 the leaderboard page at /, and /health. Each option can also come from the environment variable
 beside it; an option on the command line wins.
 
-  --listen HOST:PORT     TRELVADO_LISTEN       address to serve (default 127.0.0.1:8470)
+  --listen HOST:PORT     TRELVADO_LISTEN       address to serve (default 127.0.0.1:8470); port
+                                               0 takes a free one and logs it
   --store URL            TRELVADO_STORE        sqlite:PATH (default: server.sqlite in the
                                                player's data folder)
   --hash-offset N        TRELVADO_HASH_OFFSET  offset of the device hash window, 0 to 32; the

@@ -1,5 +1,7 @@
 #include "server/sqlite_db.h"
 
+#include <atomic>
+
 namespace tv::server::sqlite {
 
 namespace {
@@ -85,22 +87,51 @@ Query Connection::query(const char* sql) {
   return Query(it->second);
 }
 
-std::unique_ptr<Connection> Pool::acquire() {
-  {
-    std::lock_guard lock(poolMutex_);
-    if (!idle_.empty()) {
-      std::unique_ptr<Connection> c = std::move(idle_.back());
-      idle_.pop_back();
-      return c;
-    }
-  }
-  return std::make_unique<Connection>(path_);
+namespace {
+
+struct Slot {
+  uint64_t generation = 0;
+  Connection* connection = nullptr;
+};
+thread_local Slot slot;
+std::atomic<uint64_t> generations{0};
+
+}  // namespace
+
+Pool::Pool(std::string path) : path_(std::move(path)), generation_(++generations) {
+  // SQLite's memory statistics take a global lock on every allocation; the server reads none.
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
-void Pool::release(std::unique_ptr<Connection> c) {
-  if (!c) return;
+Connection* Pool::acquire() {
+  if (slot.generation == generation_ && slot.connection) {
+    Connection* c = slot.connection;
+    slot.connection = nullptr;
+    return c;
+  }
   std::lock_guard lock(poolMutex_);
-  idle_.push_back(std::move(c));
+  if (!idle_.empty()) {
+    Connection* c = idle_.back();
+    idle_.pop_back();
+    return c;
+  }
+  all_.push_back(std::make_unique<Connection>(path_));
+  return all_.back().get();
+}
+
+void Pool::release(Connection* c) {
+  if (slot.generation != generation_ || !slot.connection) {
+    // The slot may still name a connection of a pool that is gone: it is simply replaced.
+    slot = Slot{generation_, c};
+    return;
+  }
+  std::lock_guard lock(poolMutex_);
+  idle_.push_back(c);
+}
+
+void Pool::discard(Connection* c) {
+  std::lock_guard lock(poolMutex_);
+  std::erase_if(all_, [c](const std::unique_ptr<Connection>& owned) { return owned.get() == c; });
 }
 
 }  // namespace tv::server::sqlite

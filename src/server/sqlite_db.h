@@ -62,12 +62,13 @@ class Connection {
   std::map<const char*, sqlite3_stmt*> statements_;  // keyed by the literal's address
 };
 
-// Connections to one file, handed out one per caller at a time. Writers also take the write
+// Connections to one file, handed out one per caller at a time; each thread keeps the one it
+// used last in a slot of its own, so a request takes no lock to find its connection. Writers also take the write
 // lock, so the process queues its own writers instead of spinning on SQLite's busy handler;
 // other processes on the same file wait on the busy timeout.
 class Pool {
  public:
-  explicit Pool(std::string path) : path_(std::move(path)) {}
+  explicit Pool(std::string path);
 
   template <typename F>
   auto read(F&& body) {
@@ -81,41 +82,47 @@ class Pool {
   const std::string& path() const { return path_; }
 
  private:
-  std::unique_ptr<Connection> acquire();
-  void release(std::unique_ptr<Connection> c);
+  Connection* acquire();
+  void release(Connection* c);
+  void discard(Connection* c);
 
   template <typename F>
   auto transaction(bool writing, F&& body) {
-    std::unique_ptr<Connection> c = acquire();
+    Connection* c = acquire();
     struct Back {
       Pool& pool;
-      std::unique_ptr<Connection>& c;
-      ~Back() { pool.release(std::move(c)); }
+      Connection*& c;
+      ~Back() {
+        if (c) pool.release(c);
+      }
     } back{*this, c};
-    c->exec(writing ? "BEGIN IMMEDIATE" : "BEGIN");
+    c->query(writing ? "BEGIN IMMEDIATE" : "BEGIN").run();
     try {
       if constexpr (std::is_void_v<decltype(body(*c))>) {
         body(*c);
-        c->exec("COMMIT");
+        c->query("COMMIT").run();
       } else {
         auto result = body(*c);
-        c->exec("COMMIT");
+        c->query("COMMIT").run();
         return result;
       }
     } catch (...) {
       try {
-        c->exec("ROLLBACK");
+        c->query("ROLLBACK").run();
       } catch (const StoreError&) {
         // The connection is unusable; drop it rather than hand it out again.
-        c.reset();
+        discard(c);
+        c = nullptr;
       }
       throw;
     }
   }
 
   std::string path_;
+  uint64_t generation_;  // tells this pool's connections in a thread's slot from a dead pool's
   std::mutex poolMutex_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  std::vector<std::unique_ptr<Connection>> all_;
+  std::vector<Connection*> idle_;
   std::mutex writeMutex_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// Speaks to a game server over HTTP as the game does: "games/Trelvado/import/<endpoint>" then
-// "&key=value" pairs in the catalogue's order, each request carrying its device hash.
+// A game client on one keep-alive connection to any address speaking the game server's protocol
+// (a trelvado-server, or nginx in front of several): one per thread of a test that sends many
+// requests at once.
 #include <httplib.h>
 
 #include <cstdint>
@@ -11,21 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/device_hash.h"
+#include "support/ServerProcess.h"
 
 namespace tv::testing {
 
-// A registered player as its device knows itself.
-struct Account {
-  int64_t userId = 0;
-  std::string phoneId;
-  std::string hash;  // of "<user id>_<phone id>"
-};
-
 class GameClient {
  public:
-  explicit GameClient(int port, int hashOffset = kDefaultHashOffset)
-      : http_("127.0.0.1", port), offset_(hashOffset) {
+  explicit GameClient(int port) : http_("127.0.0.1", port) {
     http_.set_keep_alive(true);
     // The path goes out as written, as the game's own requests do ("1,2" keeps its comma).
     http_.set_url_encode(false);
@@ -48,60 +41,52 @@ class GameClient {
     return reply && reply->is_object() && reply->value("status", 0) == 1;
   }
 
-  // openGame and saveName for a fresh device; throws when the server refuses.
-  Account registerPlayer(const std::string& phoneId, const std::string& name) {
-    const std::string first = identityHash(phoneId, offset_);
-    if (!succeeded(get("openGame", {{"phone_id", phoneId}, {"hash", first}}))) {
-      throw std::runtime_error("openGame refused for " + phoneId);
+  // openGame and saveName for a fresh device, which keeps its user id; throws when refused.
+  void registerPlayer(GameDevice& d, const std::string& name) {
+    if (!succeeded(get("openGame", {{"phone_id", d.phoneId}, {"hash", d.hash()}}))) {
+      throw std::runtime_error("openGame refused for " + d.phoneId);
     }
-    const auto saved = get("saveName", {{"username", name}, {"hash", first}});
+    const auto saved = get("saveName", {{"username", percentEncode(name)}, {"hash", d.hash()}});
     if (!succeeded(saved)) throw std::runtime_error("saveName refused for " + name);
-    Account a;
-    a.userId = saved->at("user_id").get<int64_t>();
-    a.phoneId = phoneId;
-    a.hash = identityHash(std::to_string(a.userId) + "_" + phoneId, offset_);
-    return a;
+    d.userId = std::to_string(saved->at("user_id").get<int64_t>());
   }
 
   // Searches for opponents until `opponent` is among those offered (the offer is drawn at random
   // from the players near the score); false when it never is.
-  bool searchUntilOffered(const Account& a, int64_t opponent, int tries = 200) {
+  bool searchUntilOffered(const GameDevice& d, const GameDevice& opponent, int tries = 200) {
     for (int i = 0; i < tries; ++i) {
       const auto reply =
-          get("getUsers2",
-              {{"user_id", std::to_string(a.userId)}, {"score_limit", "200"}, {"hash", a.hash}});
+          get("getUsers2", {{"user_id", d.userId}, {"score_limit", "200"}, {"hash", d.hash()}});
       if (!succeeded(reply)) return false;
       for (const auto& user : reply->at("users")) {
-        if (user.at(0).get<int64_t>() == opponent) return true;
+        if (std::to_string(user.at(0).get<int64_t>()) == opponent.userId) return true;
       }
     }
     return false;
   }
 
-  std::optional<nlohmann::json> startGame(const Account& a, int64_t opponent) {
-    return get("startGame", {{"user_id", std::to_string(a.userId)},
-                             {"other_user", std::to_string(opponent)},
-                             {"phone_id", a.phoneId},
-                             {"hash", a.hash}});
+  std::optional<nlohmann::json> startGame(const GameDevice& d, const GameDevice& opponent) {
+    return get("startGame", {{"user_id", d.userId},
+                             {"other_user", opponent.userId},
+                             {"phone_id", d.phoneId},
+                             {"hash", d.hash()}});
   }
 
-  std::optional<nlohmann::json> gameData(const Account& a, int64_t opponent, int ownGoals,
-                                         int opponentGoals) {
-    return get("gameData",
-               {{"user_ids", std::to_string(a.userId) + "," + std::to_string(opponent)},
-                {"baskets", std::to_string(ownGoals) + "," + std::to_string(opponentGoals)},
-                {"phone_id", a.phoneId},
-                {"hash", a.hash}});
+  // The result as the device reports it: its own goals first.
+  std::optional<nlohmann::json> gameData(const GameDevice& d, const GameDevice& opponent,
+                                         const std::string& baskets) {
+    return get("gameData", {{"user_ids", d.userId + "," + opponent.userId},
+                            {"baskets", baskets},
+                            {"phone_id", d.phoneId},
+                            {"hash", d.hash()}});
   }
 
-  std::optional<nlohmann::json> myInfo(const Account& a) {
-    return get("getMyInfo",
-               {{"user_id", std::to_string(a.userId)}, {"phone_id", a.phoneId}, {"hash", a.hash}});
+  std::optional<nlohmann::json> myInfo(const GameDevice& d) {
+    return get("getMyInfo", {{"user_id", d.userId}, {"phone_id", d.phoneId}, {"hash", d.hash()}});
   }
 
  private:
   httplib::Client http_;
-  int offset_;
 };
 
 }  // namespace tv::testing

@@ -53,14 +53,24 @@ class PostgresServer {
   PostgresServer& operator=(const PostgresServer&) = delete;
 
   // "postgresql://trelvado:PASSWORD@127.0.0.1:PORT/trelvado"
-  std::string url() const {
-    return "postgresql://trelvado:" + password_ + "@127.0.0.1:" + std::to_string(port_) +
-           "/trelvado";
+  std::string url(const std::string& database = "trelvado") const {
+    return "postgresql://trelvado:" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/" +
+           database;
   }
   int port() const { return port_; }
   const std::filesystem::path& folder() const { return folder_; }
   const std::filesystem::path& binDir() const { return binDir_; }
   std::string log() const { return readFile(folder_ / "postgres.log"); }
+
+  // A new empty database on this server, for a store of its own; its URL.
+  std::string freshDatabase() {
+    const std::string name = "trelvado_" + std::to_string(++databases_);
+    const int code = runToEnd(
+        {bin("createdb"), "-h", "127.0.0.1", "-p", std::to_string(port_), "-U", "trelvado", name},
+        {"PGPASSWORD=" + password_});
+    if (code != 0) fail("createdb " + name + " exited with " + std::to_string(code));
+    return url(name);
+  }
 
  private:
   static std::string readFile(const std::filesystem::path& path) {
@@ -278,6 +288,14 @@ class PostgresServer {
   int gid_ = -1;
   int port_ = 0;
   pid_t postmaster_ = -1;
+  int databases_ = 0;
 };
+
+// The PostgreSQL a test process shares among its servers, each on a database of its own: started
+// at the first use, stopped when the process ends.
+inline PostgresServer& sharedPostgres() {
+  static PostgresServer server;
+  return server;
+}
 
 }  // namespace tv::testing
