@@ -259,7 +259,6 @@ class PostgresStore final : public Store {
   // retried, so a result is never counted twice.
   template <typename Transaction, typename F>
   auto attempt(F&& body) {
-    std::mt19937 jitter(std::random_device{}());
     for (int attempt = 1;; ++attempt) {
       std::unique_ptr<pqxx::connection> c;
       try {
@@ -281,7 +280,9 @@ class PostgresStore final : public Store {
       } catch (const pqxx::transaction_rollback& e) {
         pool_.release(std::move(c));
         if (attempt >= kMaxAttempts) throw StoreError(firstLine(e.what()));
-        // A short random pause, longer each time, so the two sides of a deadlock part.
+        // A short random pause, longer each time, so the two sides of a deadlock part. Seeded
+        // once per thread: seeding costs more than a whole read.
+        thread_local std::mt19937 jitter(std::random_device{}());
         std::uniform_int_distribution<int> pause(0, 1 << std::min(attempt, 6));
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(jitter)));
       } catch (const pqxx::broken_connection& e) {
