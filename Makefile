@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 # Warnings are errors in every build the project makes: the code has none and keeps it so.
 CMAKE_FLAGS := -G Ninja -DTRELVADO_WERROR=ON
 
-.PHONY: setup build play test test-fast check layers format format-check lint bench bench-server fuzz install clean
+.PHONY: setup build play server test test-fast check layers format format-check lint bench bench-server fuzz install clean
 
 setup:
 	@./scripts/setup.sh
@@ -19,6 +19,11 @@ build: setup
 
 play: build
 	./$(BUILD)/bin/trelvado
+
+# The game server and world cup service on 127.0.0.1:8470, its store in the player's data folder
+# (server.sqlite beside the game's own data). Settings: ./build/bin/trelvado-server --help.
+server: build
+	./$(BUILD)/bin/trelvado-server
 
 # The checks first (the layering of the includes, the format, clang-tidy), then every test in the
 # normal build and again under AddressSanitizer and UBSan.
@@ -67,7 +72,8 @@ fuzz: setup
 	@mkdir -p $(FUZZ_BUILD)/corpus && cp assets/*.json $(FUZZ_BUILD)/corpus/
 	cd $(FUZZ_BUILD) && ./bin/trelvado_data_fuzz -max_total_time=$(FUZZ_SECONDS) corpus
 
-# The game, its data, the desktop entry and the icon under PREFIX; it runs from anywhere.
+# The game, the simulator, the server, their data, the desktop entry and the icon under PREFIX;
+# they run from anywhere.
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 

@@ -2,6 +2,7 @@
 # The layering rule over the includes: the engine (src/platform) includes no game code; a
 # component folder includes the engine and other component folders, never the scene that
 # assembles them (src/content) nor the programs (src/app); content never includes the programs.
+# The server (src/server) includes only the engine and itself; only the programs include it.
 # Prints every include that breaks the rule and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ allowed_for() {
   case "$1" in
     platform) echo "platform" ;;
     content) echo "platform $components content" ;;
-    app) echo "platform $components content app" ;;
+    app) echo "platform $components content app server" ;;
     server) echo "platform server" ;;
     *) echo "platform $components" ;;
   esac

@@ -13,7 +13,7 @@ fail() { echo "install test: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 assets=$prefix/share/trelvado/assets
-for f in bin/trelvado bin/trelvado-sim share/applications/trelvado.desktop \
+for f in bin/trelvado bin/trelvado-sim bin/trelvado-server share/applications/trelvado.desktop \
          share/icons/hicolor/scalable/apps/trelvado.svg; do
   [ -f "$prefix/$f" ] || fail "no $f in the prefix"
 done
@@ -29,6 +29,7 @@ cd "$work/elsewhere"
 unset TRELVADO_ASSETS_DIR
 "$prefix/bin/trelvado-sim" --dump-scene >scene.txt 2>err.txt || fail "installed sim failed: $(cat err.txt)"
 grep -q '"SoccerBall"' scene.txt || fail "installed sim built no ball"
+"$prefix/bin/trelvado-server" --help | grep -q -- '--listen HOST:PORT' || fail "installed server has no --help"
 
 # Break the installed copy only.
 sed -i '/"timeScale"/,/"value"/ s/"value": 1.0,/"value": 0,/' "$assets/scene.json"

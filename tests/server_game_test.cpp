@@ -12,13 +12,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string storeName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name;
-  for (char c : info.param)
-    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
-  return name;
-}
-
 // Everything a player could see of the store: every board page and the player count.
 std::vector<json> boardSnapshot(const ServerProcess& server, const GameDevice& device) {
   std::vector<json> pages;
@@ -201,11 +194,17 @@ TEST_P(ServerGame, RefusesWhatIsNotTheDevicesOwnAndChangesNothing) {
       // A wrong hash.
       "getMyInfo&user_id=" + u + "&phone_id=111111&hash=" + wrong,
       "getBoard&user_id=" + u + "&page=1&hash=" + wrong,
+      "getSeasonInfo&user_id=" + u + "&phone_id=111111&hash=" + wrong,
+      "getOnlineCount&room_id=1&phone_id=111111&hash=" + wrong,
+      "getUsers2&user_id=" + u + "&score_limit=200&hash=" + wrong,
+      "saveName&username=Again&hash=" + wrong,
       "openGame&phone_id=111111&hash=" + wrong,
       // The phone's own hash no longer opens a registered player's profile.
       "getMyInfo&user_id=" + u + "&phone_id=111111&hash=" + identityHash("111111", 11),
       // Another device's user id with this device's phone id and hash.
       "getMyInfo&user_id=" + o + mine,
+      "getSeasonInfo&user_id=" + o + mine,
+      "getUsers2&user_id=" + o + "&score_limit=200&hash=" + me.hash(),
       "penalty&user_id=" + o + mine,
       "startGame&user_id=" + o + "&other_user=" + std::to_string(opponent) + mine,
       "gameData&user_ids=" + o + "," + u + "&baskets=3,0" + mine,
@@ -231,7 +230,7 @@ TEST_P(ServerGame, RefusesWhatIsNotTheDevicesOwnAndChangesNothing) {
       // A question mark in place of the first "&".
       "getMyInfo?user_id=" + u + mine,
       // A 100 kB query.
-      "getBoard&user_id=" + u + "&page=1&hash=" + std::string(100 * 1024, 'a'),
+      "getBoard&user_id=" + u + "&page=1&hash=" + std::string(std::size_t{100} * 1024, 'a'),
       "getBoard&user_id=" + u + "&page=1&hash=" + std::string(5000, 'a'),
   };
   for (const std::string& query : refused) {
@@ -316,6 +315,7 @@ TEST_P(ServerGame, ConcurrentResultsForTheSamePlayersLoseNoUpdate) {
   for (int i = 0; i < kResults; ++i) ASSERT_EQ(startGame(server, me, opponent)["status"], 1);
   std::atomic<int> accepted{0};
   std::vector<std::thread> senders;
+  senders.reserve(16);
   for (int t = 0; t < 16; ++t) {
     senders.emplace_back([&, t] {
       for (int i = t; i < kResults; i += 16)
@@ -373,7 +373,8 @@ TEST_P(ServerGame, ADeviceThatAsksTooOftenIsHeldBack) {
   EXPECT_EQ(server.game("openGame&phone_id=343434&hash=" + other.hash())["status"], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ServerGame, ::testing::ValuesIn(serverStoreKinds()), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, ServerGame, ::testing::ValuesIn(serverStoreKinds()),
+                         storeKindName);
 
 }  // namespace
 }  // namespace tv::testing

@@ -20,8 +20,10 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr std::size_t kHeaderLimit = 8 * 1024;  // a longer request head gets a failure reply
-constexpr std::size_t kBodyLimit = 64 * 1024;   // the world cup's score form is a few bytes
+constexpr std::size_t kHeaderLimit =
+    std::size_t{8} * 1024;  // a longer request head gets a failure reply
+constexpr std::size_t kBodyLimit =
+    std::size_t{64} * 1024;  // the world cup's score form is a few bytes
 constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr auto kLingerTimeout = std::chrono::seconds(1);
 constexpr auto kDrainDeadline = std::chrono::seconds(10);

@@ -12,9 +12,9 @@
 namespace tv::server {
 
 inline constexpr int kLeagueRounds = 47;
-inline constexpr int64_t kFirstKickOff = 10 * 3600;
-inline constexpr int64_t kKickOffGap = 30 * 60;
-inline constexpr int64_t kMatchLength = 2 * 3600;
+inline constexpr int64_t kFirstKickOff = int64_t{10} * 3600;
+inline constexpr int64_t kKickOffGap = int64_t{30} * 60;
+inline constexpr int64_t kMatchLength = int64_t{2} * 3600;
 
 struct LeagueMatch {
   int opponent = 0;     // index into countries()

@@ -27,9 +27,9 @@ bool parseWhole(std::string_view text, int64_t min, int64_t max, int64_t* out) {
   return true;
 }
 
-std::string wholeError(const Whole& w, std::string_view value) {
-  return std::string(w.flag) + " " + std::string(value) + ": want a whole number from " +
-         std::to_string(w.min) + " to " + std::to_string(w.max);
+std::string wholeError(const Whole& w, std::string_view value, bool isFlag) {
+  return std::string(isFlag ? w.flag : w.env) + " " + std::string(value) +
+         ": want a whole number from " + std::to_string(w.min) + " to " + std::to_string(w.max);
 }
 
 bool parseListen(std::string_view text, Settings* s) {
@@ -65,15 +65,16 @@ ParsedSettings parseSettings(int argc, char** argv) {
       {{"--season-days", "TRELVADO_SEASON_DAYS", 1, 3650}, &s.seasonDays},
       {{"--rate-limit", "TRELVADO_RATE_LIMIT", 1, 1000000}, &s.rateLimitPerMinute},
       {{"--rate-burst", "TRELVADO_RATE_BURST", 1, 1000000}, &s.rateBurst},
-      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, 86400 * 7}, &s.abandonAfterSeconds},
+      {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, int64_t{86400} * 7},
+       &s.abandonAfterSeconds},
       {{"--threads", "TRELVADO_THREADS", 0, 1024}, &s.threads},
   };
   const Whole shift{"--time-shift", "TRELVADO_TIME_SHIFT", -(int64_t{1} << 40), int64_t{1} << 40};
 
-  auto setWhole = [&](const Whole& w, int* target, std::string_view value) {
+  auto setWhole = [&](const Whole& w, int* target, std::string_view value, bool isFlag) {
     int64_t v = 0;
     if (!parseWhole(value, w.min, w.max, &v)) {
-      out.error = wholeError(w, value);
+      out.error = wholeError(w, value, isFlag);
       return false;
     }
     *target = static_cast<int>(v);
@@ -82,7 +83,8 @@ ParsedSettings parseSettings(int argc, char** argv) {
   auto apply = [&](std::string_view name, std::string_view value, bool isFlag) {
     if (name == (isFlag ? "--listen" : "TRELVADO_LISTEN")) {
       if (!parseListen(value, &s)) {
-        out.error = "--listen " + std::string(value) + ": want HOST:PORT, e.g. 127.0.0.1:8470";
+        out.error =
+            std::string(name) + " " + std::string(value) + ": want HOST:PORT, e.g. 127.0.0.1:8470";
         return false;
       }
       return true;
@@ -93,13 +95,13 @@ ParsedSettings parseSettings(int argc, char** argv) {
     }
     if (name == (isFlag ? shift.flag : shift.env)) {
       if (!parseWhole(value, shift.min, shift.max, &s.timeShiftSeconds)) {
-        out.error = wholeError(shift, value);
+        out.error = wholeError(shift, value, isFlag);
         return false;
       }
       return true;
     }
     for (const auto& [w, target] : ints)
-      if (name == (isFlag ? w.flag : w.env)) return setWhole(w, target, value);
+      if (name == (isFlag ? w.flag : w.env)) return setWhole(w, target, value, isFlag);
     out.error = std::string(name) + ": unknown setting (see --help)";
     return false;
   };

@@ -63,9 +63,9 @@ class Connection {
 };
 
 // Connections to one file, handed out one per caller at a time; each thread keeps the one it
-// used last in a slot of its own, so a request takes no lock to find its connection. Writers also take the write
-// lock, so the process queues its own writers instead of spinning on SQLite's busy handler;
-// other processes on the same file wait on the busy timeout.
+// used last in a slot of its own, so a request takes no lock to find its connection. Writers also
+// take the write lock, so the process queues its own writers instead of spinning on SQLite's busy
+// handler; other processes on the same file wait on the busy timeout.
 class Pool {
  public:
   explicit Pool(std::string path);

@@ -61,11 +61,11 @@ Reply WorldCup::handle(std::string_view method, std::string_view path, std::stri
   const std::optional<QueryForm> form =
       mark == std::string_view::npos ? std::nullopt : splitQueryForm(path.substr(mark + 1));
   Reply reply;
-  if (!form) {
-    reply = refusal(404, "unknown request");
-  } else if (script == "import.php" && form->endpoint == "send_score" && form->pairs.empty()) {
+  const bool sending =
+      form && script == "import.php" && form->endpoint == "send_score" && form->pairs.empty();
+  if (sending) {
     reply = method == "POST" ? sendScore(body, now) : refusal(405, "send_score takes a POST form");
-  } else if (script != "export.php") {
+  } else if (!form || script != "export.php") {
     reply = refusal(404, "unknown request");
   } else if (method != "GET") {
     reply = refusal(405, "export.php takes GET");

@@ -3,6 +3,7 @@
 // that speaks to it as the game does: the exact URL form, the device hash, GET and the world
 // cup's POST form. The store kind is a parameter ("sqlite:"), so a suite runs once per kind.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +27,14 @@ namespace tv::testing {
 
 // The store kinds every server suite runs against.
 inline std::vector<std::string> serverStoreKinds() { return {"sqlite:", "postgresql:"}; }
+
+// A test name for a store kind: "sqlite:" gives "sqlite".
+inline std::string storeKindName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name;
+  for (char c : info.param)
+    if (std::isalnum(static_cast<unsigned char>(c))) name.push_back(c);
+  return name;
+}
 
 // A store URL of the kind inside `dir`.
 inline std::string storeUrlFor(const std::string& kind, const std::filesystem::path& dir) {
@@ -117,6 +126,7 @@ class ServerProcess {
         dup2(fd, STDERR_FILENO);
       }
       std::vector<char*> argv;
+      argv.reserve(args.size() + 1);
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
