@@ -133,14 +133,12 @@ constexpr Statement kStatements[] = {
      "FROM players p WHERE p.id = $1"},
     // Locks the player's row, so two offers for one player are made one after the other.
     {"lock_player", "SELECT score FROM players WHERE id = $1 FOR NO KEY UPDATE"},
-    {"opponents_near",
-     "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
-     "AND score BETWEEN $2::bigint - $3::bigint AND $2::bigint + $3::bigint "
-     "ORDER BY random() LIMIT $4"},
-    {"opponents_far",
-     "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
-     "AND (score < $2::bigint - $3::bigint OR score > $2::bigint + $3::bigint) "
-     "ORDER BY abs(score - $2), id LIMIT $4"},
+    {"opponents_near", "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
+                       "AND score BETWEEN $2::bigint - $3::bigint AND $2::bigint + $3::bigint "
+                       "ORDER BY random() LIMIT $4"},
+    {"opponents_far", "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
+                      "AND (score < $2::bigint - $3::bigint OR score > $2::bigint + $3::bigint) "
+                      "ORDER BY abs(score - $2), id LIMIT $4"},
     {"clear_offers", "DELETE FROM offers WHERE player_id = $1"},
     {"add_offer",
      "INSERT INTO offers (player_id, opponent_id, offered_at) VALUES ($1, $2, $3) "
@@ -326,8 +324,7 @@ class PostgresStore final : public Store {
       w.exec_prepared("note_created", now);
       w.exec_prepared("note_season");
       for (const ResidentSeed& r : residents) {
-        w.exec_prepared("add_resident", r.name, r.nameKey, r.room, r.score, r.wins,
-                        r.losses, now);
+        w.exec_prepared("add_resident", r.name, r.nameKey, r.room, r.score, r.wins, r.losses, now);
       }
     });
   }
