@@ -59,6 +59,20 @@ TEST(ServerPostgresStore, OneNameRegisteredFromManyDevicesAtOnceGoesToOne) {
   EXPECT_EQ(store->playerCount(), 1);
 }
 
+TEST(ServerPostgresStore, ADatabaseRestartedUnderneathIsReconnectedToAndLosesNothing) {
+  testing::PostgresServer pg;
+  const auto store = openStore(pg.url());
+  store->prepare({}, 1000);
+  const Registration before = store->registerPlayer("phone-1", "Keeper", "keeper", 1000, 1001);
+  ASSERT_EQ(before.outcome, Registered::Created);
+  // Every idle connection of the store is cut; the next calls open new ones.
+  pg.restart();
+  EXPECT_EQ(store->playerCount(), 1);
+  EXPECT_EQ(store->registerPlayer("phone-1", "Keeper", "keeper", 1000, 1002).playerId,
+            before.playerId);
+  EXPECT_TRUE(store->healthy());
+}
+
 TEST(ServerPostgresStore, AWrongPasswordIsAStoreErrorThatDoesNotRepeatThePassword) {
   const std::string url = "postgresql://trelvado:wrong-Secret-7731@127.0.0.1:" +
                           std::to_string(testing::sharedPostgres().port()) + "/trelvado";

@@ -62,6 +62,12 @@ class PostgresServer {
   const std::filesystem::path& binDir() const { return binDir_; }
   std::string log() const { return readFile(folder_ / "postgres.log"); }
 
+  // Stops the server, cutting every session, and starts it again on the same port and data.
+  void restart() {
+    stop();
+    if (!startPostmaster()) fail("the server did not come back on port " + std::to_string(port_));
+  }
+
   // A new empty database on this server, for a store of its own; its URL.
   std::string freshDatabase() {
     const std::string name = "trelvado_" + std::to_string(++databases_);
@@ -225,18 +231,22 @@ class PostgresServer {
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = freeLoopbackPort();
       if (port_ == 0) fail("no free loopback port");
-      // fsync off: the cluster is thrown away after the test; a killed game server still finds
-      // every committed row, only a machine crash would lose them.
-      postmaster_ = spawn({bin("postgres"), "-D", (folder_ / "data").string(), "-p",
-                           std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c",
-                           "unix_socket_directories=" + folder_.string(), "-c", "fsync=off", "-c",
-                           "shared_buffers=16MB", "-c", "max_connections=300"});
-      if (waitUntilReady()) return;
+      if (startPostmaster()) return;
       if (log().find("could not bind") == std::string::npos) {
         fail("the server did not come up on port " + std::to_string(port_));
       }
     }
     fail("every loopback port tried was taken before PostgreSQL could bind it");
+  }
+
+  // fsync off: the cluster is thrown away after the test; a killed game server still finds
+  // every committed row, only a machine crash would lose them.
+  bool startPostmaster() {
+    postmaster_ = spawn({bin("postgres"), "-D", (folder_ / "data").string(), "-p",
+                         std::to_string(port_), "-c", "listen_addresses=127.0.0.1", "-c",
+                         "unix_socket_directories=" + folder_.string(), "-c", "fsync=off", "-c",
+                         "shared_buffers=16MB", "-c", "max_connections=300"});
+    return waitUntilReady();
   }
 
   // True once it accepts connections; false when it exited (the caller reads the log for why).
