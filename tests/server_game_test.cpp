@@ -363,6 +363,23 @@ TEST_P(ServerGame, ANewSeasonStartsEveryRecordAgain) {
   EXPECT_EQ(boardRow(later, me, seeded["username"]), seeded);
 }
 
+TEST_P(ServerGame, AnAnsweredResultOutlivesAKilledServer) {
+  GameDevice me{"919191"};
+  TempDir storeDir;
+  const std::string store = storeUrlFor(GetParam(), storeDir.path());
+  {
+    ServerProcess server(GetParam(), {}, store);
+    ASSERT_EQ(registerDevice(server, me, "Survivor")["status"], 1);
+    const int64_t opponent = searchRoom(server, me)["users"][0][0];
+    ASSERT_EQ(startGame(server, me, opponent)["status"], 1);
+    ASSERT_EQ(gameData(server, me, opponent, "3,2")["status"], 1);
+  }  // SIGKILL: no drain, no clean close
+  ServerProcess again(GetParam(), {}, store);
+  json info = myInfo(again, me);
+  EXPECT_EQ(info["score"], 1025);
+  EXPECT_EQ(info["win"], 1);
+}
+
 TEST_P(ServerGame, ADeviceThatAsksTooOftenIsHeldBack) {
   ServerProcess server(GetParam(), {"--rate-burst", "5", "--rate-limit", "1"});
   GameDevice me{"121212"};

@@ -96,6 +96,18 @@ TEST(ServerProgram, SaysHowToRunItAndRefusesBadSettings) {
       << env.output;
 }
 
+TEST(ServerProgram, RefusesToStartOnAFileThatIsNoStore) {
+  TempDir dir;
+  const std::filesystem::path file = dir.path() / "server.sqlite";
+  std::ofstream(file) << std::string(4096, 'x');
+  CommandRun r = runCommand(std::string(TRELVADO_SERVER_BIN) +
+                            " --listen 127.0.0.1:0 --store sqlite:" + file.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("file is not a database"), std::string::npos) << r.output;
+  // The file is left as it was, for its owner to look at.
+  EXPECT_EQ(std::filesystem::file_size(file), 4096u);
+}
+
 class ServerRunning : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ServerRunning, LogsEachRequestWithoutItsHashOrPhoneId) {
@@ -136,7 +148,7 @@ TEST_P(ServerRunning, SigtermAnswersTheRequestInFlightThenClosesTheStore) {
   const std::string path =
       "/games/Trelvado/import/getMyInfo&user_id=" + d.userId + "&phone_id=246810&hash=" + d.hash();
   ASSERT_TRUE(busy.send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(server.pid(), SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(busy.send("\r\n"));

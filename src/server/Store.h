@@ -122,6 +122,18 @@ class Store {
                             int opponentGoals, int64_t points, int64_t now) = 0;
   // Open pairings the player started before `startedBefore`: matches left without a result.
   virtual int64_t abandonedMatches(int64_t playerId, int64_t startedBefore) = 0;
+  // The profile reply in one read: the player, its place on the board and its matches left.
+  // The default asks the three questions one by one; a store may answer them in one statement.
+  struct Profile {
+    Player player;
+    int64_t position = 0;
+    int64_t abandoned = 0;
+  };
+  virtual std::optional<Profile> profile(int64_t playerId, int64_t startedBefore) {
+    std::optional<Player> p = player(playerId);
+    if (!p) return std::nullopt;
+    return Profile{*p, position(playerId), abandonedMatches(playerId, startedBefore)};
+  }
   // Closes those pairings as penalised and takes `points` (never below 0) for each; the number
   // penalised (0 changes nothing).
   virtual int64_t penalise(int64_t playerId, int64_t startedBefore, int64_t points,

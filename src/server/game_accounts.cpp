@@ -76,15 +76,14 @@ Reply GameServer::getMyInfo(const Values& v, int64_t now) {
   if (!userId) return failureReply("bad_identity");
   if (!identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
   if (!allowed(v[1])) return failureReply(kRateLimited);
-  const std::optional<Player> me = store_.player(*userId);
+  const std::optional<Store::Profile> me = store_.profile(*userId, now - abandonAfter_);
   if (!me) return failureReply("bad_identity");
-  const bool leftAMatch = store_.abandonedMatches(me->id, now - abandonAfter_) > 0;
   return jsonReply({{"status", 1},
-                    {"user_status", leftAMatch ? 1 : 0},
-                    {"win", me->wins},
-                    {"loss", me->losses},
-                    {"score", me->score},
-                    {"position", store_.position(me->id)}});
+                    {"user_status", me->abandoned > 0 ? 1 : 0},
+                    {"win", me->player.wins},
+                    {"loss", me->player.losses},
+                    {"score", me->player.score},
+                    {"position", me->position}});
 }
 
 Reply GameServer::getSeasonInfo(const Values& v, int64_t now) {

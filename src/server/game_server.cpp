@@ -43,13 +43,18 @@ GameServer::GameServer(Store& store, const Settings& settings)
 
 Reply GameServer::handle(std::string_view query, int64_t now) {
   const std::optional<QueryForm> form = splitQueryForm(query);
-  if (!form) return failureReply("bad_request");
+  if (!form) {
+    Reply r = failureReply("bad_request");
+    r.endpoint = "unknown";
+    return r;
+  }
   const Endpoint* endpoint = nullptr;
   for (const Endpoint& e : endpoints())
     if (e.name == form->endpoint) endpoint = &e;
   if (!endpoint) {
     Reply r = failureReply("unknown_endpoint");
     r.status = 404;
+    r.endpoint = "unknown";
     return r;
   }
   std::optional<std::vector<std::string>> values = valuesInOrder(*form, endpoint->keys);

@@ -70,9 +70,10 @@ class Session : public std::enable_shared_from_this<Session> {
 };
 
 struct Worker {
+  // Declared before the context: a session still pending when the context goes removes itself.
+  std::unordered_set<Session*> sessions;
   asio::io_context context{1};
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
-  std::unordered_set<Session*> sessions;
   Routes* routes = nullptr;
   const HttpOptions* options = nullptr;
   bool draining = false;
@@ -190,9 +191,11 @@ void Session::linger() {
 struct HttpServer::Impl {
   Routes& routes;
   HttpOptions options;
+  // Before the accepting context: a pending accept holds a socket of a worker's context, so
+  // the workers must outlive it.
+  std::vector<std::unique_ptr<Worker>> workers;
   asio::io_context acceptContext{1};
   std::optional<tcp::acceptor> acceptor;
-  std::vector<std::unique_ptr<Worker>> workers;
   std::size_t next = 0;
 
   Impl(Routes& r, HttpOptions o) : routes(r), options(std::move(o)) {}

@@ -43,7 +43,8 @@ Reply Routes::dispatch(std::string_view method, std::string_view target, std::st
   if (target.starts_with(kWorldCupPrefix))
     return worldCup_.handle(method, target.substr(kWorldCupPrefix.size()), body, now);
   if (target == "/health") {
-    Reply r = jsonReply({{"status", store_.healthy() ? "ok" : "failing"}});
+    const bool healthy = store_.healthy();
+    Reply r = jsonReply({{"status", healthy ? "ok" : "failing"}}, healthy ? 200 : 503);
     r.endpoint = "health";
     return r;
   }

@@ -70,14 +70,21 @@ class Pool {
  public:
   explicit Pool(std::string path);
 
+  // A read of one statement: SQLite runs it as its own transaction, on one snapshot.
   template <typename F>
   auto read(F&& body) {
-    return transaction(false, std::forward<F>(body));
+    Connection* c = acquire();
+    struct Back {
+      Pool& pool;
+      Connection* c;
+      ~Back() { pool.release(c); }
+    } back{*this, c};
+    return body(*c);
   }
   template <typename F>
   auto write(F&& body) {
     std::lock_guard lock(writeMutex_);
-    return transaction(true, std::forward<F>(body));
+    return writeTransaction(std::forward<F>(body));
   }
   const std::string& path() const { return path_; }
 
@@ -87,7 +94,7 @@ class Pool {
   void discard(Connection* c);
 
   template <typename F>
-  auto transaction(bool writing, F&& body) {
+  auto writeTransaction(F&& body) {
     Connection* c = acquire();
     struct Back {
       Pool& pool;
@@ -96,7 +103,7 @@ class Pool {
         if (c) pool.release(c);
       }
     } back{*this, c};
-    c->query(writing ? "BEGIN IMMEDIATE" : "BEGIN").run();
+    c->query("BEGIN IMMEDIATE").run();
     try {
       if constexpr (std::is_void_v<decltype(body(*c))>) {
         body(*c);

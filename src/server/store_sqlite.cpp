@@ -235,8 +235,9 @@ class SqliteStore final : public Store {
   int64_t position(int64_t id) override {
     return pool_.read([&](Connection& c) -> int64_t {
       Query q = c.query(
-          "SELECT 1 + (SELECT count(*) FROM players o "
-          "WHERE o.score > p.score OR (o.score = p.score AND o.id < p.id)) "
+          // Two counts over the score index rather than one scan of every player.
+          "SELECT 1 + (SELECT count(*) FROM players WHERE score > p.score)"
+          " + (SELECT count(*) FROM players WHERE score = p.score AND id < p.id) "
           "FROM players p WHERE p.id = ?1");
       q.bind(1, id);
       return q.step() ? q.integer(0) : 0;
@@ -343,6 +344,21 @@ class SqliteStore final : public Store {
           "SELECT count(*) FROM pairings WHERE player_id = ?1 AND state = ?2 AND started_at < ?3");
       q.bind(1, playerId).bind(2, kOpen).bind(3, startedBefore);
       return q.step() ? q.integer(0) : 0;
+    });
+  }
+
+  std::optional<Profile> profile(int64_t playerId, int64_t startedBefore) override {
+    return pool_.read([&](Connection& c) -> std::optional<Profile> {
+      Query q = c.query(
+          "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room,"
+          " 1 + (SELECT count(*) FROM players WHERE score > p.score)"
+          " + (SELECT count(*) FROM players WHERE score = p.score AND id < p.id),"
+          " (SELECT count(*) FROM pairings"
+          "  WHERE player_id = p.id AND state = ?2 AND started_at < ?3) "
+          "FROM players p WHERE p.id = ?1");
+      q.bind(1, playerId).bind(2, kOpen).bind(3, startedBefore);
+      if (!q.step()) return std::nullopt;
+      return Profile{readPlayer(q), q.integer(7), q.integer(8)};
     });
   }
 

@@ -56,6 +56,7 @@ class ServerProcess {
     args.insert(args.end(), flags.begin(), flags.end());
     start(args);
   }
+  // A server still running ends by SIGKILL, as a crash would end it; terminate() drains it.
   ~ServerProcess() {
     if (pid_ > 0) {
       kill(pid_, SIGKILL);
