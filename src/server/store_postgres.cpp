@@ -131,6 +131,13 @@ constexpr Statement kStatements[] = {
      "SELECT 1 + (SELECT count(*) FROM players o WHERE o.score > p.score) "
      "+ (SELECT count(*) FROM players o WHERE o.score = p.score AND o.id < p.id) "
      "FROM players p WHERE p.id = $1"},
+    // The profile in one round trip: the player, its place and its matches left.
+    {"profile",
+     "SELECT " PLAYER_COLUMNS ", "
+     "1 + (SELECT count(*) FROM players o WHERE o.score > p.score) "
+     "+ (SELECT count(*) FROM players o WHERE o.score = p.score AND o.id < p.id), "
+     "(SELECT count(*) FROM pairings WHERE player_id = p.id AND state = $2 AND started_at < $3) "
+     "FROM players p WHERE p.id = $1"},
     // Locks the player's row, so two offers for one player are made one after the other.
     {"lock_player", "SELECT score FROM players WHERE id = $1 FOR NO KEY UPDATE"},
     {"opponents_near", "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
@@ -387,6 +394,14 @@ class PostgresStore final : public Store {
 
   int64_t position(int64_t id) override {
     return read([&](auto& t) { return single(t.exec_prepared("position", id)); });
+  }
+
+  std::optional<Profile> profile(int64_t playerId, int64_t startedBefore) override {
+    return read([&](auto& t) -> std::optional<Profile> {
+      const pqxx::result rows = t.exec_prepared("profile", playerId, kOpen, startedBefore);
+      if (rows.empty()) return std::nullopt;
+      return Profile{readPlayer(rows[0]), rows[0][7].as<int64_t>(), rows[0][8].as<int64_t>()};
+    });
   }
 
   std::vector<Player> handOutOpponents(int64_t playerId, int64_t scoreLimit, int count,
