@@ -8,7 +8,8 @@
 #   bench/server_load.sh          (make bench-server)
 #
 # Settings by environment: STORE=sqlite|postgresql (default sqlite), DURATION (30s),
-# CONNECTIONS ("64 256"), WRK_THREADS (4), PLAYERS (1024), TRELVADO_SERVER (the program).
+# CONNECTIONS ("64 256"), WRK_THREADS (4), PLAYERS (1024), SERVER_FLAGS (more settings of the
+# server, e.g. "--threads 64"), TRELVADO_SERVER (the program).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/local_services.sh
@@ -31,7 +32,7 @@ case $STORE in
 esac
 # Every request of the run comes from a few hundred devices: the per-device limits are lifted.
 tv_start_server "$store" server --hash-offset "$OFFSET" --rate-limit 1000000 --rate-burst 1000000 \
-  --quiet
+  --quiet ${SERVER_FLAGS:-}
 server_port=$TV_SERVER_PORT
 python3 bench/server_seed.py "http://127.0.0.1:$server_port/" "$OFFSET" "$PLAYERS" "$TV_RUN"
 
