@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "server/Store.h"
 #include "server/residents.h"
 #include "support/PostgresServer.h"
@@ -67,7 +71,14 @@ TEST(ServerPostgresStore, ADatabaseRestartedUnderneathIsReconnectedToAndLosesNot
   ASSERT_EQ(before.outcome, Registered::Created);
   // Every idle connection of the store is cut; the next calls open new ones.
   pg.restart();
-  EXPECT_EQ(store->playerCount(), 1);
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // libpqxx 6.4 keeps the result of the statement that found its connection gone (one block
+    // per lost connection), out of the store's reach.
+    __lsan::ScopedDisabler libpqxxKeepsTheFailedResult;
+#endif
+    EXPECT_EQ(store->playerCount(), 1);
+  }
   EXPECT_EQ(store->registerPlayer("phone-1", "Keeper", "keeper", 1000, 1002).playerId,
             before.playerId);
   EXPECT_TRUE(store->healthy());
