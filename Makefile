@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 # Warnings are errors in every build the project makes: the code has none and keeps it so.
 CMAKE_FLAGS := -G Ninja -DTRELVADO_WERROR=ON
 
-.PHONY: setup build play server test test-fast check layers format format-check lint bench fuzz install clean
+.PHONY: setup build play server test test-fast check layers format format-check lint bench bench-server fuzz install clean
 
 setup:
 	@./scripts/setup.sh
@@ -58,6 +58,10 @@ lint: build
 
 bench: build
 	./$(BUILD)/bin/trelvado_bench
+
+# The game server under wrk beside nginx serving a file (figures in the README); about 5 minutes.
+bench-server: build
+	./bench/server_load.sh
 
 # The data readers under libFuzzer (clang), for FUZZ_SECONDS, starting from the shipped files.
 # Not part of the tests; findings land in $(FUZZ_BUILD)/ as crash-* files. Warnings stay warnings

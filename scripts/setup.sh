@@ -14,6 +14,10 @@ packages=(
   clang-format clang-tidy
   clang libclang-rt-14-dev
 )
+# The game server's scale-out store, its load balancer and its load generator (python3 seeds its
+# players); the tests start their own PostgreSQL and nginx as plain processes, so neither system
+# service is used.
+packages+=(postgresql libpqxx-dev nginx wrk python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -145,7 +145,8 @@ beside it; an option on the command line wins.
   --listen HOST:PORT     TRELVADO_LISTEN       address to serve (default 127.0.0.1:8470); port
                                                0 takes a free one and logs it
   --store URL            TRELVADO_STORE        sqlite:PATH (default: server.sqlite in the
-                                               player's data folder)
+                                               player's data folder), or
+                                               postgresql://USER:PASSWORD@HOST:PORT/DATABASE
   --hash-offset N        TRELVADO_HASH_OFFSET  offset of the device hash window, 0 to 32; the
                                                game's setting must match (default 11)
   --season-days N        TRELVADO_SEASON_DAYS  length of a leaderboard season (default 30)

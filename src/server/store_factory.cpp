@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "server/Store.h"
+#include "server/store_postgres.h"
 #include "server/store_sqlite.h"
 
 namespace tv::server {
@@ -13,8 +14,11 @@ std::unique_ptr<Store> openStore(const std::string& url) {
     if (path.empty()) throw StoreError("store: sqlite: needs a file path (sqlite:PATH)");
     return openSqliteStore(path);
   }
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    return openPostgresStore(url);
+  }
   // The setting itself is not echoed: a connection URL may carry a password.
-  throw StoreError("store: unknown store form (expected sqlite:PATH)");
+  throw StoreError("store: unknown store form (expected sqlite:PATH or postgresql://...)");
 }
 
 }  // namespace tv::server

@@ -21,25 +21,10 @@
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "support/LoopbackPort.h"
 #include "support/ServerProcess.h"
 
 namespace tv::testing {
-
-// A loopback port nobody listens on right now: bound, then let go.
-inline int freeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(fd);
-    throw std::runtime_error("no free loopback port");
-  }
-  socklen_t len = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 // trelvado-server on a free port with a fresh SQLite store (the server tests' fixture), and its
 // base address as the game's setting writes it.

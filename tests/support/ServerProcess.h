@@ -20,12 +20,13 @@
 #include <vector>
 
 #include "platform/device_hash.h"
+#include "support/PostgresServer.h"
 #include "support/TempDir.h"
 
 namespace tv::testing {
 
 // The store kinds every server suite runs against.
-inline std::vector<std::string> serverStoreKinds() { return {"sqlite:"}; }
+inline std::vector<std::string> serverStoreKinds() { return {"sqlite:", "postgresql:"}; }
 
 // A test name for a store kind: "sqlite:" gives "sqlite".
 inline std::string storeKindName(const ::testing::TestParamInfo<std::string>& info) {
@@ -38,6 +39,7 @@ inline std::string storeKindName(const ::testing::TestParamInfo<std::string>& in
 // A store URL of the kind inside `dir`.
 inline std::string storeUrlFor(const std::string& kind, const std::filesystem::path& dir) {
   if (kind == "sqlite:") return "sqlite:" + (dir / "server.sqlite").string();
+  if (kind == "postgresql:") return sharedPostgres().freshDatabase();
   throw std::runtime_error("unknown store kind " + kind);
 }
 
