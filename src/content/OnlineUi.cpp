@@ -1,8 +1,12 @@
 #include "content/OnlineUi.h"
 
 #include <string>
+#include <vector>
 
+#include "content/CustomizeUi.h"
+#include "content/GameLoader.h"
 #include "content/UiParts.h"
+#include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
@@ -54,6 +58,93 @@ GameObject& leftLabel(Scene& scene, const std::string& name, GameObject* parent,
   Label& l = textLabel(scene, name, parent, pos, text, size, color, width);
   l.alignment = TextAlignment::Left;
   return l.gameObject();
+}
+
+// The figures stand in the 3D picture, drawn under the canvas: each side's plate leaves a clear
+// window where its two figures stand, as the outfit screen leaves its middle clear.
+struct Window {
+  float x, width;  // centre and width; every window of a plate spans the same rows
+};
+
+// A plate of the given size around windows that share the row band [bandLow, bandHigh]. The first
+// piece (the strip above the windows) carries the name; the others follow its colour.
+GameObject& framedPlate(Scene& scene, const std::string& name, GameObject* parent, Vec3 centre,
+                        Vec2 size, float bandLow, float bandHigh,
+                        const std::vector<Window>& windows, Color color,
+                        std::vector<GameObject*>* followers = nullptr) {
+  const float left = centre.x - size.x * 0.5f, right = centre.x + size.x * 0.5f;
+  const float top = centre.y + size.y * 0.5f, bottom = centre.y - size.y * 0.5f;
+  auto piece = [&](const std::string& n, float x0, float x1, float y0, float y1) -> GameObject* {
+    if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f) return nullptr;
+    return &backdrop(scene, n, parent, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0}, {x1 - x0, y1 - y0},
+                     color);
+  };
+  GameObject* named = piece(name, left, right, bandHigh, top);
+  std::vector<GameObject*> rest;
+  rest.push_back(piece(name + "Low", left, right, bottom, bandLow));
+  float x = left;
+  for (size_t i = 0; i <= windows.size(); ++i) {
+    const float edge = i < windows.size() ? windows[i].x - windows[i].width * 0.5f : right;
+    rest.push_back(piece(name + "Column" + std::to_string(i), x, edge, bandLow, bandHigh));
+    if (i < windows.size()) x = windows[i].x + windows[i].width * 0.5f;
+  }
+  if (followers)
+    for (GameObject* r : rest)
+      if (r) followers->push_back(r);
+  return *named;
+}
+
+// A screen like screen() whose dimming leaves the windows clear.
+GameObject& windowedScreen(Scene& scene, const std::string& name, GameObject* parent, int depth,
+                           float bandLow, float bandHigh, const std::vector<Window>& windows) {
+  GameObject& p = panel(scene, name, parent, Vec3(0.0f), 0.0f);
+  p.getComponent<Panel>()->depth = depth;
+  framedPlate(scene, name + "Dim", &p, Vec3(0.0f), kDimSize, bandLow, bandHigh, windows, kDim);
+  p.setActive(false);
+  return p;
+}
+
+// Four figures of blocks standing in a plate's windows, two per side, blue on the left.
+std::vector<GameObject*> windowFigures(Scene& scene, const BodyTuning& d,
+                                       const std::vector<std::string>& names,
+                                       const std::vector<Window>& windows, float middleY,
+                                       float share) {
+  std::vector<GameObject*> figures;
+  for (int side = 0; side < 2; ++side) {
+    auto& stage =
+        scene.create(names[static_cast<size_t>(side * 2)] + "Stage").addComponent<PreviewStage>();
+    stage.screenShare = share;
+    stage.turn = side == 0 ? 20.0f : -20.0f;  // each side turns a little towards the other
+    const Window& w = windows[static_cast<size_t>(side)];
+    for (int k = 0; k < 2; ++k) {
+      const std::string& n = names[static_cast<size_t>(side * 2 + k)];
+      GameObject& f = scene.create(n);
+      figureBlocks(scene, d, n, f);
+      f.setActive(false);
+      stage.figures.push_back(&f);
+      stage.spots.emplace_back(w.x + (k == 0 ? -0.22f : 0.22f) * w.width, middleY);
+      figures.push_back(&f);
+    }
+    stage.place();  // in place before start-up records the home positions
+  }
+  return figures;
+}
+
+// The named plate's colour, which the flows set, copied to its other pieces every frame.
+class PlateTint : public ComponentT<PlateTint> {
+ public:
+  Widget* source = nullptr;
+  std::vector<Widget*> pieces;
+  void lateUpdate() override {
+    if (!source) return;
+    for (Widget* w : pieces) w->color = source->color;
+  }
+};
+
+void tintFollowers(GameObject& host, GameObject& named, const std::vector<GameObject*>& rest) {
+  auto& tint = host.addComponent<PlateTint>();
+  tint.source = named.getComponent<Widget>();
+  for (GameObject* r : rest) tint.pieces.push_back(r->getComponent<Widget>());
 }
 
 void errorPanel(Scene& scene, GameObject& root, const char* name, const char* title,
@@ -222,50 +313,78 @@ void buildRooms(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main
   main.joinRoomPanelObj = &p;
 }
 
-void buildSearch(Scene& scene, GameObject& root, MainScript& main) {
-  GameObject& p = screen(scene, "startingMultiplayerMatch", &root, kScreenDepth + 2);
-  backdrop(scene, "startingMultiplayerMatchBackground_", &p, Vec3(0.0f), {1180, 560},
-           Color(0.2f, 0.64f, 0.79f, 1.0f), 32);
-  backdrop(scene, "searchInner", &p, {0, -30, 0}, {1120, 420}, Color(0, 0, 0, 0.35f), 26);
+// Until a flow dresses them the figures wear the first blue form, as the search's reset does.
+void dressDefault(MainScript& main, const std::vector<GameObject*>& figures) {
+  auto* c = main.gameObject().getComponent<Customization>();
+  if (!c || !c->dressModel || c->Blue_formalar.size() < 2) return;
+  for (GameObject* f : figures)
+    if (Transform* mesh = f->transform().find("Base_mesh"))
+      c->dressModel(mesh->gameObject(), c->Blue_formalar[1]);
+}
+
+void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
+                 MainScript& main) {
+  // The two windows take the place of each side's shirt; the names and scores stand below them.
+  const std::vector<Window> windows{{-320.0f, 300.0f}, {320.0f, 300.0f}};
+  const float low = -50.0f, high = 180.0f;
+  GameObject& p = windowedScreen(scene, "startingMultiplayerMatch", &root, kScreenDepth + 2, low,
+                                 high, windows);
+  std::vector<GameObject*> rest;
+  GameObject& bg =
+      framedPlate(scene, "startingMultiplayerMatchBackground_", &p, Vec3(0.0f), {1180, 560}, low,
+                  high, windows, Color(0.2f, 0.64f, 0.79f, 1.0f), &rest);
+  tintFollowers(p, bg, rest);
+  framedPlate(scene, "searchInner", &p, {0, -30, 0}, {1120, 420}, low, high, windows,
+              Color(0, 0, 0, 0.35f));
   twin(scene, "searchingPlayer_mp", &p, {0, 220, 0}, "SEARCHING A PLAYER   ", 44);
   for (int side = 0; side < 2; ++side) {
-    const bool blue = side == 0;
-    const std::string s = blue ? "Blue" : "Red";
-    const float x = blue ? -320.0f : 320.0f;
-    backdrop(scene, s + "SearchShirt", &p, {x, 40, 0}, {160, 160},
-             blue ? Color(0.16f, 0.46f, 0.96f, 1) : Color(0.92f, 0.22f, 0.18f, 1), 40);
+    const std::string s = side == 0 ? "Blue" : "Red";
+    const float x = windows[static_cast<size_t>(side)].x;
     twin(scene, s + "NickSearchingPlayer_mp", &p, {x, -90, 0}, "", 40);
     twin(scene, s + "Rank_mp", &p, {x, -150, 0}, "", 30, kGold);
   }
   label(scene, "searchVersus", &p, {0, 40, 0}, "VS", 80, kGold);
+  api.dummiesForMP = windowFigures(
+      scene, d,
+      {"mpBluePlayer1Dummy", "mpBluePlayer2Dummy", "mpRedPlayer1Dummy", "mpRedPlayer2Dummy"},
+      windows, (low + high) * 0.5f, 0.26f);
+  dressDefault(main, api.dummiesForMP);
   main.startingMultiplayerMatchObj = &p;
 }
 
-void buildEnd(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) {
-  GameObject& p = screen(scene, "MultiEndGamePanel", &root, kScreenDepth);
-  backdrop(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
-           Color(0.15f, 0.93f, 0.09f, 1.0f), 32);
+void buildEnd(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
+              MainScript& main) {
+  // Each side's two figures in a window, its name and score under them, the result between.
+  const std::vector<Window> windows{{-400.0f, 300.0f}, {400.0f, 300.0f}};
+  const float low = -10.0f, high = 200.0f;
+  GameObject& p =
+      windowedScreen(scene, "MultiEndGamePanel", &root, kScreenDepth, low, high, windows);
+  std::vector<GameObject*> rest;
+  GameObject& bg = framedPlate(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
+                               low, high, windows, Color(0.15f, 0.93f, 0.09f, 1.0f), &rest);
+  tintFollowers(p, bg, rest);
   // The result's colours are bright: the texts sit on a dark plate inside it.
-  backdrop(scene, "endMultiInner", &p, {0, 0, 0}, {1120, 560}, Color(0, 0, 0, 0.55f), 26);
-  twin(scene, "MpEndStatusText_", &p, {0, 215, 0}, "", 72);
-  twin(scene, "LeftLastStatusEndMatch", &p, {-110, 70, 0}, "0", 96, kBlueText);
-  label(scene, "endMultiDash", &p, {0, 70, 0}, "-", 80);
-  twin(scene, "RightLastStatusEndMatch", &p, {110, 70, 0}, "0", 96, kRedText);
+  framedPlate(scene, "endMultiInner", &p, {0, 0, 0}, {1120, 560}, low, high, windows,
+              Color(0, 0, 0, 0.55f));
+  twin(scene, "MpEndStatusText_", &p, {0, 240, 0}, "", 72);
+  twin(scene, "LeftLastStatusEndMatch", &p, {-110, 90, 0}, "0", 96, kBlueText);
+  label(scene, "endMultiDash", &p, {0, 90, 0}, "-", 80);
+  twin(scene, "RightLastStatusEndMatch", &p, {110, 90, 0}, "0", 96, kRedText);
   for (const char* side : {"Left", "Right"}) {
     const std::string s = side;
-    const float x = s == "Left" ? -360.0f : 360.0f;
-    twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, 95, 0}, "", 38,
+    const float x = windows[s == "Left" ? 0 : 1].x;
+    twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, -40, 0}, "", 38,
          s == "Left" ? kBlueText : kRedText);
-    twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, 35, 0}, "", 30);
+    twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, -85, 0}, "", 30);
   }
-  button(scene, "MultiGoNextMatchButton", &p, {-330, -120, 0}, {300, 86}, "MainObj",
+  button(scene, "MultiGoNextMatchButton", &p, {-330, -160, 0}, {300, 86}, "MainObj",
          "MultiGoNextMatch", {kGreen, "NEXT MATCH", 32});
-  api.RematchRequestButton = &button(scene, "RematchRequestButton", &p, {0, -120, 0}, {300, 86},
+  api.RematchRequestButton = &button(scene, "RematchRequestButton", &p, {0, -160, 0}, {300, 86},
                                      "MainObj", "RematchRequestMenuIn", {kOrange, "REMATCH", 32});
-  button(scene, "MultiEndsMenuButton", &p, {330, -120, 0}, {300, 86}, "MainObj",
+  button(scene, "MultiEndsMenuButton", &p, {330, -160, 0}, {300, 86}, "MainObj",
          "MultiEnds_OutFunction", {kSlate, "MENU", 32});
   // The prize flies into the bar's coin; the burst layer sits on it so (5, -7) lands there.
-  GameObject& bar = backdrop(scene, "endMultiGoldBar", &p, {0, -235, 0}, {232, 64}, kDark, 32);
+  GameObject& bar = backdrop(scene, "endMultiGoldBar", &p, {0, -248, 0}, {232, 60}, kDark, 30);
   sprite(scene, "endMultiGoldBarCoin", &bar, {-82, 0, 0}, {50, 50}, "gold1");
   GameObject& amount = label(scene, "endMultiGoldBarLabel", &bar, {22, 0, 0}, "0", 36, kGold);
   amount.getComponent<Label>()->size = {150, 0};
@@ -280,6 +399,14 @@ void buildEnd(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) 
     *coins[i] = &c;
   }
   main.MultiEndGamePanel = &p;
+  main.dummiesForMPEnd =
+      windowFigures(scene, d, {"endDummyBlue1", "endDummyBlue2", "endDummyRed1", "endDummyRed2"},
+                    windows, (low + high) * 0.5f, 0.23f);
+  dressDefault(main, main.dummiesForMPEnd);
+  api.endDummyBlue1 = main.dummiesForMPEnd[0];
+  api.endDummyBlue2 = main.dummiesForMPEnd[1];
+  api.endDummyRed1 = main.dummiesForMPEnd[2];
+  api.endDummyRed2 = main.dummiesForMPEnd[3];
 }
 
 void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) {
@@ -308,7 +435,7 @@ void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& ma
 
 }  // namespace
 
-void buildOnlineUi(Scene& scene, MainScript& main) {
+void buildOnlineUi(Scene& scene, const GameData& data, MainScript& main) {
   GameObject& root = scene.requireIncludingInactive("UI Root");
   ApiClass_& api = scene.requireIncludingInactive("Online Root").require<ApiClass_>();
 
@@ -323,8 +450,8 @@ void buildOnlineUi(Scene& scene, MainScript& main) {
   buildMultiplayer(scene, root, api, main);
   buildFullBoard(scene, root, api, main);
   buildRooms(scene, root, api, main);
-  buildSearch(scene, root, main);
-  buildEnd(scene, root, api, main);
+  buildSearch(scene, data.bodies, root, api, main);
+  buildEnd(scene, data.bodies, root, api, main);
   buildRematch(scene, root, api, main);
 
   errorPanel(scene, root, "ServerErrorOccurred", "SERVER ERROR",
@@ -359,6 +486,13 @@ bool openOnlineScreenForPicture(Scene& scene, std::string_view name) {
   api.opponentScores[0] = "1125";
   api.myCurrentlyScore = 1050;
   api.selectedOpponentHomeArrayId = 0;
+  // The opponent wears two of the blue forms; the player the stored ones.
+  auto* c = main.gameObject().getComponent<Customization>();
+  if (c && !c->oppFoundedForms1.empty() && !c->oppFoundedForms2.empty()) {
+    c->oppFoundedForms1[0] = 5;
+    c->oppFoundedForms2[0] = 9;
+  }
+  api.dressStart();
   if (name == "netproblem") {
     prefs.set(keys::netStatus_, "Offline");
     api.netproblemDetected(1.0f, true);
