@@ -75,7 +75,7 @@ const Camera* activeCamera(const Scene& scene) {
 // A figure of blocks like a player's body, drawn only: no bodies, no colliders. The form's
 // dressing finds its parts by the same names as a pitch body's.
 GameObject& figureBlocks(Scene& scene, const BodyTuning& d, const std::string& prefix,
-                         GameObject& holder) {
+                         GameObject& holder, bool overUi) {
   GameObject& mesh = scene.create("Base_mesh", &holder);
   for (const BodyPartData& p : d.parts) {
     GameObject* part = &mesh;
@@ -85,6 +85,7 @@ GameObject& figureBlocks(Scene& scene, const BodyTuning& d, const std::string& p
     }
     auto& r = part->addComponent<MeshRenderer>();
     r.size = p.size;
+    r.overUi = overUi;
     if (p.parent.empty()) r.center = p.center;
   }
   return mesh;

@@ -26,8 +26,9 @@ std::vector<SpriteCell> customizeSprites();
 
 // The drawn blocks of a player's body under holder, on a child "Base_mesh" as a pitch body's
 // parts hang, so a form dresses them the same way; parts are named prefix + part + "_jnt".
+// overUi draws them over the canvas, in front of the panel they belong to.
 GameObject& figureBlocks(Scene& scene, const BodyTuning& d, const std::string& prefix,
-                         GameObject& holder);
+                         GameObject& holder, bool overUi = false);
 
 // Keeps the preview figures standing in front of whichever match camera the menu shows, the same
 // size on screen for every camera. A figure moved far away (parked behind a dialog) stays there.

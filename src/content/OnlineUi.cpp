@@ -60,66 +60,26 @@ GameObject& leftLabel(Scene& scene, const std::string& name, GameObject* parent,
   return l.gameObject();
 }
 
-// The figures stand in the 3D picture, drawn under the canvas: each side's plate leaves a clear
-// window where its two figures stand, as the outfit screen leaves its middle clear.
+// Where a side's two figures stand on a panel: the middle of the pair and its width.
 struct Window {
-  float x, width;  // centre and width; every window of a plate spans the same rows
+  float x, width;
 };
 
-// A plate of the given size around windows that share the row band [bandLow, bandHigh]. The first
-// piece (the strip above the windows) carries the name; the others follow its colour.
-GameObject& framedPlate(Scene& scene, const std::string& name, GameObject* parent, Vec3 centre,
-                        Vec2 size, float bandLow, float bandHigh,
-                        const std::vector<Window>& windows, Color color,
-                        std::vector<GameObject*>* followers = nullptr) {
-  const float left = centre.x - size.x * 0.5f, right = centre.x + size.x * 0.5f;
-  const float top = centre.y + size.y * 0.5f, bottom = centre.y - size.y * 0.5f;
-  auto piece = [&](const std::string& n, float x0, float x1, float y0, float y1) -> GameObject* {
-    if (x1 - x0 <= 0.0f || y1 - y0 <= 0.0f) return nullptr;
-    return &backdrop(scene, n, parent, {(x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0}, {x1 - x0, y1 - y0},
-                     color);
-  };
-  GameObject* named = piece(name, left, right, bandHigh, top);
-  std::vector<GameObject*> rest;
-  rest.push_back(piece(name + "Low", left, right, bottom, bandLow));
-  float x = left;
-  for (size_t i = 0; i <= windows.size(); ++i) {
-    const float edge = i < windows.size() ? windows[i].x - windows[i].width * 0.5f : right;
-    rest.push_back(piece(name + "Column" + std::to_string(i), x, edge, bandLow, bandHigh));
-    if (i < windows.size()) x = windows[i].x + windows[i].width * 0.5f;
-  }
-  if (followers)
-    for (GameObject* r : rest)
-      if (r) followers->push_back(r);
-  return *named;
-}
-
-// A screen like screen() whose dimming leaves the windows clear.
-GameObject& windowedScreen(Scene& scene, const std::string& name, GameObject* parent, int depth,
-                           float bandLow, float bandHigh, const std::vector<Window>& windows) {
-  GameObject& p = panel(scene, name, parent, Vec3(0.0f), 0.0f);
-  p.getComponent<Panel>()->depth = depth;
-  framedPlate(scene, name + "Dim", &p, Vec3(0.0f), kDimSize, bandLow, bandHigh, windows, kDim);
-  p.setActive(false);
-  return p;
-}
-
-// Four figures of blocks standing in a plate's windows, two per side, blue on the left.
+// Four figures of blocks drawn over a panel, two per side, blue on the left.
 std::vector<GameObject*> windowFigures(Scene& scene, const BodyTuning& d,
                                        const std::vector<std::string>& names,
                                        const std::vector<Window>& windows, float middleY,
                                        float share) {
   std::vector<GameObject*> figures;
-  for (int side = 0; side < 2; ++side) {
-    auto& stage =
-        scene.create(names[static_cast<size_t>(side * 2)] + "Stage").addComponent<PreviewStage>();
+  for (size_t side = 0; side < 2; ++side) {
+    auto& stage = scene.create(names[side * 2] + "Stage").addComponent<PreviewStage>();
     stage.screenShare = share;
     stage.turn = side == 0 ? 20.0f : -20.0f;  // each side turns a little towards the other
-    const Window& w = windows[static_cast<size_t>(side)];
-    for (int k = 0; k < 2; ++k) {
-      const std::string& n = names[static_cast<size_t>(side * 2 + k)];
+    const Window& w = windows[side];
+    for (size_t k = 0; k < 2; ++k) {
+      const std::string& n = names[side * 2 + k];
       GameObject& f = scene.create(n);
-      figureBlocks(scene, d, n, f);
+      figureBlocks(scene, d, n, f, true);
       f.setActive(false);
       stage.figures.push_back(&f);
       stage.spots.emplace_back(w.x + (k == 0 ? -0.22f : 0.22f) * w.width, middleY);
@@ -128,23 +88,6 @@ std::vector<GameObject*> windowFigures(Scene& scene, const BodyTuning& d,
     stage.place();  // in place before start-up records the home positions
   }
   return figures;
-}
-
-// The named plate's colour, which the flows set, copied to its other pieces every frame.
-class PlateTint : public ComponentT<PlateTint> {
- public:
-  Widget* source = nullptr;
-  std::vector<Widget*> pieces;
-  void lateUpdate() override {
-    if (!source) return;
-    for (Widget* w : pieces) w->color = source->color;
-  }
-};
-
-void tintFollowers(GameObject& host, GameObject& named, const std::vector<GameObject*>& rest) {
-  auto& tint = host.addComponent<PlateTint>();
-  tint.source = named.getComponent<Widget>();
-  for (GameObject* r : rest) tint.pieces.push_back(r->getComponent<Widget>());
 }
 
 void errorPanel(Scene& scene, GameObject& root, const char* name, const char* title,
@@ -324,18 +267,13 @@ void dressDefault(MainScript& main, const std::vector<GameObject*>& figures) {
 
 void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
                  MainScript& main) {
-  // The two windows take the place of each side's shirt; the names and scores stand below them.
+  // Each side's two figures stand over its half, the names and scores below them.
   const std::vector<Window> windows{{-320.0f, 300.0f}, {320.0f, 300.0f}};
   const float low = -50.0f, high = 180.0f;
-  GameObject& p = windowedScreen(scene, "startingMultiplayerMatch", &root, kScreenDepth + 2, low,
-                                 high, windows);
-  std::vector<GameObject*> rest;
-  GameObject& bg =
-      framedPlate(scene, "startingMultiplayerMatchBackground_", &p, Vec3(0.0f), {1180, 560}, low,
-                  high, windows, Color(0.2f, 0.64f, 0.79f, 1.0f), &rest);
-  tintFollowers(p, bg, rest);
-  framedPlate(scene, "searchInner", &p, {0, -30, 0}, {1120, 420}, low, high, windows,
-              Color(0, 0, 0, 0.35f));
+  GameObject& p = screen(scene, "startingMultiplayerMatch", &root, kScreenDepth + 2);
+  backdrop(scene, "startingMultiplayerMatchBackground_", &p, Vec3(0.0f), {1180, 560},
+           Color(0.2f, 0.64f, 0.79f, 1.0f), 32);
+  backdrop(scene, "searchInner", &p, {0, -30, 0}, {1120, 420}, Color(0, 0, 0, 0.35f), 26);
   twin(scene, "searchingPlayer_mp", &p, {0, 220, 0}, "SEARCHING A PLAYER   ", 44);
   for (int side = 0; side < 2; ++side) {
     const std::string s = side == 0 ? "Blue" : "Red";
@@ -354,18 +292,14 @@ void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_&
 
 void buildEnd(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
               MainScript& main) {
-  // Each side's two figures in a window, its name and score under them, the result between.
+  // Each side's two figures over its half, its name and score under them, the result between.
   const std::vector<Window> windows{{-400.0f, 300.0f}, {400.0f, 300.0f}};
   const float low = -10.0f, high = 200.0f;
-  GameObject& p =
-      windowedScreen(scene, "MultiEndGamePanel", &root, kScreenDepth, low, high, windows);
-  std::vector<GameObject*> rest;
-  GameObject& bg = framedPlate(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
-                               low, high, windows, Color(0.15f, 0.93f, 0.09f, 1.0f), &rest);
-  tintFollowers(p, bg, rest);
+  GameObject& p = screen(scene, "MultiEndGamePanel", &root, kScreenDepth);
+  backdrop(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
+           Color(0.15f, 0.93f, 0.09f, 1.0f), 32);
   // The result's colours are bright: the texts sit on a dark plate inside it.
-  framedPlate(scene, "endMultiInner", &p, {0, 0, 0}, {1120, 560}, low, high, windows,
-              Color(0, 0, 0, 0.55f));
+  backdrop(scene, "endMultiInner", &p, {0, 0, 0}, {1120, 560}, Color(0, 0, 0, 0.55f), 26);
   twin(scene, "MpEndStatusText_", &p, {0, 240, 0}, "", 72);
   twin(scene, "LeftLastStatusEndMatch", &p, {-110, 90, 0}, "0", 96, kBlueText);
   label(scene, "endMultiDash", &p, {0, 90, 0}, "-", 80);
