@@ -61,21 +61,21 @@ GameObject& leftLabel(Scene& scene, const std::string& name, GameObject* parent,
 }
 
 // Where a side's two figures stand on a panel: the middle of the pair and its width.
-struct Window {
+struct FigurePair {
   float x, width;
 };
 
 // Four figures of blocks drawn over a panel, two per side, blue on the left.
-std::vector<GameObject*> windowFigures(Scene& scene, const BodyTuning& d,
-                                       const std::vector<std::string>& names,
-                                       const std::vector<Window>& windows, float middleY,
-                                       float share) {
+std::vector<GameObject*> panelFigures(Scene& scene, const BodyTuning& d,
+                                      const std::vector<std::string>& names,
+                                      const std::vector<FigurePair>& pairs, float middleY,
+                                      float share) {
   std::vector<GameObject*> figures;
   for (size_t side = 0; side < 2; ++side) {
     auto& stage = scene.create(names[side * 2] + "Stage").addComponent<PreviewStage>();
     stage.screenShare = share;
     stage.turn = side == 0 ? 20.0f : -20.0f;  // each side turns a little towards the other
-    const Window& w = windows[side];
+    const FigurePair& w = pairs[side];
     for (size_t k = 0; k < 2; ++k) {
       const std::string& n = names[side * 2 + k];
       GameObject& f = scene.create(n);
@@ -268,8 +268,8 @@ void dressDefault(MainScript& main, const std::vector<GameObject*>& figures) {
 void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
                  MainScript& main) {
   // Each side's two figures stand over its half, the names and scores below them.
-  const std::vector<Window> windows{{-320.0f, 300.0f}, {320.0f, 300.0f}};
-  const float low = -50.0f, high = 180.0f;
+  const std::vector<FigurePair> pairs{{-320.0f, 300.0f}, {320.0f, 300.0f}};
+  const float low = -50.0f, high = 180.0f;  // the band the figures stand in
   GameObject& p = screen(scene, "startingMultiplayerMatch", &root, kScreenDepth + 2);
   backdrop(scene, "startingMultiplayerMatchBackground_", &p, Vec3(0.0f), {1180, 560},
            Color(0.2f, 0.64f, 0.79f, 1.0f), 32);
@@ -277,15 +277,15 @@ void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_&
   twin(scene, "searchingPlayer_mp", &p, {0, 220, 0}, "SEARCHING A PLAYER   ", 44);
   for (int side = 0; side < 2; ++side) {
     const std::string s = side == 0 ? "Blue" : "Red";
-    const float x = windows[static_cast<size_t>(side)].x;
+    const float x = pairs[static_cast<size_t>(side)].x;
     twin(scene, s + "NickSearchingPlayer_mp", &p, {x, -90, 0}, "", 40);
     twin(scene, s + "Rank_mp", &p, {x, -150, 0}, "", 30, kGold);
   }
   label(scene, "searchVersus", &p, {0, 40, 0}, "VS", 80, kGold);
-  api.dummiesForMP = windowFigures(
+  api.dummiesForMP = panelFigures(
       scene, d,
-      {"mpBluePlayer1Dummy", "mpBluePlayer2Dummy", "mpRedPlayer1Dummy", "mpRedPlayer2Dummy"},
-      windows, (low + high) * 0.5f, 0.26f);
+      {"mpBluePlayer1Dummy", "mpBluePlayer2Dummy", "mpRedPlayer1Dummy", "mpRedPlayer2Dummy"}, pairs,
+      (low + high) * 0.5f, 0.26f);
   dressDefault(main, api.dummiesForMP);
   main.startingMultiplayerMatchObj = &p;
 }
@@ -293,8 +293,8 @@ void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_&
 void buildEnd(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
               MainScript& main) {
   // Each side's two figures over its half, its name and score under them, the result between.
-  const std::vector<Window> windows{{-400.0f, 300.0f}, {400.0f, 300.0f}};
-  const float low = -10.0f, high = 200.0f;
+  const std::vector<FigurePair> pairs{{-400.0f, 300.0f}, {400.0f, 300.0f}};
+  const float low = -10.0f, high = 200.0f;  // the band the figures stand in
   GameObject& p = screen(scene, "MultiEndGamePanel", &root, kScreenDepth);
   backdrop(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
            Color(0.15f, 0.93f, 0.09f, 1.0f), 32);
@@ -306,7 +306,7 @@ void buildEnd(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& ap
   twin(scene, "RightLastStatusEndMatch", &p, {110, 90, 0}, "0", 96, kRedText);
   for (const char* side : {"Left", "Right"}) {
     const std::string s = side;
-    const float x = windows[s == "Left" ? 0 : 1].x;
+    const float x = pairs[s == "Left" ? 0 : 1].x;
     twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, -40, 0}, "", 38,
          s == "Left" ? kBlueText : kRedText);
     twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, -85, 0}, "", 30);
@@ -334,8 +334,8 @@ void buildEnd(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& ap
   }
   main.MultiEndGamePanel = &p;
   main.dummiesForMPEnd =
-      windowFigures(scene, d, {"endDummyBlue1", "endDummyBlue2", "endDummyRed1", "endDummyRed2"},
-                    windows, (low + high) * 0.5f, 0.23f);
+      panelFigures(scene, d, {"endDummyBlue1", "endDummyBlue2", "endDummyRed1", "endDummyRed2"},
+                   pairs, (low + high) * 0.5f, 0.23f);
   dressDefault(main, main.dummiesForMPEnd);
   api.endDummyBlue1 = main.dummiesForMPEnd[0];
   api.endDummyBlue2 = main.dummiesForMPEnd[1];
