@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "content/MatchUi.h"
 #include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
+#include "players/PlayerController2.h"
 #include "support/GameFixture.h"
 
 using namespace tv;
@@ -127,6 +133,50 @@ TEST_F(OnlineMatch, TheTestKeyActsOutAProblemOnlyOnline) {
   engine.runSeconds(0.3);
   EXPECT_FALSE(main->netProblemDetectFlag);
   EXPECT_FLOAT_EQ(timeScale(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The end panel of an offline match sets the players jumping behind it: both sides in turn in a
+// computer-against-computer match, blue alone for a registered player on a blue outfit tab, no
+// one otherwise, and never in an online match.
+TEST(OnlineEndJumps, TheOfflineEndPanelJumpsTheSidesTheRoutineChooses) {
+  struct Case {
+    bool cpuVsCpu;
+    int multiplayer;
+    const char* nickname;
+    bool blueJumps, redJumps;
+  };
+  for (const Case& k : {Case{true, 0, "", true, true}, Case{false, 0, "Kestrel", true, false},
+                        Case{false, 0, "", false, false}, Case{true, 1, "", false, false}}) {
+    Engine engine(std::make_unique<MemoryPrefs>(), 7);
+    GameScene built = buildGameScene(engine);
+    MainScript& main = *built.mainObj->getComponent<MainScript>();
+    engine.runSeconds(0.25);
+    main._cpuvscpumode = k.cpuVsCpu;
+    main._1player = !k.cpuVsCpu;
+    engine.prefs().set(keys::isMultiplayer_, k.multiplayer);
+    engine.prefs().set(keys::sira_customizePanel, 0);
+    engine.prefs().set(keys::myUserNickName, k.nickname);
+    auto held = [&](const char* body) {
+      return engine.scene().require(body).require<PlayerController2>().kickHeld;
+    };
+    main.blueWins_InFunction();
+    bool blue = false, red = false;
+    for (int f = 0; f < 60 * 4; ++f) {  // the longest draw takes 3.06 s
+      engine.frame(Engine::kHeadlessFrame);
+      blue = blue || held("BluePlayer1");
+      red = red || held("RedPlayer1");
+    }
+    SCOPED_TRACE(std::string("cpu ") + (k.cpuVsCpu ? "yes" : "no") + ", online " +
+                 std::to_string(k.multiplayer) + ", nickname '" + k.nickname + "'");
+    EXPECT_EQ(blue, k.blueJumps);
+    EXPECT_EQ(red, k.redJumps);
+    EXPECT_FALSE(held("BluePlayer1") || held("RedPlayer1"));  // every kick is released
+    EXPECT_FALSE(main.isRoutineRunning("fakeBotJumperAfterSingle"));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // the match and its deciding goal, the result report, the prize and the new score; and leaving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "content/GameScene.h"
+#include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
@@ -50,6 +53,23 @@ struct Player {
   void press(std::string_view name) {
     ASSERT_TRUE(pressButton(engine.scene(), name)) << "cannot press " << name;
   }
+  Customization& c() { return main.gameObject().require<Customization>(); }
+  // The form a figure or a pitch body wears: the texture on its shirt.
+  TexturePtr shirt(const std::string& model) {
+    GameObject* spine = engine.scene().findIncludingInactive(model + "Spine_jnt");
+    auto* r = spine ? spine->getComponent<MeshRenderer>() : nullptr;
+    return r ? r->material.texture : nullptr;
+  }
+  TexturePtr form(bool redList, int entry) {
+    const auto& list = redList ? c().Red_formalar : c().Blue_formalar;
+    return list.at(static_cast<size_t>(entry));
+  }
+  static bool allShown(const std::vector<GameObject*>& figures) {
+    return std::ranges::all_of(figures, [](GameObject* f) { return f->activeInHierarchy(); });
+  }
+  static bool noneShown(const std::vector<GameObject*>& figures) {
+    return std::ranges::none_of(figures, [](GameObject* f) { return f->activeInHierarchy(); });
+  }
 
   void online() {
     ASSERT_TRUE(run([&] { return prefs().get(keys::netStatus_) == "NetVerified"; }))
@@ -72,15 +92,59 @@ struct Player {
     wait(0.4);
   }
 
-  // Room 1 from the hub, through the search to the kick-off.
-  void playRoom1() {
+  // Room 1 from the hub, through the search to the kick-off; checkFigures follows the search
+  // panel's figures and the end figures' dressing on the way.
+  void playRoom1(bool checkFigures = false) {
     press("openRoomsButton");
     ASSERT_TRUE(run([&] { return text("ONLINECOUNT_1").ends_with(" Online"); }));
     wait(0.4);
     press("mpRoom1Button");
     ASSERT_TRUE(run([&] { return main.inMultiOppSearching; }));
+    if (checkFigures) {
+      ASSERT_NO_FATAL_FAILURE(searchFigures());
+    }
     ASSERT_TRUE(run([&] { return main._1player && !main.inMultiOppSearching; }, 20.0));
+    if (checkFigures) {
+      ASSERT_NO_FATAL_FAILURE(endFiguresDressed());
+    }
     wait(1.0);
+  }
+
+  // Shown through the search; once the opponent is found the player's pair wears its stored
+  // forms the other way round from the red list and the opponent's pair its side's own list.
+  void searchFigures() {
+    ASSERT_EQ(api.dummiesForMP.size(), 4u);
+    EXPECT_TRUE(allShown(api.dummiesForMP));
+    ASSERT_TRUE(run([] {
+      return logCount(
+                 "Rakip bulundu Random.Range(3f, 5f) daha bekle. Son "
+                 "hazirliklar.") == 1;
+    }));
+    EXPECT_TRUE(allShown(api.dummiesForMP));
+    const bool blue = prefs().get(keys::currentSide) == 1;
+    const std::string own = blue ? "Blue" : "Red", other = blue ? "Red" : "Blue";
+    const auto s = static_cast<size_t>(api.selectedOpponentHomeArrayId);
+    EXPECT_EQ(shirt("mp" + own + "Player1Dummy"), form(true, prefs().get(keys::sira_blueguard)));
+    EXPECT_EQ(shirt("mp" + own + "Player2Dummy"), form(true, prefs().get(keys::sira_bluepivot)));
+    EXPECT_EQ(shirt("mp" + other + "Player1Dummy"), form(blue, c().oppFoundedForms1.at(s)));
+    EXPECT_EQ(shirt("mp" + other + "Player2Dummy"), form(blue, c().oppFoundedForms2.at(s)));
+  }
+
+  // At the kick-off the search figures are gone and the end figures wear the player's forms
+  // from the red list, the opponent's from the blue list, still hidden.
+  void endFiguresDressed() {
+    EXPECT_TRUE(noneShown(api.dummiesForMP));
+    EXPECT_TRUE(noneShown(main.dummiesForMPEnd));
+    const bool blue = prefs().get(keys::currentSide) == 1;
+    const auto s = static_cast<size_t>(api.selectedOpponentHomeArrayId);
+    const TexturePtr pivot = form(true, prefs().get(keys::sira_bluepivot));
+    const TexturePtr guard = form(true, prefs().get(keys::sira_blueguard));
+    const TexturePtr opp1 = form(false, c().oppFoundedForms1.at(s));
+    const TexturePtr opp2 = form(false, c().oppFoundedForms2.at(s));
+    EXPECT_EQ(shirt("endDummyBlue1"), blue ? pivot : opp1);
+    EXPECT_EQ(shirt("endDummyBlue2"), blue ? guard : opp2);
+    EXPECT_EQ(shirt("endDummyRed1"), blue ? opp1 : pivot);
+    EXPECT_EQ(shirt("endDummyRed2"), blue ? opp2 : guard);
   }
 
   // The deciding goal of the player's side or the opponent's, through the real goal sequence.
@@ -113,6 +177,9 @@ using OnlineRoomEntry = OnlineRoad;
 TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   const bool win = GetParam();
   me.prefs().set(keys::currentGold_, 400);
+  // Entry 0 tells the red list from the blue one; the lists share the later entries.
+  me.prefs().set(keys::sira_bluepivot, 0);
+  me.prefs().set(keys::sira_blueguard, 7);
   ASSERT_NO_FATAL_FAILURE(me.registerAs("Road Runner"));
   // The hub: the profile and the short leaderboard from the server.
   EXPECT_EQ(me.text("myNick"), "Road Runner");
@@ -121,7 +188,7 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   EXPECT_EQ(me.prefs().get(keys::phone_id).size(), 6u);
   const int scoreBefore = me.api.myCurrentlyScore;
 
-  ASSERT_NO_FATAL_FAILURE(me.playRoom1());
+  ASSERT_NO_FATAL_FAILURE(me.playRoom1(true));
   EXPECT_EQ(me.prefs().get(keys::currentGold_), 300);  // room 1 takes 100
   EXPECT_EQ(me.prefs().get(keys::isMultiplayer_), 1);
   const auto s = static_cast<size_t>(me.api.selectedOpponentHomeArrayId);
@@ -142,6 +209,16 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
             std::to_string(scoreBefore) + (win ? "[00ff00] + 25[-]" : "[ff0000] - 25[-]"));
   me.wait(2.0);  // the prize's coins
   EXPECT_EQ(me.prefs().get(keys::currentGold_), win ? 500 : 300);
+  const std::vector<GameObject*>& figures = me.main.dummiesForMPEnd;
+  EXPECT_TRUE(Player::allShown(figures));
+
+  // The gold dialog parks the end figures out of view and brings them back to their homes.
+  me.main.inGoldPanelOpen();
+  for (GameObject* f : figures) EXPECT_EQ(f->transform().position(), Vec3(1000.0f));
+  me.main.inGoldPanelClose();
+  for (size_t k = 0; k < figures.size(); ++k)
+    EXPECT_EQ(figures[k]->transform().position(), me.c().startDummyPositions.at(4 + k));
+  me.wait(0.5);
 
   // The server applied the result: the profile shows the new score.
   me.api.updateLastInfoStatus();
@@ -153,6 +230,7 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   // The rematch is always declined, and its button stays off afterwards.
   me.press("RematchRequestButton");
   EXPECT_TRUE(me.main.multiRematchRequestFlag);
+  EXPECT_TRUE(Player::noneShown(figures));
   EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request pending.");
   me.wait(10.0);
   EXPECT_EQ(me.text("RematchResultLabel"), "The opponent has declined your rematch request.");
@@ -164,6 +242,7 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   me.press("RematchRequestBackButton");
   me.wait(0.5);
   EXPECT_FALSE(me.main.multiRematchRequestFlag);
+  EXPECT_TRUE(Player::allShown(figures));
   EXPECT_FALSE(pressButton(me.engine.scene(), "RematchRequestButton"));
 
   // Back to the menu: the online start leads to the hub again, this time by logging in.

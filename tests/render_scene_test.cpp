@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_game.h"
 #include "content/Forms.h"
 #include "content/GameLoader.h"
+#include "content/OnlineUi.h"
 #include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
@@ -302,6 +304,41 @@ TEST_F(DrawOrder, SkyBehindTheNetsAndStandsLooksTheSame) {
   ASSERT_GT(top.b, top.g) << "the sky is not in view";
   const PixelDifference d = sortedAgainstReference();
   EXPECT_LT(d.share, 0.001) << "largest difference " << d.largest;
+}
+
+}  // namespace
+
+namespace {
+
+// The online end panel's figures are drawn over the panel: with them shown the left pair's
+// place on the panel changes, hidden it shows the plain plate.
+TEST(OnlineEndFiguresDrawn, TheFiguresStandInFrontOfTheEndPanel) {
+  std::string why;
+  auto app = openApp(AppMatch::None, &why);
+  if (!app) GTEST_SKIP() << "no GL context here: " << why;
+  ASSERT_TRUE(runUntil(*app, [&] { return app->inGame(); }));
+  for (int i = 0; i < 30; ++i) app->frame(1.0 / 60.0);
+  Scene& scene = app->gameEngine()->scene();
+  ASSERT_TRUE(openOnlineScreenForPicture(scene, "onlineVictory"));
+  for (int i = 0; i < 60; ++i) app->frame(1.0 / 60.0);  // the panel's fade
+  const std::vector<GameObject*> figures = mainScriptOf(scene).dummiesForMPEnd;
+  ASSERT_EQ(figures.size(), 4u);
+  const Image shown = app->capture();
+  for (GameObject* f : figures) f->setActive(false);
+  app->frame(1.0 / 60.0);
+  const Image hidden = app->capture();
+
+  // The left pair stands around canvas (-400, 95).
+  const float scale = canvasScale(Vec2(kW, kH));
+  const int x0 = static_cast<int>(kW * 0.5f + (-400.0f - 120.0f) * scale);
+  const int x1 = static_cast<int>(kW * 0.5f + (-400.0f + 120.0f) * scale);
+  const int y0 = static_cast<int>(kH * 0.5f - 180.0f * scale);
+  const int y1 = static_cast<int>(kH * 0.5f - 10.0f * scale);
+  int changed = 0, total = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++total)
+      changed += glm::length(rgb(shown, x, y) - rgb(hidden, x, y)) > 0.1f ? 1 : 0;
+  EXPECT_GT(changed, total / 8) << changed << " of " << total;
 }
 
 }  // namespace

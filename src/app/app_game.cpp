@@ -335,6 +335,7 @@ void GameApp::draw(Engine& engine) {
   renderer_->drawScene(engine.scene(), engine.clock().interpolationAlpha(), size);
   const TextInput* focused = router_ && &engine == game_.get() ? router_->focused() : nullptr;
   ui_->draw(engine.scene(), size, focused);
+  renderer_->drawOverUi(size);
 }
 
 void GameApp::activateGameScene() {

@@ -50,23 +50,11 @@ void goldBar(Scene& scene, const std::string& name, GameObject* parent, Vec3 pos
 
 // ---- Preview figures ----
 
-// A figure of blocks like a player's body, drawn only: no bodies, no colliders. The form's
-// dressing finds its parts by the same names as a pitch body's.
 GameObject& previewFigure(Scene& scene, const BodyTuning& d, const std::string& slot,
                           GameObject** model) {
   GameObject& figure = scene.create("dummy" + slot);
   GameObject& m = scene.create("dummy" + slot + "_", &figure);
-  GameObject& mesh = scene.create("Base_mesh", &m);
-  for (const BodyPartData& p : d.parts) {
-    GameObject* part = &mesh;
-    if (!p.parent.empty()) {
-      part = &scene.create(p.part == "Head" ? "Head_jnt" : "dummy" + slot + p.part + "_jnt", &mesh);
-      part->transform().setLocalPosition(p.center);
-    }
-    auto& r = part->addComponent<MeshRenderer>();
-    r.size = p.size;
-    if (p.parent.empty()) r.center = p.center;
-  }
+  figureBlocks(scene, d, "dummy" + slot, m);
   figure.setActive(false);
   *model = &m;
   return figure;
@@ -84,6 +72,25 @@ const Camera* activeCamera(const Scene& scene) {
 
 }  // namespace
 
+// A figure of blocks like a player's body, drawn only: no bodies, no colliders. The form's
+// dressing finds its parts by the same names as a pitch body's.
+GameObject& figureBlocks(Scene& scene, const BodyTuning& d, const std::string& prefix,
+                         GameObject& holder, bool overUi) {
+  GameObject& mesh = scene.create("Base_mesh", &holder);
+  for (const BodyPartData& p : d.parts) {
+    GameObject* part = &mesh;
+    if (!p.parent.empty()) {
+      part = &scene.create(p.part == "Head" ? "Head_jnt" : prefix + p.part + "_jnt", &mesh);
+      part->transform().setLocalPosition(p.center);
+    }
+    auto& r = part->addComponent<MeshRenderer>();
+    r.size = p.size;
+    r.overUi = overUi;
+    if (p.parent.empty()) r.center = p.center;
+  }
+  return mesh;
+}
+
 // While no figure shows (all through a match) there is nothing to keep in front of the camera.
 void PreviewStage::lateUpdate() {
   for (GameObject* f : figures)
@@ -97,15 +104,20 @@ void PreviewStage::place() {
   const float halfView = std::tan(cam->fieldOfView * 0.5f * kDeg2Rad);
   const float distance = figureHeight / (screenShare * 2.0f * halfView);
   const Vec3 eye = view.position();
-  // The figure's middle, 0.33 above its root, sits a little below the middle of the view.
-  const Vec3 centre = eye + view.forward() * distance - view.up() * (distance * halfView * 0.08f);
-  const Vec3 root = centre - Vec3(0.0f, 0.33f, 0.0f);
-  const Vec3 toEye = eye - root;
-  const float yaw = std::atan2(toEye.x, toEye.z) * kRad2Deg + turn;
-  for (GameObject* f : figures) {
+  // Canvas units to world units at the figures' distance: the canvas height fills the view.
+  const float perUnit = distance * halfView / (kCanvasHeight * 0.5f);
+  for (size_t i = 0; i < figures.size(); ++i) {
+    GameObject* f = figures[i];
     if (!f) continue;
     // Parked figures stand far away from every camera until they are brought home.
     if (glm::length(f->transform().position() - eye) > 200.0f) continue;
+    // By default the figure's middle, 0.33 above its root, sits a little below the view's middle.
+    const Vec2 spot = i < spots.size() ? spots[i] : Vec2(0.0f, -kCanvasHeight * 0.04f);
+    const Vec3 centre = eye + view.forward() * distance + view.right() * (spot.x * perUnit) +
+                        view.up() * (spot.y * perUnit);
+    const Vec3 root = centre - Vec3(0.0f, 0.33f, 0.0f);
+    const Vec3 toEye = eye - root;
+    const float yaw = std::atan2(toEye.x, toEye.z) * kRad2Deg + turn;
     f->transform().setPosition(root);
     f->transform().setEulerAngles({0.0f, yaw, 0.0f});
   }

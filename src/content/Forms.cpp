@@ -147,6 +147,7 @@ void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
         hr.size = Vec3(head.x * 1.04f, head.y * 0.28f, head.z * 1.04f);
         hr.center = Vec3(0.0f, head.y * 0.4f, 0.0f);
         hr.material = plain(hex(0x3a2414));
+        if (const auto* headLook = part.getComponent<MeshRenderer>()) hr.overUi = headLook->overUi;
         const float front = (facesPositiveZ ? 1.0f : -1.0f) * head.z * 0.5f;
         for (int side : {-1, 1}) {
           GameObject& eye = scene.create(side < 0 ? "EyeLeft" : "EyeRight", &part);

@@ -173,7 +173,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildPowerUps(scene, *out.ball, main);
   buildCustomizeUi(scene, data, main);
   buildMenuUi(scene, main);
-  buildOnlineUi(scene, main);
+  buildOnlineUi(scene, data, main);
   buildTournamentUi(scene, main);
   buildRewardsUi(scene, data.rewards, main);
   buildWorldCupUi(scene);

@@ -1,8 +1,12 @@
 #include "content/OnlineUi.h"
 
 #include <string>
+#include <vector>
 
+#include "content/CustomizeUi.h"
+#include "content/GameLoader.h"
 #include "content/UiParts.h"
+#include "customization/Customization.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
@@ -54,6 +58,36 @@ GameObject& leftLabel(Scene& scene, const std::string& name, GameObject* parent,
   Label& l = textLabel(scene, name, parent, pos, text, size, color, width);
   l.alignment = TextAlignment::Left;
   return l.gameObject();
+}
+
+// Where a side's two figures stand on a panel: the middle of the pair and its width.
+struct FigurePair {
+  float x, width;
+};
+
+// Four figures of blocks drawn over a panel, two per side, blue on the left.
+std::vector<GameObject*> panelFigures(Scene& scene, const BodyTuning& d,
+                                      const std::vector<std::string>& names,
+                                      const std::vector<FigurePair>& pairs, float middleY,
+                                      float share) {
+  std::vector<GameObject*> figures;
+  for (size_t side = 0; side < 2; ++side) {
+    auto& stage = scene.create(names[side * 2] + "Stage").addComponent<PreviewStage>();
+    stage.screenShare = share;
+    stage.turn = side == 0 ? 20.0f : -20.0f;  // each side turns a little towards the other
+    const FigurePair& w = pairs[side];
+    for (size_t k = 0; k < 2; ++k) {
+      const std::string& n = names[side * 2 + k];
+      GameObject& f = scene.create(n);
+      figureBlocks(scene, d, n, f, true);
+      f.setActive(false);
+      stage.figures.push_back(&f);
+      stage.spots.emplace_back(w.x + (k == 0 ? -0.22f : 0.22f) * w.width, middleY);
+      figures.push_back(&f);
+    }
+    stage.place();  // in place before start-up records the home positions
+  }
+  return figures;
 }
 
 void errorPanel(Scene& scene, GameObject& root, const char* name, const char* title,
@@ -222,50 +256,69 @@ void buildRooms(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main
   main.joinRoomPanelObj = &p;
 }
 
-void buildSearch(Scene& scene, GameObject& root, MainScript& main) {
+// Until a flow dresses them the figures wear the first blue form, as the search's reset does.
+void dressDefault(MainScript& main, const std::vector<GameObject*>& figures) {
+  auto* c = main.gameObject().getComponent<Customization>();
+  if (!c || !c->dressModel || c->Blue_formalar.size() < 2) return;
+  for (GameObject* f : figures)
+    if (Transform* mesh = f->transform().find("Base_mesh"))
+      c->dressModel(mesh->gameObject(), c->Blue_formalar[1]);
+}
+
+void buildSearch(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
+                 MainScript& main) {
+  // Each side's two figures stand over its half, the names and scores below them.
+  const std::vector<FigurePair> pairs{{-320.0f, 300.0f}, {320.0f, 300.0f}};
+  const float low = -50.0f, high = 180.0f;  // the band the figures stand in
   GameObject& p = screen(scene, "startingMultiplayerMatch", &root, kScreenDepth + 2);
   backdrop(scene, "startingMultiplayerMatchBackground_", &p, Vec3(0.0f), {1180, 560},
            Color(0.2f, 0.64f, 0.79f, 1.0f), 32);
   backdrop(scene, "searchInner", &p, {0, -30, 0}, {1120, 420}, Color(0, 0, 0, 0.35f), 26);
   twin(scene, "searchingPlayer_mp", &p, {0, 220, 0}, "SEARCHING A PLAYER   ", 44);
   for (int side = 0; side < 2; ++side) {
-    const bool blue = side == 0;
-    const std::string s = blue ? "Blue" : "Red";
-    const float x = blue ? -320.0f : 320.0f;
-    backdrop(scene, s + "SearchShirt", &p, {x, 40, 0}, {160, 160},
-             blue ? Color(0.16f, 0.46f, 0.96f, 1) : Color(0.92f, 0.22f, 0.18f, 1), 40);
+    const std::string s = side == 0 ? "Blue" : "Red";
+    const float x = pairs[static_cast<size_t>(side)].x;
     twin(scene, s + "NickSearchingPlayer_mp", &p, {x, -90, 0}, "", 40);
     twin(scene, s + "Rank_mp", &p, {x, -150, 0}, "", 30, kGold);
   }
   label(scene, "searchVersus", &p, {0, 40, 0}, "VS", 80, kGold);
+  api.dummiesForMP = panelFigures(
+      scene, d,
+      {"mpBluePlayer1Dummy", "mpBluePlayer2Dummy", "mpRedPlayer1Dummy", "mpRedPlayer2Dummy"}, pairs,
+      (low + high) * 0.5f, 0.26f);
+  dressDefault(main, api.dummiesForMP);
   main.startingMultiplayerMatchObj = &p;
 }
 
-void buildEnd(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) {
+void buildEnd(Scene& scene, const BodyTuning& d, GameObject& root, ApiClass_& api,
+              MainScript& main) {
+  // Each side's two figures over its half, its name and score under them, the result between.
+  const std::vector<FigurePair> pairs{{-400.0f, 300.0f}, {400.0f, 300.0f}};
+  const float low = -10.0f, high = 200.0f;  // the band the figures stand in
   GameObject& p = screen(scene, "MultiEndGamePanel", &root, kScreenDepth);
   backdrop(scene, "EndMultiplayerMatchBackground_", &p, {0, 10, 0}, {1180, 600},
            Color(0.15f, 0.93f, 0.09f, 1.0f), 32);
   // The result's colours are bright: the texts sit on a dark plate inside it.
   backdrop(scene, "endMultiInner", &p, {0, 0, 0}, {1120, 560}, Color(0, 0, 0, 0.55f), 26);
-  twin(scene, "MpEndStatusText_", &p, {0, 215, 0}, "", 72);
-  twin(scene, "LeftLastStatusEndMatch", &p, {-110, 70, 0}, "0", 96, kBlueText);
-  label(scene, "endMultiDash", &p, {0, 70, 0}, "-", 80);
-  twin(scene, "RightLastStatusEndMatch", &p, {110, 70, 0}, "0", 96, kRedText);
+  twin(scene, "MpEndStatusText_", &p, {0, 240, 0}, "", 72);
+  twin(scene, "LeftLastStatusEndMatch", &p, {-110, 90, 0}, "0", 96, kBlueText);
+  label(scene, "endMultiDash", &p, {0, 90, 0}, "-", 80);
+  twin(scene, "RightLastStatusEndMatch", &p, {110, 90, 0}, "0", 96, kRedText);
   for (const char* side : {"Left", "Right"}) {
     const std::string s = side;
-    const float x = s == "Left" ? -360.0f : 360.0f;
-    twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, 95, 0}, "", 38,
+    const float x = pairs[s == "Left" ? 0 : 1].x;
+    twin(scene, "EndMulti" + s + "NickSearchingPlayer_mp", &p, {x, -40, 0}, "", 38,
          s == "Left" ? kBlueText : kRedText);
-    twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, 35, 0}, "", 30);
+    twin(scene, "EndMulti" + s + "Rank_mp", &p, {x, -85, 0}, "", 30);
   }
-  button(scene, "MultiGoNextMatchButton", &p, {-330, -120, 0}, {300, 86}, "MainObj",
+  button(scene, "MultiGoNextMatchButton", &p, {-330, -160, 0}, {300, 86}, "MainObj",
          "MultiGoNextMatch", {kGreen, "NEXT MATCH", 32});
-  api.RematchRequestButton = &button(scene, "RematchRequestButton", &p, {0, -120, 0}, {300, 86},
+  api.RematchRequestButton = &button(scene, "RematchRequestButton", &p, {0, -160, 0}, {300, 86},
                                      "MainObj", "RematchRequestMenuIn", {kOrange, "REMATCH", 32});
-  button(scene, "MultiEndsMenuButton", &p, {330, -120, 0}, {300, 86}, "MainObj",
+  button(scene, "MultiEndsMenuButton", &p, {330, -160, 0}, {300, 86}, "MainObj",
          "MultiEnds_OutFunction", {kSlate, "MENU", 32});
   // The prize flies into the bar's coin; the burst layer sits on it so (5, -7) lands there.
-  GameObject& bar = backdrop(scene, "endMultiGoldBar", &p, {0, -235, 0}, {232, 64}, kDark, 32);
+  GameObject& bar = backdrop(scene, "endMultiGoldBar", &p, {0, -248, 0}, {232, 60}, kDark, 30);
   sprite(scene, "endMultiGoldBarCoin", &bar, {-82, 0, 0}, {50, 50}, "gold1");
   GameObject& amount = label(scene, "endMultiGoldBarLabel", &bar, {22, 0, 0}, "0", 36, kGold);
   amount.getComponent<Label>()->size = {150, 0};
@@ -280,6 +333,14 @@ void buildEnd(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) 
     *coins[i] = &c;
   }
   main.MultiEndGamePanel = &p;
+  main.dummiesForMPEnd =
+      panelFigures(scene, d, {"endDummyBlue1", "endDummyBlue2", "endDummyRed1", "endDummyRed2"},
+                   pairs, (low + high) * 0.5f, 0.23f);
+  dressDefault(main, main.dummiesForMPEnd);
+  api.endDummyBlue1 = main.dummiesForMPEnd[0];
+  api.endDummyBlue2 = main.dummiesForMPEnd[1];
+  api.endDummyRed1 = main.dummiesForMPEnd[2];
+  api.endDummyRed2 = main.dummiesForMPEnd[3];
 }
 
 void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& main) {
@@ -308,7 +369,7 @@ void buildRematch(Scene& scene, GameObject& root, ApiClass_& api, MainScript& ma
 
 }  // namespace
 
-void buildOnlineUi(Scene& scene, MainScript& main) {
+void buildOnlineUi(Scene& scene, const GameData& data, MainScript& main) {
   GameObject& root = scene.requireIncludingInactive("UI Root");
   ApiClass_& api = scene.requireIncludingInactive("Online Root").require<ApiClass_>();
 
@@ -323,8 +384,8 @@ void buildOnlineUi(Scene& scene, MainScript& main) {
   buildMultiplayer(scene, root, api, main);
   buildFullBoard(scene, root, api, main);
   buildRooms(scene, root, api, main);
-  buildSearch(scene, root, main);
-  buildEnd(scene, root, api, main);
+  buildSearch(scene, data.bodies, root, api, main);
+  buildEnd(scene, data.bodies, root, api, main);
   buildRematch(scene, root, api, main);
 
   errorPanel(scene, root, "ServerErrorOccurred", "SERVER ERROR",
@@ -359,6 +420,13 @@ bool openOnlineScreenForPicture(Scene& scene, std::string_view name) {
   api.opponentScores[0] = "1125";
   api.myCurrentlyScore = 1050;
   api.selectedOpponentHomeArrayId = 0;
+  // The opponent wears two of the blue forms; the player the stored ones.
+  auto* c = main.gameObject().getComponent<Customization>();
+  if (c && !c->oppFoundedForms1.empty() && !c->oppFoundedForms2.empty()) {
+    c->oppFoundedForms1[0] = 5;
+    c->oppFoundedForms2[0] = 9;
+  }
+  api.dressStart();
   if (name == "netproblem") {
     prefs.set(keys::netStatus_, "Offline");
     api.netproblemDetected(1.0f, true);

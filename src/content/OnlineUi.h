@@ -8,9 +8,11 @@ namespace tv {
 
 class Scene;
 class MainScript;
+struct GameData;
 
-// Builds over the menu and the match panels and links every part to ApiClass_ and MainScript.
-void buildOnlineUi(Scene& scene, MainScript& main);
+// Builds over the menu and the match panels and links every part to ApiClass_ and MainScript;
+// the 3D figures of the search and end panels take their blocks from the body data.
+void buildOnlineUi(Scene& scene, const GameData& data, MainScript& main);
 
 // Pictures of the screens that follow a match: "onlineVictory", "onlineDefeat", "rematch" (an
 // online match won, staged, then the end panel's own operations) and "netproblem" (with

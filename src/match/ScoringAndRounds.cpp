@@ -205,6 +205,8 @@ void MainScript::winsPanel(const char* title) {
   uiMoveByName("rematchButtonEndGame", {0, -44, 0}, 0.9f, easeCurveIn);
   uiMoveByName("fbShareButtonEndGame", {0, -144, 0}, 0.9f, easeCurveIn);
   backButtonOutFunction();
+  // The players jump behind the end panel of an offline match.
+  fakeBotJumperAfterSingle();
 }
 
 void MainScript::blueWins_InFunction() { winsPanel("BlueWins"); }

@@ -72,7 +72,7 @@ class ApiClass_ : public ComponentT<ApiClass_> {
              *RematchRequestButton = nullptr;
   // The advert offer beside a declined rematch (bound to the ads manager's rematch video).
   GameObject* RematchAdOfferButton = nullptr;
-  std::vector<GameObject*> dummiesForMP;  // figures of the match-search panel (may be empty)
+  std::vector<GameObject*> dummiesForMP;  // figures of the match-search panel
 
   void awake() override;
   void start() override;
@@ -155,6 +155,8 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   void MultiRematchRequestIncoming();
   Routine MultiRematchRequestIncomingNum();
   void RematchRequestCanceledButton();
+  // Dresses the pitch players and the end-of-match figures for the chosen opponent.
+  void dressStart();
 
  private:
   Routine networkControl();
@@ -169,7 +171,6 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   Routine labelCycle(std::vector<GameObject*> labels, std::vector<std::string> texts);
   void fillOwnSide(bool pairingReversed);
   void showOpponent(int i, bool ownList);
-  void dressStart();
   void dress(GameObject* model, bool redList, int entry);
   MainScript& main();
   bool online();

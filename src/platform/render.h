@@ -104,8 +104,9 @@ class MeshRenderer : public ComponentT<MeshRenderer> {
   Vec3 size{1.0f};    // scales the unit mesh (custom meshes too)
   Vec3 center{0.0f};  // in the object's frame, as a collider's centre
   Material material;
-  MeshPtr customMesh;  // MeshKind::Custom
-  int sortOrder = 0;   // among blended objects, lower first
+  MeshPtr customMesh;   // MeshKind::Custom
+  int sortOrder = 0;    // among blended objects, lower first
+  bool overUi = false;  // drawn after the canvas, over its panels, through the same camera
 };
 
 // The view a match camera gives; the renderer draws through the active one with the highest depth.

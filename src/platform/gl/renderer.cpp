@@ -397,6 +397,7 @@ float farthestDistance(const Mat4& model, Vec3 lo, Vec3 hi, Vec3 eye) {
 
 void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   stats_ = {};
+  overUi_.clear();
   glViewport(0, 0, size.x, size.y);
   RenderSettings defaults;
   RenderSettings* rs = &defaults;
@@ -431,7 +432,10 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
       model = glm::scale(model, r->size);
       const GpuMesh& mesh = meshFor(*r);
       Item item{r, model, 0.0f, textureFor(r->material.texture), &mesh};
-      if (r->material.transparent()) {
+      if (r->overUi) {
+        item.distance = glm::length(Vec3(model[3]) - camPos);
+        overUi_.push_back(item);
+      } else if (r->material.transparent()) {
         item.distance = glm::length(Vec3(model[3]) - camPos);
         blended_.push_back(item);
       } else {
@@ -441,24 +445,9 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
     }
   }
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // the view mirrors x (see viewMatrix), so outward faces turn clockwise
-  glDisable(GL_BLEND);
-  glUseProgram(lit_);
-  glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  const Vec3 sun = glm::normalize(rs->sunDirection);
-  glUniform3fv(litU_.sunDir, 1, glm::value_ptr(sun));
-  glUniform3f(litU_.sunColor, rs->sunColor.r, rs->sunColor.g, rs->sunColor.b);
-  glUniform3f(litU_.sky, rs->skyLight.r, rs->skyLight.g, rs->skyLight.b);
-  glUniform3f(litU_.ground, rs->groundLight.r, rs->groundLight.g, rs->groundLight.b);
-  glUniform3f(litU_.fogColor, rs->fogColor.r, rs->fogColor.g, rs->fogColor.b);
-  glUniform3fv(litU_.camPos, 1, glm::value_ptr(camPos));
-  glUniform1f(litU_.fog, rs->fogDensity);
-  glUniform1i(litU_.tex, 0);
-  glActiveTexture(GL_TEXTURE0);
+  overUiLight_ = {viewProj,     camPos,          rs->sunDirection, rs->sunColor,
+                  rs->skyLight, rs->groundLight, rs->fogColor,     rs->fogDensity};
+  useLit(overUiLight_);
 
   // Front to back: what is hidden fails the depth test before it is shaded. Equal distances keep
   // the scene's order.
@@ -486,6 +475,41 @@ void Renderer::drawScene(Scene& scene, float alpha, glm::ivec2 size) {
   drawParticles(scene, view, viewProj);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+void Renderer::useLit(const LitSetting& l) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the view mirrors x (see viewMatrix), so outward faces turn clockwise
+  glDisable(GL_BLEND);
+  glUseProgram(lit_);
+  const LitSetting& rs = l;
+  glUniformMatrix4fv(litU_.viewProj, 1, GL_FALSE, glm::value_ptr(l.viewProj));
+  const Vec3 sun = glm::normalize(rs.sunDirection);
+  glUniform3fv(litU_.sunDir, 1, glm::value_ptr(sun));
+  glUniform3f(litU_.sunColor, rs.sunColor.r, rs.sunColor.g, rs.sunColor.b);
+  glUniform3f(litU_.sky, rs.skyLight.r, rs.skyLight.g, rs.skyLight.b);
+  glUniform3f(litU_.ground, rs.groundLight.r, rs.groundLight.g, rs.groundLight.b);
+  glUniform3f(litU_.fogColor, rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+  glUniform3fv(litU_.camPos, 1, glm::value_ptr(l.camPos));
+  glUniform1f(litU_.fog, rs.fogDensity);
+  glUniform1i(litU_.tex, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::drawOverUi(glm::ivec2 size) {
+  if (overUi_.empty()) return;
+  glViewport(0, 0, size.x, size.y);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);  // over the canvas, in front of the whole 3D picture
+  state_ = {};
+  useLit(overUiLight_);
+  std::stable_sort(overUi_.begin(), overUi_.end(),
+                   [](const Item& a, const Item& b) { return a.distance < b.distance; });
+  for (const Item& it : overUi_) drawItem(it);
   glBindVertexArray(0);
 }
 

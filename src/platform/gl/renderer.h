@@ -56,6 +56,8 @@ class Renderer {
 
   // Draws into the bound framebuffer of that size; alpha blends the last two physics poses.
   void drawScene(Scene& scene, float alpha, glm::ivec2 size);
+  // After the canvas: the objects drawScene set aside (MeshRenderer::overUi), over everything.
+  void drawOverUi(glm::ivec2 size);
 
   // Makes the texture's pixels (if needed) and puts them on the device.
   void upload(Texture& texture);
@@ -89,6 +91,14 @@ class Renderer {
   const GpuMesh& meshFor(const MeshRenderer& r);
   unsigned textureFor(const TexturePtr& texture);
   void drawItem(const Item& item);
+  struct LitSetting {
+    Mat4 viewProj{1.0f};
+    Vec3 camPos{0.0f};
+    Vec3 sunDirection{0.0f, -1.0f, 0.0f};
+    Color sunColor, skyLight, groundLight, fogColor;
+    float fogDensity = 0.0f;
+  };
+  void useLit(const LitSetting& l);
   // behind: at the far plane with the depth test, after the opaque objects.
   void drawSky(const Mat4& viewProj, const RenderSettings& rs, bool behind);
   void drawParticles(Scene& scene, const Mat4& view, const Mat4& viewProj);
@@ -114,7 +124,8 @@ class Renderer {
   SkyUniforms skyU_{};
   int particleViewProj_ = -1;
   DrawState state_;
-  std::vector<Item> opaque_, blended_;
+  std::vector<Item> opaque_, blended_, overUi_;
+  LitSetting overUiLight_;  // the light and view of the last drawScene
   unsigned lit_ = 0, sky_ = 0, particle_ = 0;
   unsigned skyVao_ = 0;
   unsigned particleVao_ = 0, particleVbo_ = 0;
