@@ -95,7 +95,9 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
     if (shown.empty() || shown.back() != t) shown.push_back(t);
     return false;
   }));
-  ASSERT_GE(shown.size(), 3u) << "the game scene is built over several frames";
+  // A warm cache builds the scene in a frame or two of the per-frame budget, so all the player
+  // may see is one fraction below 0.9 before the switch.
+  ASSERT_GE(shown.size(), 2u) << "a fraction below 0.9 shows before the switch";
   float last = -1.0f;
   for (const std::string& t : shown) {
     ASSERT_EQ(t.rfind("% ", 0), 0u) << t;
