@@ -1,13 +1,31 @@
 #pragma once
 // Runs a function in a forked child process and hands back the text it returned, so a test can
 // check what a second running program, or one running as another user, saw.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace tv::testing {
+
+// Sends `signal` to a child program and reaps it, killing it outright once `grace` has passed.
+inline void stopChild(pid_t pid, int signal, std::chrono::seconds grace) {
+  kill(pid, signal);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 struct ChildResult {
   std::string report;  // what the function returned

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/LoopbackPort.h"
 
 namespace tv::testing {
@@ -156,17 +157,7 @@ class NginxServer {
   // SIGQUIT is nginx's graceful stop: requests in flight finish first.
   void stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGQUIT);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    stopChild(pid_, SIGQUIT, std::chrono::seconds(10));
     pid_ = -1;
   }
 

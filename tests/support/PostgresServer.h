@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/LoopbackPort.h"
 
 namespace tv::testing {
@@ -277,17 +278,7 @@ class PostgresServer {
   // SIGINT is PostgreSQL's fast shutdown: open sessions are cut, nothing is left behind.
   void stop() {
     if (postmaster_ <= 0) return;
-    kill(postmaster_, SIGINT);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (waitpid(postmaster_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(postmaster_, SIGKILL);
-        waitpid(postmaster_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    stopChild(postmaster_, SIGINT, std::chrono::seconds(20));
     postmaster_ = -1;
   }
 
