@@ -17,7 +17,6 @@
 #include <system_error>
 
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/user_dirs.h"
 
 namespace tv {

@@ -7,10 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
-#include <vector>
 
 #include "platform/log.h"
 #include "platform/user_dirs.h"

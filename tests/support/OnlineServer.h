@@ -1,10 +1,6 @@
 #pragma once
 // A game scene pointed at the real trelvado-server: the online tests press the game's buttons and
 // the server answers as it would a player.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
