@@ -1,9 +1,9 @@
 #pragma once
-// The game server's client on "Online Root" (kept across scene reloads): the request routine with
-// its time limit, retries and hand-over to handler routines by name; the online start and the
-// nickname registration; the leaderboards, profile, season and room counts; room entry, the
-// opponent search and the start sequence; the result report and the rematch wait; and the
-// network watch of an online match.
+// The game server's client on "Online Root" (the game scene is never reloaded, so it lives as long
+// as the game): the request routine with its time limit, retries and hand-over to handler routines
+// by name; the online start and the nickname registration; the leaderboards, profile, season and
+// room counts; room entry, the opponent search and the start sequence; the result report and the
+// rematch wait; and the network watch of an online match.
 #include <string>
 #include <string_view>
 #include <vector>
