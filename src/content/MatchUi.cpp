@@ -156,8 +156,10 @@ void buildMatchUi(Scene& scene, MainScript& main) {
                                      "backKeyFunction", {kDark, nullptr, 0, "iconBack"}));
   main.backButtons.push_back(&button(scene, "pauseButton", &hud, {584, 306, 0}, {84, 84}, "MainObj",
                                      "stopFunction", {kDark, nullptr, 0, "iconPause"}));
-  button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84}, "MainObj", "ChangeCam",
-         {kDark, nullptr, 0, "iconCamera"});
+  // The camera button comes and goes with the other two: over the end panel it would sit under
+  // the gold counter, and over the pause panel it has nothing to do.
+  main.backButtons.push_back(&button(scene, "cameraButton", &hud, {488, 306, 0}, {84, 84},
+                                     "MainObj", "ChangeCam", {kDark, nullptr, 0, "iconCamera"}));
   hud.setActive(false);  // the menu has no score and no in-match buttons
   main.matchHud = &hud;
 
