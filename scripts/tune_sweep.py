@@ -119,10 +119,11 @@ def cpu_row(s):
     return [pct(blue), num(s["median_match_seconds"], "{:.1f}"), pct(s["own_goal_share"]),
             pct(s["air_goal_share"]), str(s["header_goals"]), num(s["outs_per_match"]),
             num(s["head_stuns_per_match"]), num(s["kickoff_first_touch_median_s"]),
-            pct(s["ball_above_1m_share"]), num(s["falls_per_match"], "{:.1f}"), str(s["faults"])]
+            pct(s["ball_above_1m_share"]), pct(s["ball_above_2m_share"]),
+            num(s["falls_per_match"], "{:.1f}"), str(s["faults"])]
 
 
-CPU_HEAD = ["blue%", "med_s", "own%", "air%", "hdr", "outs", "stuns", "ko_s", ">1m%", "falls",
+CPU_HEAD = ["blue%", "med_s", "own%", "air%", "hdr", "outs", "stuns", "ko_s", ">1m%", ">2m%", "falls",
             "faults"]
 
 
