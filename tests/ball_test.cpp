@@ -381,19 +381,56 @@ TEST_F(BallRules, AStrikersKickIsBoostedOnlyWhileHisGateIsOpenAndHisLegIsOut) {
   }
 }
 
-TEST_F(BallRules, AStrikersPowerShotFromMidfieldCrossesTheRedGoalLineUnderTheBar) {
-  // What the shipped boost makes of a firm kick (4 along, 3 up) touched off the striker's leg.
+// The pitch gives the ball its own bounce back: it multiplies in and wins the combine, where the
+// ball alone would average its 0.86 with the pitch's and come back at half that.
+TEST_F(BallRules, TheBallBouncesOffThePitchAtItsOwnBounciness) {
+  struct DropCase {
+    float height;
+  };
+  for (DropCase c : {DropCase{1.0f}, DropCase{2.5f}}) {
+    SCOPED_TRACE(c.height);
+    inPlay({2.5f, c.height, 0.0f}, Vec3(0.0f));
+    float down = 0.0f, up = 0.0f;
+    for (int i = 0; i < 200 && up <= 0.0f; ++i) {
+      physicsSteps(1);
+      const float vy = rb->velocity().y;
+      if (vy < 0.0f) down = std::max(down, -vy);
+      if (down > 1.0f && vy > 0.0f) up = vy;
+    }
+    EXPECT_NEAR(up / down, 0.86f, 0.06f);
+  }
+}
+
+struct PowerShotCase {
+  const char* what;
+  float up;  // the kick's rise before the boost
+  bool underTheBar;
+};
+
+TEST_F(BallRules, AStrikersPowerShotFromMidfieldReachesTheRedGoalLineUnderOrOverTheBar) {
+  // What the shipped boost makes of a firm kick (4 along) touched off the striker's leg: a flat
+  // one stays a shot at goal, a rising one flies over the bar for an out.
   const Vec3 k = bs->strikerCritShootVector;
   for (GameObject* p : built.players) {
     freeze(p->name());
     p->transform().setPosition(p->transform().position() +
                                Vec3(2.7f, 0.0f, 0.0f));  // out of the way
   }
-  inPlay({0.23f, 0.3f, 0.0f}, {0.0f, 3.0f * k.y, 4.0f * k.z});
-  engine.runUntil([&] { return built.ball->transform().position().z >= GoalFrame::kLineZ; }, 3.0);
-  const Vec3 p = built.ball->transform().position();
-  EXPECT_GE(p.z, GoalFrame::kLineZ);
-  EXPECT_LT(p.y + 0.25f, GoalFrame::kMouthHeight);
+  const PowerShotCase cases[] = {
+      {"flat kick", 0.5f, true},
+      {"rising kick", 3.0f, false},
+  };
+  for (const PowerShotCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    inPlay({0.23f, 0.3f, 0.0f}, {0.0f, c.up * k.y, 4.0f * k.z});
+    engine.runUntil([&] { return built.ball->transform().position().z >= GoalFrame::kLineZ; }, 3.0);
+    const Vec3 p = built.ball->transform().position();
+    EXPECT_GE(p.z, GoalFrame::kLineZ);
+    if (c.underTheBar)
+      EXPECT_LT(p.y + 0.25f, GoalFrame::kMouthHeight);
+    else
+      EXPECT_GT(p.y - 0.25f, GoalFrame::kMouthHeight + GoalFrame::kBarThickness);
+  }
 }
 
 TEST_F(BallRules, GoalFramesStandBeyondTheKeepersWithTopBarsABodyFitsUnder) {
@@ -430,7 +467,7 @@ TEST(BallTuningFile, ABadEntryIsRejectedByName) {
       {"out of range", "\"value\": 0.25", "\"value\": -1", "ball.radius"},
       {"unknown combine", "\"value\": \"average\"", "\"value\": \"loudest\"",
        "material.bounceCombine"},
-      {"short vector", "[0.0, 1.2, 1.7]", "[0.0, 1.2]", "strikerCritShootVector"},
+      {"short vector", "[0.0, 3.0, 1.7]", "[0.0, 3.0]", "strikerCritShootVector"},
   };
   const auto file = std::filesystem::temp_directory_path() / "trelvado_ball_tuning_test.json";
   for (const BadTuning& c : cases) {

@@ -374,22 +374,24 @@ TEST_F(PowerUps, ASideNumberOtherThanBlueOrRedChangesNothing) {
 // The ball's resting height on the pitch is its radius in play.
 TEST_F(PowerUps, TheBallInPlayGrowsAndShrinksWithItsScaleAndKeepsItsMass) {
   startMatch();
-  auto restingHeight = [&] {
-    ball->setPosition(Vec3(0.23f, 1.0f, 0.0f));
+  // Let go just above the height it should rest at, so the lively pitch's bounces die out
+  // within the 5 s of the small ball; a wrong size lands it elsewhere.
+  auto restingHeight = [&](float expected) {
+    ball->setPosition(Vec3(0.23f, expected + 0.03f, 0.0f));
     ball->setVelocity(Vec3(0.0f));
     engine.runSeconds(1.5);
     return built.ball->transform().position().y;
   };
-  const float normal = restingHeight();
+  const float normal = restingHeight(0.25f);
   EXPECT_NEAR(normal, 0.25f, 0.02f);
   const float mass = ball->mass();  // the play mass, from its first bounce on
   pu->ballBig();
-  EXPECT_NEAR(restingHeight(), 0.25f * 0.7f / 0.46f, 0.02f);
+  EXPECT_NEAR(restingHeight(0.25f * 0.7f / 0.46f), 0.25f * 0.7f / 0.46f, 0.02f);
   EXPECT_FLOAT_EQ(ball->mass(), mass);
   pu->ballSmall();
-  EXPECT_NEAR(restingHeight(), 0.25f * 0.3f / 0.46f, 0.02f);
+  EXPECT_NEAR(restingHeight(0.25f * 0.3f / 0.46f), 0.25f * 0.3f / 0.46f, 0.02f);
   pu->cancelBallMeasures();
-  EXPECT_NEAR(restingHeight(), 0.25f, 0.02f);
+  EXPECT_NEAR(restingHeight(0.25f), 0.25f, 0.02f);
 }
 
 // A head's top, found by a ray from above: where the ball meets it.

@@ -11,20 +11,19 @@ namespace {
 using datafile::Entry;
 using datafile::within;
 
-// Bullet's ways of combining two materials' values, by the names the file uses.
-CombineMode combine(const Entry& e) {
+// A mass a block leg can move: under 50 g a touch fires the ball off at the speed caps; over
+// 50 kg it outweighs the body kicking it.
+constexpr datafile::Range kBallMass = within(0.05, 50.0);
+
+}  // namespace
+
+CombineMode readCombineMode(const Entry& e) {
   const std::string s = e.oneOf({"average", "minimum", "multiply", "maximum"});
   if (s == "minimum") return CombineMode::Minimum;
   if (s == "multiply") return CombineMode::Multiply;
   if (s == "maximum") return CombineMode::Maximum;
   return CombineMode::Average;
 }
-
-// A mass a block leg can move: under 50 g a touch fires the ball off at the speed caps; over
-// 50 kg it outweighs the body kicking it.
-constexpr datafile::Range kBallMass = within(0.05, 50.0);
-
-}  // namespace
 
 BallTuning readBallTuning(const Entry& root) {
   BallTuning t;
@@ -41,8 +40,8 @@ BallTuning readBallTuning(const Entry& root) {
   t.bounciness = ball.value("bounciness").number(within(0.0, 1.0));
   t.continuousCollision = ball.value("continuousCollision").flag();
   const Entry material = root["material"];
-  t.bounceCombine = combine(material.value("bounceCombine"));
-  t.frictionCombine = combine(material.value("frictionCombine"));
+  t.bounceCombine = readCombineMode(material.value("bounceCombine"));
+  t.frictionCombine = readCombineMode(material.value("frictionCombine"));
   const Entry start = root["ballStart"];
   t.startMass = start.value("ballStartMass").number(kBallMass);
   t.externalEffectsStriker = start.value("externalEffectsStriker").flag();

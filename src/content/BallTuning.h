@@ -29,6 +29,10 @@ struct BallTuning {
   float kafaPunchForce = 7.0f;  // speed along the pitch of a ball that knocks a head down
 };
 
+// A way of combining two materials' values, by the name the data files use ("average",
+// "minimum", "multiply", "maximum"). Of two materials in contact the later in that list wins.
+CombineMode readCombineMode(const datafile::Entry& e);
+
 // Reads the ball file (assets/ball.json). Throws std::runtime_error naming the file, the entry and
 // the rule it breaks when an entry is missing, of the wrong kind or out of its range.
 BallTuning loadBallTuning(const std::filesystem::path& file);

@@ -1,5 +1,6 @@
 #include "content/Bodies.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -64,6 +65,9 @@ GameObject& buildBody(Scene& scene, const BodyTuning& tuning, int index) {
   root.transform().setPosition(spots[index]);
   GameObject& smoke = hitSmokeTemplate(scene);
 
+  auto material = std::make_shared<PhysicMaterial>();
+  material->bounciness = tuning.partBounciness;
+  material->bounceCombine = tuning.partBounceCombine;
   std::unordered_map<std::string, Rigidbody*> bodies;
   std::vector<GameObject*> parts;
   GameObject* shooterLeg = nullptr;
@@ -91,6 +95,7 @@ GameObject& buildBody(Scene& scene, const BodyTuning& tuning, int index) {
     rb.setCollisionGroup(index + 1);
     auto& box = part->addComponent<BoxCollider>();
     box.size = p.size;
+    box.material = material;
     if (p.parent.empty()) box.center = rig(p.center);
     bodies[p.part] = &rb;
     if (!p.parent.empty()) {
@@ -139,6 +144,7 @@ GameObject& buildBody(Scene& scene, const BodyTuning& tuning, int index) {
   pc.tekmeYemeFactor = tuning.tekmeYemeFactor;
   pc.kafaHeadShotTorq = tuning.kafaHeadShotTorq;
   pc.centerOffMass_ = tuning.centerOffMass;
+  pc.massMultiplier = tuning.massMultiplier;
   return root;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "content/BallTuning.h"
 #include "content/DataFile.h"
 
 namespace tv {
@@ -83,11 +84,19 @@ BodyTuning readBodyTuning(const Entry& root) {
   t.kafaHeadShotTorq = c.value("kafaHeadShotTorq").number(within(0.0, 500.0));
   // The centre of mass stays inside the body's stack, or the jump pitches it over.
   t.centerOffMass = c.value("centerOffMass_").vec3(within(-1.0, 1.0));
+  // Parts lighter than a quarter of their listed mass hang off the pelvis like paper; past 5
+  // times the legs outweigh the pelvis that carries the balance and the jump.
+  t.massMultiplier = c.value("massMultiplier").number(within(0.25, 5.0));
   // The physics check passes from 2 to 8 and 14 cost the blue striker half his kicks.
   t.angularDrag = c.value("angularDrag").number(within(0.0, 10.0));
   t.planar = c.value("planar").flag();
   // 0 shows no smoke; past 10 s the copies pile up over a match.
   t.hitSmokeSeconds = c.value("hitSmokeSeconds").number(within(0.0, 10.0));
+
+  const Entry material = root["material"];
+  // Above 1 every bounce would gain energy.
+  t.partBounciness = material.value("bounciness").number(within(0.0, 1.0));
+  t.partBounceCombine = readCombineMode(material.value("bounceCombine"));
 
   const Entry k = root["kickLeg"];
   t.kickLegRestTwist = k.value("restTwist").window(kTwist);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/physics3d.h"
 
 namespace tv {
 
@@ -40,6 +41,10 @@ struct BodyTuning {
   Vec3 tekmeYemeFactor{0.0f};
   float kafaHeadShotTorq = 4000.0f;
   Vec3 centerOffMass{0.0f};
+  float massMultiplier = 2.0f;  // every jointed part's mass in play, times its listed mass
+  // Every block's material: its bounce and how it combines with what it touches.
+  float partBounciness = 0.0f;
+  CombineMode partBounceCombine = CombineMode::Average;
   float angularDrag = 0.05f;  // of every part: damps the balance's swing
   // Planar play: every part turns about x only.
   bool planar = true;

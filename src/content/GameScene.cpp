@@ -64,6 +64,8 @@ GameObject& buildPitch(Scene& scene, const SceneData& d) {
   box.size = Vec3(d.pitchHalfWidth * 2.0f, d.pitchThickness, d.pitchHalfLength * 2.0f);
   box.material = std::make_shared<PhysicMaterial>();
   box.material->dynamicFriction = box.material->staticFriction = d.pitchFriction;
+  box.material->bounciness = d.pitchBounciness;
+  box.material->bounceCombine = d.pitchBounceCombine;
   return ground;
 }
 

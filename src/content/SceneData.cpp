@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "content/BallTuning.h"
 #include "content/DataFile.h"
 
 namespace tv {
@@ -48,6 +49,9 @@ SceneData readSceneData(const datafile::Entry& root) {
   d.pitchThickness = pitch.value("thickness").number(within(0.25, 20.0));
   // Grip for the feet to push off; Bullet's friction is a 0..2 scale like the ball's.
   d.pitchFriction = pitch.value("friction").number(within(0.0, 2.0));
+  // Above 1 every bounce would gain energy.
+  d.pitchBounciness = pitch.value("bounciness").number(within(0.0, 1.0));
+  d.pitchBounceCombine = readCombineMode(pitch.value("bounceCombine"));
   const datafile::Entry blue = root["blueComputer"];
   // Each a low..high window of game seconds: a press shorter than a frame never reaches the
   // bodies, and past 10 s the computer stands still for most of a match.

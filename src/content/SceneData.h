@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/math.h"
+#include "platform/physics3d.h"
 
 namespace tv {
 
@@ -16,6 +17,8 @@ struct SceneData {
   float pitchHalfLength = 11.0f;
   float pitchThickness = 1.0f;
   float pitchFriction = 0.6f;
+  float pitchBounciness = 0.0f;
+  CombineMode pitchBounceCombine = CombineMode::Average;
   // Blue's computer player in computer-against-computer matches (Player_AI2's kick cycle).
   Vec2 blueCpuPressSeconds{0.1f, 0.4f};
   Vec2 blueCpuRestSeconds{1.0f, 2.5f};
