@@ -21,7 +21,14 @@ constexpr float kMeetHigh = 1.6f;
 // Seconds from a press until the leg is out in front: half the 0.35 s swing for a ball at the
 // feet, longer for one in the air, which the jump has to climb to.
 constexpr float kLeadLow = 0.12f;
-constexpr float kLeadHigh = 0.3f;
+constexpr float kLeadHigh = 0.28f;
+// A ball on the grass is lifted by holding the whole swing; one in the air is met with a short
+// jab (0.11 s: on the lively pitch a longer one kept the body up while the bounce came back).
+constexpr double kHoldLow = 0.35;
+constexpr double kHoldHigh = 0.11;
+// A hand is not exact to the frame: every hold and every rest is off by up to this, either way.
+// Without it the figures turned on single frames (a 0.19 s jab won 67 of 100, 0.2 s 39).
+constexpr float kTimingSpread = 0.03f;
 constexpr float kGravity = 9.81f;
 // Seconds from one chasing hop to the next: a hop lands and the body stands again in about this.
 constexpr double kStride = 0.7;
@@ -63,9 +70,7 @@ bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const Gam
     if (behindBall < kMeetFar || now - heldSince_ < kStride) return false;
   }
   heldSince_ = now;
-  // A ball on the grass is lifted by holding the whole swing; one in the air is met with a
-  // short jab and the body comes back sooner.
-  holdFor_ = high ? 0.2 : 0.35;
+  holdFor_ = (high ? kHoldHigh : kHoldLow) + e_.random().range(-kTimingSpread, kTimingSpread);
   return true;
 }
 
@@ -105,7 +110,8 @@ void Policy::frame(PlayerButtonControls& b, const GameObject& ball, const GameOb
       break;
     case PolicyKind::Skilled:
       want = skilled(ball, keeper, striker, now);
-      if (held_ && !want) next_ = now + 0.25;  // let the bodies land and stand before the next
+      if (held_ && !want)  // let the bodies land and stand before the next
+        next_ = now + 0.25 + e_.random().range(-kTimingSpread, kTimingSpread);
       break;
   }
   if (want == held_) return;
