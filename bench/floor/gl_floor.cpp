@@ -54,10 +54,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: trelvado_gl_floor [SECONDS]\n");
     return 2;
   }
+  // Opened as the game opens its window for a match; SDL_VIDEODRIVER picks the driver for both.
   tv::WindowOptions options;
   options.title = "GL floor";
-  options.offscreen = std::getenv("SDL_VIDEODRIVER") != nullptr &&
-                      std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen";
   std::string error;
   auto window = tv::Window::open(options, &error);
   if (!window) {

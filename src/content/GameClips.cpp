@@ -30,36 +30,40 @@ constexpr const char* kNames[] = {"hakemDudukKisa", "hakemDudukMacSonu",
                                   "ballSek3",       "crowdBed",
                                   "musicLoop"};
 
+constexpr size_t kPunches = 3, kBallTaps = 3;
+
+// Every clip slot of the set, in the one order the cache keeps them and all() gives them.
+template <class Set, class F>
+void forEachSlot(Set& g, F f) {
+  for (auto* slot : {&g.whistleShort, &g.whistleFinal, &g.click, &g.multiClick, &g.jump,
+                     &g.legSwoosh, &g.landingThud, &g.headPunch, &g.bumper})
+    f(*slot);
+  for (auto& slot : g.punches) f(slot);
+  for (auto* slot : {&g.bigWin, &g.coinSpend, &g.popSpawn, &g.popTake, &g.kick, &g.ballBounce,
+                     &g.crossbarClang, &g.goalCheer})
+    f(*slot);
+  for (auto& slot : g.ballTaps) f(slot);
+  f(g.crowdBed);
+  f(g.music);
+}
+
 // The set from its clips in the order of all(); false unless each is there under its name.
 bool fromAll(const std::vector<AudioClipPtr>& c, GameClips* g) {
   if (c.size() != std::size(kNames)) return false;
   for (size_t i = 0; i < c.size(); ++i)
     if (c[i]->name != kNames[i]) return false;
+  g->punches.resize(kPunches);
+  g->ballTaps.resize(kBallTaps);
   size_t i = 0;
-  for (AudioClipPtr* slot : {&g->whistleShort, &g->whistleFinal, &g->click, &g->multiClick,
-                             &g->jump, &g->legSwoosh, &g->landingThud, &g->headPunch, &g->bumper})
-    *slot = c[i++];
-  g->punches.assign(c.begin() + 9, c.begin() + 12);
-  i = 12;
-  for (AudioClipPtr* slot : {&g->bigWin, &g->coinSpend, &g->popSpawn, &g->popTake, &g->kick,
-                             &g->ballBounce, &g->crossbarClang, &g->goalCheer})
-    *slot = c[i++];
-  g->ballTaps.assign(c.begin() + 20, c.begin() + 23);
-  g->crowdBed = c[23];
-  g->music = c[24];
+  forEachSlot(*g, [&](AudioClipPtr& slot) { slot = c[i++]; });
   return true;
 }
 
 }  // namespace
 
 std::vector<AudioClipPtr> GameClips::all() const {
-  std::vector<AudioClipPtr> out = {whistleShort, whistleFinal, click,     multiClick, jump,
-                                   legSwoosh,    landingThud,  headPunch, bumper};
-  out.insert(out.end(), punches.begin(), punches.end());
-  out.insert(out.end(),
-             {bigWin, coinSpend, popSpawn, popTake, kick, ballBounce, crossbarClang, goalCheer});
-  out.insert(out.end(), ballTaps.begin(), ballTaps.end());
-  out.insert(out.end(), {crowdBed, music});
+  std::vector<AudioClipPtr> out;
+  forEachSlot(*this, [&](const AudioClipPtr& clip) { out.push_back(clip); });
   return out;
 }
 
@@ -74,7 +78,7 @@ GameClips synthesiseGameClips() {
   g.landingThud = makeLandingThud();
   g.headPunch = makeHeadPunch();
   g.bumper = makeBumper();
-  g.punches = makePunches(3);
+  g.punches = makePunches(kPunches);
   g.bigWin = makeBigWin();
   g.coinSpend = makeCoinSpend();
   g.popSpawn = makePopSpawn();
