@@ -335,7 +335,9 @@ TEST(OnlineRoomLeaving, AForfeitIsALossAndAMatchLeftSilentlyIsPenalisedOnce) {
   ASSERT_TRUE(a.run([&] { return a.main.multiplayerOpenFlag; }));
   a.wait(0.5);
   ASSERT_NO_FATAL_FAILURE(a.playRoom1());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past --abandon-after
+  // Past --abandon-after: the server keeps whole seconds and a pairing counts as abandoned once
+  // it started more than one whole second ago, so up to two seconds after it began.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 
   for (int restart = 0; restart < 2; ++restart) {
     Engine next(std::make_unique<MemoryPrefs>());
