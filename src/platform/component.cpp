@@ -12,8 +12,6 @@ namespace tv {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
 Engine& Component::engine() const { return owner_->engine(); }
 
 void Component::setEnabled(bool on) {

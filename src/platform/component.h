@@ -44,8 +44,9 @@ class Component {
   virtual ~Component();
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
-  Scene& scene() const;
+  // Defined with GameObject in scene.h: both are read many times a frame.
+  inline Transform& transform() const;
+  inline Scene& scene() const;
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }

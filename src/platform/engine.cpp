@@ -55,9 +55,14 @@ void Engine::frame(double realDt) {
     clock_.enterFixedStep();
     physics_->syncTransforms();
     physics2d_->syncTransforms();
+    const uint64_t moves = scene_->moves();
     scene_->fixedUpdate();
-    physics_->syncTransforms();
-    physics2d_->syncTransforms();
+    // Bodies go where the fixed update moved objects before the step; a collider's settings
+    // are read once a step, above.
+    if (scene_->moves() != moves) {
+      physics_->syncTransforms();
+      physics2d_->syncTransforms();
+    }
     physics_->step(Clock::kFixedDeltaTime);
     physics2d_->step(Clock::kFixedDeltaTime);
     physics_->dispatchContacts();

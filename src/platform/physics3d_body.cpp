@@ -111,9 +111,7 @@ void WorldImpl::setCom(BodyState& bs, Vec3 com) {
         static_cast<const ColliderState*>(bs.shape->getChildShape(i)->getUserPointer());
     bs.shape->updateChildTransform(i, toBt(compose(translation(-com), cs->inBody)), i == n - 1);
   }
-  const btTransform x = toBt(compose(obj, translation(com)));
-  b.setWorldTransform(x);
-  b.setInterpolationWorldTransform(x);
+  bs.place(toBt(compose(obj, translation(com))), true);
   b.updateInertiaTensor();
   ++bs.comRevision;
 }
@@ -149,9 +147,7 @@ void WorldImpl::switchKinematic(BodyState& bs) {
 
 void WorldImpl::teleport(BodyState& bs, const Pose& pose) {
   btRigidBody& b = *bs.body;
-  const btTransform x = toBt(compose(pose, translation(bs.com)));
-  b.setWorldTransform(x);
-  b.setInterpolationWorldTransform(x);
+  bs.place(toBt(compose(pose, translation(bs.com))), true);
   b.updateInertiaTensor();
   world->updateSingleAabb(&b);
   bs.prevPose = bs.curPose = pose;
@@ -160,7 +156,7 @@ void WorldImpl::teleport(BodyState& bs, const Pose& pose) {
 
 void WorldImpl::moveKinematic(BodyState& bs, const Pose& pose) {
   // Only the target: Bullet derives the body's velocity from the last step's pose.
-  bs.body->setWorldTransform(toBt(compose(pose, translation(bs.com))));
+  bs.place(toBt(compose(pose, translation(bs.com))), false);
   updateFollowers(bs);
 }
 

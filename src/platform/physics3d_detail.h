@@ -89,11 +89,28 @@ struct BodyState : BodyEntry<Rigidbody, WorldImpl> {
   bool ccd = false;
 
   Pose comPose() const { return toPose(body->getWorldTransform()); }
+  // Read many times a step (the replay's recording, the players' balance, the followers) and
+  // worked out once: kept until Bullet's step or place() moves the body.
   Pose objPose() const {
-    const Pose c = comPose();
-    return {c.p - c.q * com, c.q};
+    if (!objPoseKept_) {
+      const Pose c = comPose();
+      objPose_ = {c.p - c.q * com, c.q};
+      objPoseKept_ = true;
+    }
+    return objPose_;
   }
+  // Every pose the game gives Bullet's body goes through here.
+  void place(const btTransform& x, bool interpolated) {
+    body->setWorldTransform(x);
+    if (interpolated) body->setInterpolationWorldTransform(x);
+    objPoseKept_ = false;
+  }
+  void bulletMoved() { objPoseKept_ = false; }
   bool dynamic() const { return !owner->isKinematic(); }
+
+ private:
+  mutable Pose objPose_;
+  mutable bool objPoseKept_ = false;
 };
 
 struct JointSettings {

@@ -112,6 +112,7 @@ void WorldImpl::setGravity(Vec3 g) {
 
 void WorldImpl::advance(float dt) {
   world->stepSimulation(dt, 0, dt);  // exactly one step of dt
+  for (auto& bs : bodies) bs->bulletMoved();
 }
 
 void WorldImpl::collectContacts() {

@@ -32,6 +32,7 @@ Transform& Transform::require(std::string_view childName) const {
 }
 
 void Transform::markMoved() {
+  ++owner_->scene().moves_;
   movedByCode_ = true;
   worldDirty_ = true;
   for (Transform* c : children_) c->markMoved();
@@ -218,8 +219,10 @@ bool GameObject::invoke(std::string_view operation) {
 // ---- KeptObject --------------------------------------------------------------------------
 
 GameObject* KeptObject::get(const Scene& scene) {
+  if (!object_ && missedAt_ != 0 && missedAt_ == scene.namesGiven()) return nullptr;
   if (!object_ || alive_.expired()) {
     object_ = scene.findIncludingInactive(name_);
+    missedAt_ = object_ ? 0 : scene.namesGiven();
     alive_ = object_ ? object_->liveness() : std::weak_ptr<const void>();
   }
   if (!object_ || object_->activeInHierarchy()) return object_;
@@ -260,10 +263,12 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
 
 void Scene::indexName(GameObject& o, const std::string& key, bool add) {
   auto& list = byName_[key];
-  if (add)
+  if (add) {
     list.push_back(&o);
-  else
+    ++namesGiven_;
+  } else {
     std::erase(list, &o);
+  }
 }
 
 void Scene::indexTag(GameObject& o, const std::string& key, bool add) {

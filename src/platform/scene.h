@@ -218,6 +218,12 @@ class Scene {
   void lateUpdate();
   void flushDestroyed(double gameTime);
 
+  // Counts that only grow: objects code moved (each object a move reached, children included),
+  // and names given (an object made or renamed). A reader that kept the count knows nothing of
+  // that kind happened while it is unchanged.
+  uint64_t moves() const { return moves_; }
+  uint64_t namesGiven() const { return namesGiven_; }
+
   // Lifecycle plumbing for components and objects.
   void componentAttached(Component& c);
   void activeChanged(GameObject& object, bool nowActive);
@@ -225,6 +231,7 @@ class Scene {
 
  private:
   friend class GameObject;
+  friend class Transform;
   void indexName(GameObject& o, const std::string& oldName, bool add);
   void indexTag(GameObject& o, const std::string& oldTag, bool add);
   void destroyNow(GameObject& object);
@@ -237,6 +244,7 @@ class Scene {
 
   Engine* engine_;
   uint64_t nextId_ = 1;
+  uint64_t moves_ = 0, namesGiven_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unordered_map<std::string, std::vector<GameObject*>> byName_;
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
@@ -261,6 +269,7 @@ class KeptObject {
  private:
   std::string name_;
   GameObject* object_ = nullptr;
+  uint64_t missedAt_ = 0;  // the scene's names count when the lookup last found none
   std::weak_ptr<const void> alive_;
 };
 
@@ -284,5 +293,8 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
   }
   return out;
 }
+
+inline Transform& Component::transform() const { return owner_->transform(); }
+inline Scene& Component::scene() const { return owner_->scene(); }
 
 }  // namespace tv

@@ -67,7 +67,7 @@ void PlayerController2::update() {
   r->maxAngularVelocity = maxAng;
 
   // Test keys of the authoring build: tip the blue striker over by hand.
-  if (gameObject().name() == "BluePlayer2") {
+  if (named() == Named::BlueStriker) {
     Input& in = engine().input();
     if (in.getKeyDown(Key::Q)) r->addTorque(Vec3(-16500.0f, 0, 0));
     if (in.getKeyDown(Key::W)) r->addTorque(Vec3(16500.0f, 0, 0));

@@ -47,15 +47,25 @@ void PlayerController2::start() {
 
 float PlayerController2::pitchAngle() const { return transform().eulerAngles().x; }
 
-bool PlayerController2::isBlue() const {
-  const std::string& n = gameObject().name();
-  return n == "BluePlayer1" || n == "BluePlayer2";
+PlayerController2::Named PlayerController2::named() const {
+  const uint64_t given = scene().namesGiven();
+  if (namedAt_ != given) {
+    const std::string& n = gameObject().name();
+    named_ = n == "BluePlayer2"                       ? Named::BlueStriker
+             : n == "BluePlayer1"                     ? Named::Blue
+             : n == "RedPlayer1" || n == "RedPlayer2" ? Named::Red
+                                                      : Named::Other;
+    namedAt_ = given;
+  }
+  return named_;
 }
 
-bool PlayerController2::isRed() const {
-  const std::string& n = gameObject().name();
-  return n == "RedPlayer1" || n == "RedPlayer2";
+bool PlayerController2::isBlue() const {
+  const Named n = named();
+  return n == Named::Blue || n == Named::BlueStriker;
 }
+
+bool PlayerController2::isRed() const { return named() == Named::Red; }
 
 CharacterJoint* PlayerController2::legJoint() const {
   return shooterLeg ? shooterLeg->getComponent<CharacterJoint>() : nullptr;

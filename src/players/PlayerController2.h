@@ -133,6 +133,12 @@ class PlayerController2 : public ComponentT<PlayerController2> {
   void tweenLeg(float lowTo, float highTo, float seconds, bool shoot);
   void balanceTorques(float scale);
   effectController* effects() const;
+  // Which of the four players this is, read from the object's name and read again only after a
+  // name was given in the scene: asked several times a step.
+  enum class Named { Other, Blue, Red, BlueStriker };
+  Named named() const;
+  mutable Named named_ = Named::Other;
+  mutable uint64_t namedAt_ = 0;
 
   TweenHandle legShootTween1, legShootTween2, legReleaseTween1, legReleaseTween2;
   float isSpammingTime1 = 0.0f;
