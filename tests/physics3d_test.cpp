@@ -470,6 +470,36 @@ TEST_F(Physics3dTest, CodeMovingAnAncestorTeleportsTheBody) {
   EXPECT_NEAR(glm::length(ball.transform().position() - Vec3(4, 5, 6)), 0.0f, 1e-4f);
 }
 
+// Moves another object in its fixed update, once.
+class MoveInFixedUpdate : public ComponentT<MoveInFixedUpdate> {
+ public:
+  GameObject* target = nullptr;
+  Vec3 to{0.0f};
+  void fixedUpdate() override {
+    if (!target) return;
+    target->transform().setPosition(to);
+    target = nullptr;
+  }
+};
+
+TEST_F(Physics3dTest, ABodyMovedInTheFixedUpdateStepsFromThere) {
+  GameObject& ball = makeBall("Ball", {0, 0, 0});
+  auto& rb = *ball.getComponent<Rigidbody>();
+  rb.useGravity = false;
+  rb.setVelocity({0, 0, 1});
+  auto& mover = scene.create("Mover").addComponent<MoveInFixedUpdate>();
+  engine.runFrames(3);
+  const Vec3 before = rb.position();
+  mover.to = before + Vec3(5, 0, 0);
+  mover.target = &ball;
+  const double stepsAt = engine.clock().fixedTime();
+  while (engine.clock().fixedTime() == stepsAt) engine.runFrames(1, 0.005);  // one step
+  // One step of 1 m/s from where the fixed update put it, and its pose read back at once.
+  const Vec3 want = mover.to + Vec3(0, 0, Clock::kFixedDeltaTime);
+  EXPECT_NEAR(glm::length(rb.position() - want), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(ball.transform().position() - want), 0.0f, 1e-4f);
+}
+
 TEST_F(Physics3dTest, CenterOfMassMovesWithoutMovingTheObject) {
   GameObject& o = scene.create("Body");
   o.transform().setPosition({1, 3, 0});

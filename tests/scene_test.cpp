@@ -205,6 +205,14 @@ TEST_F(SceneTest, KeptWorldPoseFollowsEveryWayAnAncestorMoves) {
 TEST_F(SceneTest, KeptObjectGivesWhatFindGives) {
   KeptObject kept("ball");
   EXPECT_EQ(kept.get(scene), nullptr);  // none yet
+  EXPECT_EQ(kept.get(scene), nullptr);  // still none: the miss is kept until a name is given
+  GameObject& renamed = scene.create("other");
+  EXPECT_EQ(kept.get(scene), nullptr);
+  renamed.setName("ball");
+  EXPECT_EQ(kept.get(scene), &renamed);  // a rename gives the name as well as a new object
+  scene.destroy(renamed);
+  engine.runFrames(1);
+  EXPECT_EQ(kept.get(scene), nullptr);
   GameObject& first = scene.create("ball");
   EXPECT_EQ(kept.get(scene), &first);
   first.setActive(false);
