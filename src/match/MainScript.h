@@ -1,6 +1,7 @@
 #pragma once
 // The in-match controller on "MainObj": the state of the current match, the start-up of the game
 // scene, the back key, kick-offs and restarts, and the dialog flags every screen sets.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -475,7 +476,10 @@ class MainScript : public ComponentT<MainScript> {
   bool invokeOnline(std::string_view operation);
   void onlineDialog(bool& flag, GameObject* panel, std::string_view fadeName, bool open,
                     float seconds = 0.3f);
+  // The online root's script, looked up once and kept while that object lives: read every frame.
   ApiClass_& api() const;
+  mutable ApiClass_* api_ = nullptr;
+  mutable std::weak_ptr<const void> apiAlive_;
   // The menu under an online screen takes no touches; back to it, it takes them again.
   void onlineScreensCoverMenu();
   bool onlineCovered_ = false;

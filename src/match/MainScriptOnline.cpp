@@ -35,7 +35,12 @@ int joinedRoom(Prefs& prefs) {
 }  // namespace
 
 ApiClass_& MainScript::api() const {
-  return scene().requireIncludingInactive("Online Root").require<ApiClass_>();
+  if (!api_ || apiAlive_.expired()) {
+    GameObject& root = scene().requireIncludingInactive("Online Root");
+    api_ = &root.require<ApiClass_>();
+    apiAlive_ = root.liveness();
+  }
+  return *api_;
 }
 
 void MainScript::onlineDialog(bool& flag, GameObject* panel, std::string_view fadeName, bool open,

@@ -46,8 +46,12 @@ void Transform::invalidateWorld() {
 
 void Transform::refreshWorld() const {
   if (!worldDirty_) return;
-  const Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1.0f), localScale_);
+  // Translation * rotation * scale, written by columns rather than multiplied out.
+  Mat4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vec4(localPosition_, 1.0f);
   if (parent_) {
     parent_->refreshWorld();
     world_ = parent_->world_ * local;
