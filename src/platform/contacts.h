@@ -102,8 +102,10 @@ class ContactTracker {
   // Compares the pairs added with the last step's and calls the callbacks. Not from inside one.
   void dispatch() {
     if (delivering_) return;
-    std::sort(current_.begin(), current_.end(),
-              [](const Pair& l, const Pair& r) { return l.key < r.key; });
+    const auto byKey = [](const Pair& l, const Pair& r) { return l.key < r.key; };
+    // Pairs mostly come in sorted already (the 3D world adds them in key order).
+    if (!std::is_sorted(current_.begin(), current_.end(), byKey))
+      std::sort(current_.begin(), current_.end(), byKey);
     events_.clear();
     carried_.clear();
     size_t i = 0, j = 0;
@@ -139,8 +141,7 @@ class ContactTracker {
     }
     if (!carried_.empty()) {
       current_.insert(current_.end(), carried_.begin(), carried_.end());
-      std::sort(current_.begin(), current_.end(),
-                [](const Pair& l, const Pair& r) { return l.key < r.key; });
+      std::sort(current_.begin(), current_.end(), byKey);
     }
     touching_.swap(current_);
     delivering_ = true;

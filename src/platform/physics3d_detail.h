@@ -203,6 +203,8 @@ struct WorldImpl
   void setGravity(Vec3 g);  // a non-finite one is refused
 
   std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
+  // The points' order by pair, then as Bullet gave them: (pair key, index into raw).
+  std::vector<std::pair<uint64_t, uint32_t>> rawOrder;
   ContactTracker<ContactKinds> contacts{kExitGraceSteps};
 
   // Bodies.

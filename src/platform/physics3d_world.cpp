@@ -150,10 +150,13 @@ void WorldImpl::collectContacts() {
       raw.push_back({(uint64_t(a->id) << 32) | b->id, seq++, a, b, trigger, cp});
     }
   }
-  std::sort(raw.begin(), raw.end(), [](const RawPoint& l, const RawPoint& r) {
-    return l.key != r.key ? l.key < r.key : l.seq < r.seq;
-  });
-  for (const RawPoint& r : raw) {
+  // Sorting the small keys, not the points: the same order, a quarter of the bytes moved.
+  rawOrder.clear();
+  for (const RawPoint& r : raw) rawOrder.emplace_back(r.key, r.seq);
+  if (!std::is_sorted(rawOrder.begin(), rawOrder.end()))
+    std::sort(rawOrder.begin(), rawOrder.end());
+  for (const auto& entry : rawOrder) {
+    const RawPoint& r = raw[entry.second];
     if (!contacts.lastPairIs(*r.a, *r.b)) {
       const Vec3 va = r.a->body ? r.a->body->preStepVelocity : Vec3(0.0f);
       const Vec3 vb = r.b->body ? r.b->body->preStepVelocity : Vec3(0.0f);
