@@ -87,10 +87,11 @@ TEST_F(SceneTest, FindsByNameAndTagOnlyActiveObjects) {
 }
 
 TEST_F(SceneTest, EulerAnglesRoundTripInTheGameOrder) {
-  const Vec3 cases[] = {{0, 0, 0},     {30, 0, 0},  {350, 0, 0}, {10, 20, 30},
-                        {300, 45, 10}, {0, 180, 0}, {80, 270, 5}};
+  const Vec3 cases[] = {{0, 0, 0},   {30, 0, 0},   {350, 0, 0},  {10, 20, 30}, {300, 45, 10},
+                        {0, 180, 0}, {80, 270, 5}, {90, 10, 20}, {270, 0, 0}};
   for (Vec3 e : cases) {
     const Vec3 back = eulerFromQuat(quatFromEuler(e));
+    EXPECT_EQ(eulerXFromQuat(quatFromEuler(e)), back.x);  // the pitch alone is the same value
     const Quat q1 = quatFromEuler(e), q2 = quatFromEuler(back);
     EXPECT_NEAR(std::abs(glm::dot(q1, q2)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
     for (int i = 0; i < 3; ++i) {

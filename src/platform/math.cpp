@@ -18,11 +18,18 @@ Quat quatFromEuler(Vec3 deg) {
   return qy * qx * qz;
 }
 
+namespace {
+// The sine of the pitch: R = Ry * Rx * Rz; glm matrices are indexed [column][row].
+float pitchSine(const glm::mat3& m) { return glm::clamp(-m[2][1], -1.0f, 1.0f); }
+}  // namespace
+
+float eulerXFromQuat(Quat q) {
+  return wrapDegrees360(std::asin(pitchSine(glm::mat3_cast(glm::normalize(q)))) * kRad2Deg);
+}
+
 Vec3 eulerFromQuat(Quat q) {
-  // R = Ry * Rx * Rz; glm matrices are indexed [column][row].
   const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
-  const float m12 = m[2][1];
-  const float sx = glm::clamp(-m12, -1.0f, 1.0f);
+  const float sx = pitchSine(m);
   float x = std::asin(sx);
   float y, z;
   if (std::abs(sx) < 0.99999f) {

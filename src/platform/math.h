@@ -23,6 +23,8 @@ inline Quat identityQuat() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 Quat quatFromEuler(Vec3 degrees);
 // Euler angles in degrees of a rotation, each in [0, 360).
 Vec3 eulerFromQuat(Quat q);
+// Its x alone, the same value: for code that reads the pitch many times a frame.
+float eulerXFromQuat(Quat q);
 // Wraps an angle in degrees into [0, 360).
 float wrapDegrees360(float degrees);
 

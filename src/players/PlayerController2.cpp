@@ -45,7 +45,7 @@ void PlayerController2::start() {
 
 // ---- Readings -------------------------------------------------------------------------------
 
-float PlayerController2::pitchAngle() const { return transform().eulerAngles().x; }
+float PlayerController2::pitchAngle() const { return eulerXFromQuat(transform().rotation()); }
 
 PlayerController2::Named PlayerController2::named() const {
   const uint64_t given = scene().namesGiven();
