@@ -225,28 +225,30 @@ class ContactTracker {
     return r;
   }
 
-  // Whether a component there hears that kind of call.
-  static bool anyReceiver(const State& self, unsigned calls) {
-    for (GameObject* go : receiversOf(self).objects) {
-      if (!go) continue;
-      for (const auto& c : go->components())
-        if (c->takesPart(calls) && c->isActiveAndEnabled()) return true;
-    }
-    return false;
-  }
-
-  template <class Fn>
-  void callReceivers(const State& self, unsigned calls, Fn&& fn) {
+  // Calls fn on each component there that hears that kind of call; before the first, first()
+  // (a report is made only for a side somebody listens on). Whether anyone was called.
+  template <class First, class Fn>
+  bool callReceivers(const State& self, unsigned calls, First&& first, Fn&& fn) {
     // Fixed before the first call: a callback may move colliders between bodies.
     const Receivers r = receiversOf(self);
+    bool called = false;
     for (GameObject* go : r.objects) {
       if (!go) continue;
       // By index: a callback may add components.
       for (size_t i = 0; i < go->components().size(); ++i) {
         Component& c = *go->components()[i];
-        if (c.takesPart(calls) && c.isActiveAndEnabled()) fn(c);
+        if (!c.takesPart(calls) || !c.isActiveAndEnabled()) continue;
+        if (!called) first();
+        called = true;
+        fn(c);
       }
     }
+    return called;
+  }
+  template <class Fn>
+  void callReceivers(const State& self, unsigned calls, Fn&& fn) {
+    const auto nothingFirst = [] {};
+    callReceivers(self, calls, nothingFirst, fn);
   }
 
   void fill(const State& self, const State& other, Velocity relVel, std::span<const Point> pts,
@@ -290,18 +292,14 @@ class ContactTracker {
     if (e.kind != ContactEvent::Exit)
       pts = std::span<const Point>(points_).subspan(p.first, p.count);
     auto send = [this, kind](Component& c) { (c.*Kinds::onCollision[kind])(scratch_); };
-    // A side nobody listens on gets no report made for it.
     if (enter) markTold(p.key, true);
-    if (anyReceiver(*a, kCollisionCalls)) {
-      fill(*a, *b, p.relVel, pts, false);
-      callReceivers(*a, kCollisionCalls, send);
-      if (!(a = alive(p.idA)) || !(b = alive(p.idB))) return;
-    }
+    const auto reportToA = [&] { fill(*a, *b, p.relVel, pts, false); };
+    if (callReceivers(*a, kCollisionCalls, reportToA, send) &&
+        (!(a = alive(p.idA)) || !(b = alive(p.idB))))
+      return;
     if (enter) markTold(p.key, false);
-    if (anyReceiver(*b, kCollisionCalls)) {
-      fill(*b, *a, -p.relVel, pts, true);
-      callReceivers(*b, kCollisionCalls, send);
-    }
+    const auto reportToB = [&] { fill(*b, *a, -p.relVel, pts, true); };
+    callReceivers(*b, kCollisionCalls, reportToB, send);
   }
 
   int exitGraceSteps_ = 0;
