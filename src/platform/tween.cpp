@@ -435,10 +435,11 @@ void TweenEngine::update() {
     ~Reset() { e->updating_ = false; }
   } reset{this};
 
-  // Tweens made by callbacks during this pass join from the next update on.
+  // Tweens made by callbacks during this pass join from the next update on. The list keeps
+  // every tween alive until the pass is over (only the sweep below removes any).
   const size_t n = tweens_.size();
   for (size_t i = 0; i < n; ++i) {
-    const std::shared_ptr<detail::Tween> t = tweens_[i];
+    detail::Tween* t = tweens_[i].get();
     if (t->killed || t->finished) continue;
     if (t->targetId != 0 && !targetAlive(*t)) {
       t->killed = true;
