@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/collision.h"
@@ -85,10 +84,9 @@ class Rigidbody : public RigidbodyBase<Rigidbody, Vec3, physics_detail::BodyStat
 
   Vec3 worldCenterOfMass() const;
 
-  // The object's pose as the body has it; pose() gives both for the price of one.
+  // The object's pose as the body has it.
   Vec3 position() const;
   Quat rotation() const;
-  std::pair<Vec3, Quat> pose() const;
   // Teleports.
   void setPosition(Vec3 p);
   void setRotation(Quat q);

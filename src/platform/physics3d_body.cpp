@@ -292,14 +292,6 @@ Quat Rigidbody::rotation() const {
   return bs ? bs->objPose().q : transform().rotation();
 }
 
-std::pair<Vec3, Quat> Rigidbody::pose() const {
-  if (const BodyState* bs = state_.get()) {
-    const physics_detail::Pose p = bs->objPose();
-    return {p.p, p.q};
-  }
-  return {transform().position(), transform().rotation()};
-}
-
 void Rigidbody::setPosition(Vec3 p) {
   if (!accepts(physics_detail::finite(p), "setPosition")) return;
   BodyState* bs = state_.get();

@@ -173,7 +173,6 @@ struct PairFilter : btOverlapFilterCallback {
 
 struct RawPoint {
   uint64_t key;
-  uint32_t seq;
   ColliderState* a;
   ColliderState* b;
   bool trigger;

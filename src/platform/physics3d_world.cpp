@@ -118,7 +118,6 @@ void WorldImpl::advance(float dt) {
 void WorldImpl::collectContacts() {
   raw.clear();
   contacts.clear();
-  uint32_t seq = 0;
   const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -147,12 +146,12 @@ void WorldImpl::collectContacts() {
       cp.point = 0.5f * (toVec(pt.getPositionWorldOnA()) + toVec(pt.getPositionWorldOnB()));
       cp.normal = normal;
       cp.separation = d;
-      raw.push_back({(uint64_t(a->id) << 32) | b->id, seq++, a, b, trigger, cp});
+      raw.push_back({(uint64_t(a->id) << 32) | b->id, a, b, trigger, cp});
     }
   }
   // Sorting the small keys, not the points: the same order, a quarter of the bytes moved.
   rawOrder.clear();
-  for (const RawPoint& r : raw) rawOrder.emplace_back(r.key, r.seq);
+  for (uint32_t i = 0; i < raw.size(); ++i) rawOrder.emplace_back(raw[i].key, i);
   if (!std::is_sorted(rawOrder.begin(), rawOrder.end()))
     std::sort(rawOrder.begin(), rawOrder.end());
   for (const auto& entry : rawOrder) {

@@ -48,10 +48,8 @@ void GoalReplay::recordStep() {
   const double now = engine().clock().time();
   RecordedPose* slot = buffer_.push(now);
   if (!slot) return;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    const auto [position, rotation] = bodies[i]->pose();
-    slot[i] = {position, rotation};
-  }
+  for (std::size_t i = 0; i < bodies.size(); ++i)
+    slot[i] = {bodies[i]->position(), bodies[i]->rotation()};
   if (!goalPending_) return;
   // The trigger reported the goal after the last step: this pose is the first with the ball in.
   goalPending_ = false;
