@@ -143,9 +143,13 @@ TEST_F(Leaderboard, AnUnknownUserStatusShowsNothingAndAsksNoSeason) {
 TEST_F(Leaderboard, RoomCountsComeAsNumbersOrDecimalTextAndARefusalChangesNothing) {
   replies["getOnlineCount"] = "{\"status\":1,\"online_count\":\"7\"}";
   api->getHourlyOnlineCount();
+  // The three rooms are asked at once and may answer in any order: wait for all of them.
   ASSERT_TRUE(run([&] {
-    return logCount("Room Online Root 3 sayısı başarılı şekilde geldi.") == 1 &&
-           logCount("Room Online Root 1 sayısı başarılı şekilde geldi.") == 1;
+    for (int room = 1; room <= 3; ++room)
+      if (logCount("Room Online Root " + std::to_string(room) +
+                   " sayısı başarılı şekilde geldi.") != 1)
+        return false;
+    return true;
   }));
   EXPECT_EQ(text("ONLINECOUNT_2"), "7 Online");
   EXPECT_EQ(api->ONLINECOUNT_2int, 7);
