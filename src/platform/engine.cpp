@@ -57,8 +57,8 @@ void Engine::frame(double realDt) {
     physics2d_->syncTransforms();
     const uint64_t moves = scene_->moves();
     scene_->fixedUpdate();
-    // Bodies go where the fixed update moved objects before the step; a collider's settings
-    // are read once a step, above.
+    // Bodies go where the fixed update moved objects before the step; a collider setting it
+    // changed without moving anything waits for the next step's sync, above.
     if (scene_->moves() != moves) {
       physics_->syncTransforms();
       physics2d_->syncTransforms();
