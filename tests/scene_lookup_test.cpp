@@ -17,6 +17,7 @@ namespace {
 
 struct Probe : ComponentT<Probe> {};
 struct Other : ComponentT<Other> {};
+struct Special : ComponentT<Special, Other> {};
 
 // What a lookup threw, or "" when it found what it looked for.
 std::string failureOf(const std::function<void()>& lookup) {
@@ -80,6 +81,25 @@ TEST_F(CheckedLookupTest, CheckedFormsFindWhatTheOptionalOnesFind) {
             scene.find("MainObj")->getComponent<Probe>());
   EXPECT_EQ(&scene.require("BluePlayer1").transform().require("Head_jnt"),
             scene.find("BluePlayer1")->transform().find("Head_jnt"));
+}
+
+TEST_F(CheckedLookupTest, AComponentLookupFindsTheFirstOfItsTypeAsComponentsJoin) {
+  GameObject& o = scene.create("Parts");
+  EXPECT_EQ(o.getComponent<Other>(), nullptr);  // a miss is asked again, not kept
+  Special& first = o.addComponent<Special>();
+  EXPECT_EQ(o.getComponent<Other>(), &first);
+  EXPECT_EQ(o.getComponent<Special>(), &first);
+  Other& second = o.addComponent<Other>();
+  o.addComponent<Special>();
+  EXPECT_EQ(o.getComponent<Other>(), &first);  // a later one never takes the first one's place
+  EXPECT_EQ(o.getComponent<Special>(), &first);
+  EXPECT_EQ(o.getComponents<Other>().size(), 3U);
+  EXPECT_EQ(o.getComponents<Other>()[1], &second);
+  // A copy finds its own components, not the original's.
+  GameObject& copy = scene.instantiate(o, Vec3(0.0f), identityQuat());
+  EXPECT_NE(copy.getComponent<Other>(), nullptr);
+  EXPECT_NE(copy.getComponent<Other>(), &first);
+  EXPECT_EQ(&copy.getComponent<Other>()->gameObject(), &copy);
 }
 
 TEST_F(CheckedLookupTest, ARenamedObjectIsFoundByItsNewNameOnly) {

@@ -34,7 +34,12 @@ void WorldImpl::setGravity(Vec2 g) {
   world.SetGravity(toB2(g));
 }
 
-void WorldImpl::advance(float dt) { world.Step(dt, kVelocityIterations, kPositionIterations); }
+void WorldImpl::advance(float dt) {
+  // Every 2D collider sits on a Box2D body of its own: with only the joints' anchor there is
+  // nothing to step, and a scene without 2D physics need not pay for Box2D's passes and timers.
+  if (world.GetBodyCount() <= 1) return;
+  world.Step(dt, kVelocityIterations, kPositionIterations);
+}
 
 void WorldImpl::collectContacts() {
   contacts.clear();

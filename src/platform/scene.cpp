@@ -252,7 +252,10 @@ Scene::~Scene() {
       }
     }
   }
-  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) (*it)->components_.clear();
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
+    (*it)->found_.clear();
+    (*it)->components_.clear();
+  }
 }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {

@@ -124,10 +124,18 @@ class GameObject {
     attach(std::move(c));
     return ref;
   }
+  // Components only ever join a live object at the end of its list, so the first of a type stays
+  // the first: once found it is kept, and asked again it costs no walk through the casts.
   template <class T>
   T* getComponent() const {
+    const std::type_info* type = &typeid(T);
+    for (const FoundComponent& f : found_)
+      if (f.type == type) return static_cast<T*>(f.component);
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        found_.push_back({type, t});
+        return t;
+      }
     return nullptr;
   }
   // The component the scene must have put here; throws naming the object and the type.
@@ -172,6 +180,11 @@ class GameObject {
   std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  struct FoundComponent {
+    const std::type_info* type;
+    void* component;  // the T* getComponent<T> found
+  };
+  mutable std::vector<FoundComponent> found_;
 };
 
 class Scene {

@@ -171,8 +171,15 @@ DateTime SystemWallClock::now() const {
   t.utcTicks =
       duration_cast<duration<int64_t, std::ratio<1, DateTime::kTicksPerSecond>>>(since).count();
   const std::time_t secs = static_cast<std::time_t>(floorDiv(t.utcTicks, kTicksPerSecond));
-  std::tm local{};
-  if (localtime_r(&secs, &local)) t.offsetMinutes = static_cast<int32_t>(local.tm_gmtoff / 60);
+  // The zone's offset is the same all through a second: the C library is asked once a second,
+  // not at every frame's reading.
+  if (!offsetKnown_ || secs != offsetSecond_) {
+    std::tm local{};
+    offsetMinutes_ = localtime_r(&secs, &local) ? static_cast<int32_t>(local.tm_gmtoff / 60) : 0;
+    offsetSecond_ = secs;
+    offsetKnown_ = true;
+  }
+  t.offsetMinutes = offsetMinutes_;
   return t;
 }
 

@@ -4,6 +4,7 @@
 // only counts seconds since the scene began. The text form is the ISO 8601 round trip with
 // seven fraction digits and the offset, e.g. "2026-12-23T10:52:48.2095100+01:00".
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ class WallClock {
 class SystemWallClock : public WallClock {
  public:
   DateTime now() const override;
+
+ private:
+  mutable std::time_t offsetSecond_ = 0;
+  mutable int32_t offsetMinutes_ = 0;
+  mutable bool offsetKnown_ = false;
 };
 
 // A clock set to a moment, which then runs on with the real time of a frame clock (or stands
