@@ -83,7 +83,8 @@ TEST_F(GameSceneContent, BodiesStartOnTheirSpotsWithTheirFeetOnTheGround) {
     // Nothing under the pitch and nothing floating: a foot reaches down to the ground.
     float lowest = 1e9f;
     for (BoxCollider* box : obj(kBodyNames[i]).getComponentsInChildren<BoxCollider>()) {
-      const float bottom = box->transform().transformPoint(box->center).y - box->size.y * 0.5f;
+      const float bottom =
+          box->transform().transformPoint(box->center).y - box->size.get().y * 0.5f;
       lowest = std::min(lowest, bottom);
     }
     EXPECT_NEAR(lowest, 0.0f, 0.02f) << kBodyNames[i];

@@ -516,6 +516,31 @@ TEST_F(Physics3dTest, CenterOfMassMovesWithoutMovingTheObject) {
   EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-5f);
 }
 
+TEST_F(Physics3dTest, AColliderSettingChangedInPlayIsReadAtTheNextStepThoughNothingMoved) {
+  GameObject& post = scene.create("Post");
+  auto& box = post.addComponent<BoxCollider>();  // a 1 m cube at the origin
+  GameObject& spare = scene.create("Spare");
+  spare.transform().setPosition({50, 0, 0});
+  auto& wide = spare.addComponent<BoxCollider>();
+  wide.size = Vec3(4.0f);
+  wide.center = Vec3(0, 1, 0);
+  steps(2);
+  const auto top = [&] {
+    RaycastHit hit;
+    return physics.raycast({0, 10, 0}, {0, -1, 0}, 20, &hit) ? 10.0f - hit.distance : -1.0f;
+  };
+  EXPECT_NEAR(top(), 0.5f, 1e-3f);
+  box.size = wide.size;  // copied from another collider's setting
+  steps(1);
+  EXPECT_NEAR(top(), 2.0f, 1e-3f);
+  box.center = wide.center;
+  steps(1);
+  EXPECT_NEAR(top(), 3.0f, 1e-3f);
+  box.isTrigger = true;
+  steps(1);
+  EXPECT_EQ(top(), -1.0f);  // a trigger now, which rays pass through
+}
+
 TEST_F(Physics3dTest, RaycastSkipsTriggers) {
   makeGround();
   GameObject& volume = scene.create("Volume");

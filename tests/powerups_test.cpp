@@ -483,7 +483,8 @@ TEST_F(PowerUps, EveryTemplateIsAnInactiveTriggerInItsColourWithALookOfItsOwn) {
       ASSERT_NE(trigger, nullptr);
       EXPECT_TRUE(trigger->isTrigger);
       // Wider than the ball on every side: a ball flying through its middle surely takes it.
-      EXPECT_GT(std::min({trigger->size.x, trigger->size.y, trigger->size.z}), 0.5f);
+      const Vec3 size = trigger->size;
+      EXPECT_GT(std::min({size.x, size.y, size.z}), 0.5f);
       auto* face = t->getComponent<MeshRenderer>();
       ASSERT_NE(face, nullptr);
       std::ostringstream look;

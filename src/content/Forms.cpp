@@ -140,7 +140,7 @@ void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
       look(part, plain(skin));
       if (!part.transform().find("Hair")) {
         const auto* headBox = part.getComponent<BoxCollider>();
-        const Vec3 head = headBox ? headBox->size : part.getComponent<MeshRenderer>()->size;
+        const Vec3 head = headBox ? headBox->size.get() : part.getComponent<MeshRenderer>()->size;
         Scene& scene = body.scene();
         GameObject& hair = scene.create("Hair", &part);
         auto& hr = hair.addComponent<MeshRenderer>();

@@ -255,12 +255,13 @@ void buildStadium(Scene& scene, RenderSettings& settings) {
   // Grass and lines on the pitch's top face.
   if (GameObject* pitch = scene.findIncludingInactive("Pitch")) {
     if (auto* box = pitch->getComponent<BoxCollider>()) {
-      TexturePtr tex = pitchTexture(box->size.x * 0.5f, box->size.z * 0.5f);
+      const Vec3 size = box->size;
+      TexturePtr tex = pitchTexture(size.x * 0.5f, size.z * 0.5f);
       settings.textures.push_back(tex);
       auto& r = pitch->addComponent<MeshRenderer>();
       r.mesh = MeshKind::Plane;
-      r.size = Vec3(box->size.x, 1.0f, box->size.z);
-      r.center = box->center + Vec3(0.0f, box->size.y * 0.5f, 0.0f);
+      r.size = Vec3(size.x, 1.0f, size.z);
+      r.center = box->center.get() + Vec3(0.0f, size.y * 0.5f, 0.0f);
       r.material.texture = tex;
     }
   }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/physics_edits.h"
 #include "platform/scene.h"
 
 namespace tv {
@@ -119,6 +120,14 @@ class BodyRegistry {
   // Bodies and colliders whose objects code moved (or whose ancestors it moved) jump to them;
   // kinematic bodies follow their transforms; colliders whose settings changed are built again.
   void syncTransforms() {
+    // With no physics edit since the last full sync no collider setting changed and no body's or
+    // collider's object was moved by code: only the kinematic bodies look, to follow a parent that
+    // physics moved.
+    const uint64_t edits = physicsEdits();
+    if (edits == syncedEdits_) {
+      for (auto& bs : bodies) self().follow(*bs, bs->owner->transform());
+      return;
+    }
     for (size_t i = 0; i < colliders.size(); ++i) {
       Collider& cs = *colliders[i];
       const ColliderOwner& c = *cs.owner;
@@ -157,6 +166,8 @@ class BodyRegistry {
       }
     }
     for (auto& cs : colliders) cs->owner->transform().clearMovedByCode();
+    // An edit made during this sync is looked at in the next one.
+    syncedEdits_ = edits;
   }
 
   void sortWriteOrder() {
@@ -182,6 +193,7 @@ class BodyRegistry {
   // The body leaves: its joints come apart and its colliders belong to a body further up (with
   // rehome) or stand still.
   void removeBody(Body* bs, bool rehome) {
+    notePhysicsEdit();
     self().tearDownJointsOf(bs);
     const std::vector<Collider*> moved = self().releaseBody(*bs);
     bs->owner->state_.set(nullptr);
@@ -193,6 +205,7 @@ class BodyRegistry {
 
   // The collider leaves; with notify, whatever it touched hears the exit.
   void removeCollider(Collider* cs, bool notify) {
+    notePhysicsEdit();
     self().contacts.forget(*cs, notify);
     self().detach(*cs);
     cs->owner->state_.set(nullptr);
@@ -224,6 +237,8 @@ class BodyRegistry {
     bodies.push_back(std::move(owned));
     writeOrder.push_back(bs);
     rb.state_.set(bs);
+    rb.transform().watchForPhysics();
+    notePhysicsEdit();
     return bs;
   }
 
@@ -238,6 +253,8 @@ class BodyRegistry {
     colliders.push_back(std::move(owned));
     self().contacts.track(cs);
     c.state_.set(&cs);
+    c.transform().watchForPhysics();
+    notePhysicsEdit();
     return cs;
   }
 
@@ -246,6 +263,7 @@ class BodyRegistry {
 
   uint32_t nextColliderId_ = 1;
   uint32_t nextBodyOrder_ = 1;
+  uint64_t syncedEdits_ = 0;  // the physics edits counted when the last full sync began
 };
 
 }  // namespace tv

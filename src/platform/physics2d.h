@@ -92,7 +92,7 @@ struct ColliderShape2D {
 class Collider2D : public ColliderBase<Collider2D, physics2d_detail::ColliderState, Rigidbody2D,
                                        ColliderShape2D> {
  public:
-  Vec2 offset{0.0f};  // in the object's frame
+  PhysicsSetting<Vec2> offset = Vec2(0.0f);  // in the object's frame
 
   // The tag the game compares: the collider's object's.
   const std::string& tag() const;
@@ -103,13 +103,13 @@ class Collider2D : public ColliderBase<Collider2D, physics2d_detail::ColliderSta
 
 class BoxCollider2D : public ComponentT<BoxCollider2D, Collider2D> {
  public:
-  Vec2 size{1.0f};
+  PhysicsSetting<Vec2> size = Vec2(1.0f);
   ShapeParams shapeParams() const override;
 };
 
 class CircleCollider2D : public ComponentT<CircleCollider2D, Collider2D> {
  public:
-  float radius = 0.5f;
+  PhysicsSetting<float> radius = 0.5f;
   ShapeParams shapeParams() const override;
 };
 

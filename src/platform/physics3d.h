@@ -127,7 +127,7 @@ struct ColliderShape {
 class Collider
     : public ColliderBase<Collider, physics_detail::ColliderState, Rigidbody, ColliderShape> {
  public:
-  Vec3 center{0.0f};                         // in the object's frame
+  PhysicsSetting<Vec3> center = Vec3(0.0f);  // in the object's frame
   std::shared_ptr<PhysicMaterial> material;  // null: the default material
 
  private:
@@ -136,21 +136,21 @@ class Collider
 
 class BoxCollider : public ComponentT<BoxCollider, Collider> {
  public:
-  Vec3 size{1.0f};
+  PhysicsSetting<Vec3> size = Vec3(1.0f);
   ShapeParams shapeParams() const override;
 };
 
 class SphereCollider : public ComponentT<SphereCollider, Collider> {
  public:
-  float radius = 0.5f;
+  PhysicsSetting<float> radius = 0.5f;
   ShapeParams shapeParams() const override;
 };
 
 class CapsuleCollider : public ComponentT<CapsuleCollider, Collider> {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;  // end to end, caps included
-  int direction = 1;    // axis of the object: 0 x, 1 y, 2 z
+  PhysicsSetting<float> radius = 0.5f;
+  PhysicsSetting<float> height = 2.0f;  // end to end, caps included
+  PhysicsSetting<int> direction = 1;    // axis of the object: 0 x, 1 y, 2 z
   ShapeParams shapeParams() const override;
 };
 

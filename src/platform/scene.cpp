@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/physics_edits.h"
 
 namespace tv {
 
@@ -35,6 +36,7 @@ void Transform::markMoved() {
   ++owner_->scene().moves_;
   movedByCode_ = true;
   worldDirty_ = true;
+  if (watchedByPhysics_) notePhysicsEdit();
   for (Transform* c : children_) c->markMoved();
 }
 

@@ -65,6 +65,8 @@ class Transform {
   // Set when code moved this object or an ancestor since physics last read it.
   bool movedByCode() const { return movedByCode_; }
   void clearMovedByCode() { movedByCode_ = false; }
+  // A body or collider sits on this object: from now on a move by code counts as a physics edit.
+  void watchForPhysics() { watchedByPhysics_ = true; }
   // Physics writes a body's pose back without flagging it or its children as moved; bodies are
   // written parents first so a jointed child's local pose is taken against its parent's new one.
   void setWorldPoseFromPhysics(Vec3 position, Quat rotation);
@@ -84,6 +86,7 @@ class Transform {
   Quat localRotation_ = identityQuat();
   Vec3 localScale_{1.0f};
   bool movedByCode_ = true;
+  bool watchedByPhysics_ = false;
   mutable bool worldDirty_ = true;
   mutable bool worldRigid_ = true;
   mutable Mat4 world_{1.0f};

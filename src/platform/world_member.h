@@ -7,6 +7,7 @@
 // leave(State*, bool disabled), and the world's type has of(Engine&), the world an engine runs.
 // The members are defined in world_member_impl.h and instantiated by each world.
 #include "platform/component.h"
+#include "platform/physics_edits.h"
 #include "platform/runtime_slot.h"
 
 namespace tv {
@@ -49,7 +50,7 @@ class ColliderBase : public WorldMember<Derived, State> {
  public:
   using ShapeParams = Shape;
 
-  bool isTrigger = false;
+  PhysicsSetting<bool> isTrigger = false;
 
   // The body the collider moves with; null for one that stands still or is out of the world.
   Body* attachedRigidbody() const;
