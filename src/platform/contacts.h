@@ -233,7 +233,7 @@ class ContactTracker {
     const Receivers r = receiversOf(self);
     bool called = false;
     for (GameObject* go : r.objects) {
-      if (!go) continue;
+      if (!go || !go->anyTakesPart(calls)) continue;
       // By index: a callback may add components.
       for (size_t i = 0; i < go->components().size(); ++i) {
         Component& c = *go->components()[i];

@@ -347,6 +347,7 @@ std::vector<GameObject*> Scene::roots() const {
 void Scene::registerPhases(Component& c) {
   const unsigned phases = c.phases();
   c.phases_ = phases;
+  c.owner_->phases_ |= phases;
   if (phases & kFixedUpdatePhase) fixedUpdateList_.push_back(&c);
   if (phases & kUpdatePhase) updateList_.push_back(&c);
   if (phases & kLateUpdatePhase) lateUpdateList_.push_back(&c);

@@ -159,6 +159,9 @@ class GameObject {
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Whether a component here may take part in one of these phases or calls (see Component);
+  // false lets a caller skip the object without visiting its components.
+  bool anyTakesPart(unsigned phases) const { return (phases_ & phases) != 0; }
 
   // Calls a named operation on the first component that has it (button bindings).
   bool invoke(std::string_view operation);
@@ -188,6 +191,7 @@ class GameObject {
     void* component;  // the T* getComponent<T> found
   };
   mutable std::vector<FoundComponent> found_;
+  unsigned phases_ = 0;  // every phase and call a component here has ever taken part in
 };
 
 class Scene {
