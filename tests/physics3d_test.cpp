@@ -333,8 +333,13 @@ TEST_F(Physics3dTest, MovingTheTwistWindowSwingsThePartIntoIt) {
   EXPECT_LT(legBody.position().z, -0.2f);
   EXPECT_LT(glm::length(leg.transform().transformPoint(joint.anchor) - Vec3(0, 1.8f, 0)), 0.02f);
 
-  joint.lowTwistLimit.limit = -5;
-  joint.highTwistLimit.limit = 5;
+  // Set back as a kick does it: a copy of each limit changed and put back whole.
+  SoftJointLimit low = joint.lowTwistLimit;
+  low.limit = -5;
+  joint.lowTwistLimit = low;
+  SoftJointLimit high = joint.highTwistLimit;
+  high.limit = 5;
+  joint.highTwistLimit = high;
   engine.runSeconds(1.0);
   EXPECT_NEAR(joint.twistAngle(), 0.0f, 8.0f);
 }

@@ -7,7 +7,9 @@
 // has:
 //   buildJoint(Joint&): builds the library's joint for js.body and js.connected
 //   destroyJoint(Joint&): takes the library's joint out
-//   applyJoint(Joint&), prepareBody(Body&, float dt), advance(float dt): the library's step,
+//   applyJoint(Joint&, bool settingsChanged): the joint's limits and frames before a step;
+//                       settingsChanged: a joint setting (see physics_edits.h) may have changed
+//   prepareBody(Body&, float dt), advance(float dt): the library's step,
 //   finishBody(Body&), collectContacts(), contacts
 // Joint derives from JointEntry and has built() (the library's joint exists) and matches() (the
 // component still asks for the joint that was built); its owner keeps it in a RuntimeSlot
@@ -88,8 +90,13 @@ class JointRegistry : public Bodies {
   void step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     buildPendingJoints();
+    // Limits set by plain fields are read at every step; those kept as joint settings only after
+    // a joint edit.
+    const uint64_t edits = jointEdits();
+    const bool settingsChanged = edits != appliedJointEdits_;
     for (auto& js : joints)
-      if (js->built()) self().applyJoint(*js);
+      if (js->built()) self().applyJoint(*js, settingsChanged);
+    appliedJointEdits_ = edits;
     for (auto& bs : this->bodies) self().prepareBody(*bs, dt);
     self().advance(dt);
     this->sortWriteOrder();
@@ -125,6 +132,8 @@ class JointRegistry : public Bodies {
 
  private:
   World& self() { return static_cast<World&>(*this); }
+
+  uint64_t appliedJointEdits_ = 0;  // the joint edits counted when the limits were last read
 };
 
 }  // namespace tv

@@ -157,7 +157,7 @@ struct WorldImpl
   // Joints.
   void buildJoint(JointState& js);
   void destroyJoint(JointState& js);
-  void applyJoint(JointState& js);
+  void applyJoint(JointState& js, bool settingsChanged);
 
   // Steps and contacts.
   void advance(float dt);

@@ -29,10 +29,11 @@ void WorldImpl::buildJoint(JointState& js) {
   def.collideConnected = j.enableCollision;
   js.joint = static_cast<b2RevoluteJoint*>(world.CreateJoint(&def));
   js.builtCollide = j.enableCollision;
-  applyJoint(js);
+  applyJoint(js, true);
 }
 
-void WorldImpl::applyJoint(JointState& js) {
+// A hinge's limits and motor are plain fields, read before every step.
+void WorldImpl::applyJoint(JointState& js, bool /*settingsChanged*/) {
   const HingeJoint2D& j = *js.owner;
   b2RevoluteJoint& r = *js.joint;
   float lo = finite(j.limits.min) ? j.limits.min : 0.0f;

@@ -157,14 +157,14 @@ class CapsuleCollider : public ComponentT<CapsuleCollider, Collider> {
 // An angle in degrees with the bounce off it; contactDistance is kept for the game's data and
 // has no effect (the solver's limits are always active).
 struct SoftJointLimit {
-  float limit = 0.0f;
-  float bounciness = 0.0f;
+  JointSetting limit = 0.0f;
+  JointSetting bounciness = 0.0f;
   float contactDistance = 0.0f;
 };
 
 // A ball-and-socket joint with a twist axis, on the jointed part's object (which needs a
 // rigidbody). The pose at the moment the joint is built counts as angle 0; the limits are read
-// before every step.
+// before the next step after one of them (of any joint) changed.
 class CharacterJoint : public JointBase<CharacterJoint, physics_detail::JointState, Rigidbody> {
  public:
   Vec3 anchor{0.0f};                 // in the part's frame
@@ -176,8 +176,8 @@ class CharacterJoint : public JointBase<CharacterJoint, physics_detail::JointSta
   SoftJointLimit swing2Limit{40.0f};
   // How briskly the limits pull the part back in: the share of the error removed per step, and
   // the softness. Moving the twist window makes the part swing into it at this rate.
-  float limitErp = 0.3f;
-  float limitCfm = 0.0f;
+  JointSetting limitErp = 0.3f;
+  JointSetting limitCfm = 0.0f;
 
   // Rotation of the part about the twist axis relative to the connected body, in degrees,
   // right-handed: with axis +x, a part hanging along -y swings its far end towards -z as the

@@ -236,7 +236,8 @@ struct WorldImpl
   // Joints.
   void buildJoint(JointState& js);
   void destroyJoint(JointState& js);
-  void applyJoint(JointState& js);
+  void applyJoint(JointState& js, bool settingsChanged);
+  void applyLimits(JointState& js);
 
   // Steps and contacts.
   void advance(float dt);

@@ -44,11 +44,26 @@ void WorldImpl::buildJoint(JointState& js) {
   js.partComRevision = part->comRevision;
   js.connectedComRevision = connected ? connected->comRevision : 0;
   js.hasApplied = false;
-  applyJoint(js);
+  applyJoint(js, true);
   world->addConstraint(js.constraint.get(), !j.enableCollision);
 }
 
-void WorldImpl::applyJoint(JointState& js) {
+void WorldImpl::applyJoint(JointState& js, bool settingsChanged) {
+  if (!js.hasApplied || settingsChanged) applyLimits(js);
+  const uint32_t connectedRev = js.connected ? js.connected->comRevision : 0;
+  if (js.body->comRevision != js.partComRevision || connectedRev != js.connectedComRevision) {
+    // Bullet keeps the frames relative to the centres of mass.
+    const btTransform fa = toBt(compose(translation(-js.body->com), js.frameInPart));
+    const btTransform fb =
+        toBt(js.connected ? compose(translation(-js.connected->com), js.frameInConnected)
+                          : js.frameInConnected);
+    js.constraint->setFrames(fa, fb);
+    js.partComRevision = js.body->comRevision;
+    js.connectedComRevision = connectedRev;
+  }
+}
+
+void WorldImpl::applyLimits(JointState& js) {
   const CharacterJoint& j = *js.owner;
   auto angle = [](float deg, float fallback) {
     return finite(deg) ? std::clamp(deg, -180.0f, 180.0f) : fallback;
@@ -60,11 +75,13 @@ void WorldImpl::applyJoint(JointState& js) {
   if (s.lo > s.hi) std::swap(s.lo, s.hi);
   s.swing1 = std::abs(angle(j.swing1Limit.limit, js.applied.swing1));
   s.swing2 = std::abs(angle(j.swing2Limit.limit, js.applied.swing2));
-  s.twistBounce = unit(std::max(j.lowTwistLimit.bounciness, j.highTwistLimit.bounciness));
+  s.twistBounce =
+      unit(std::max(j.lowTwistLimit.bounciness.get(), j.highTwistLimit.bounciness.get()));
   s.swing1Bounce = unit(j.swing1Limit.bounciness);
   s.swing2Bounce = unit(j.swing2Limit.bounciness);
-  s.erp = finite(j.limitErp) ? std::clamp(j.limitErp, 0.0f, 1.0f) : 0.3f;
-  s.cfm = finite(j.limitCfm) ? std::max(0.0f, j.limitCfm) : 0.0f;
+  const float erp = j.limitErp, cfm = j.limitCfm;
+  s.erp = finite(erp) ? std::clamp(erp, 0.0f, 1.0f) : 0.3f;
+  s.cfm = finite(cfm) ? std::max(0.0f, cfm) : 0.0f;
   btGeneric6DofSpring2Constraint& c = *js.constraint;
   if (!js.hasApplied || !(s == js.applied)) {
     c.setLimit(3, s.lo * kDeg2Rad, s.hi * kDeg2Rad);
@@ -81,17 +98,6 @@ void WorldImpl::applyJoint(JointState& js) {
     js.hasApplied = true;
     js.body->body->activate(true);
     if (js.connected) js.connected->body->activate(true);
-  }
-  const uint32_t connectedRev = js.connected ? js.connected->comRevision : 0;
-  if (js.body->comRevision != js.partComRevision || connectedRev != js.connectedComRevision) {
-    // Bullet keeps the frames relative to the centres of mass.
-    const btTransform fa = toBt(compose(translation(-js.body->com), js.frameInPart));
-    const btTransform fb =
-        toBt(js.connected ? compose(translation(-js.connected->com), js.frameInConnected)
-                          : js.frameInConnected);
-    c.setFrames(fa, fb);
-    js.partComRevision = js.body->comRevision;
-    js.connectedComRevision = connectedRev;
   }
 }
 
