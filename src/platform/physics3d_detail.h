@@ -202,8 +202,9 @@ struct WorldImpl
   void setGravity(Vec3 g);  // a non-finite one is refused
 
   std::vector<RawPoint> raw;  // this step's contact points, reused from step to step
-  // The points' order by pair, then as Bullet gave them: (pair key, index into raw).
-  std::vector<std::pair<uint64_t, uint32_t>> rawOrder;
+  // The runs of points of one pair that Bullet gave one after another (a manifold's points are
+  // one pair's): (pair key, index into raw of the run's first point).
+  std::vector<std::pair<uint64_t, uint32_t>> rawRuns;
   ContactTracker<ContactKinds> contacts{kExitGraceSteps};
 
   // Bodies.

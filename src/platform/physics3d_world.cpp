@@ -149,19 +149,23 @@ void WorldImpl::collectContacts() {
       raw.push_back({(uint64_t(a->id) << 32) | b->id, a, b, trigger, cp});
     }
   }
-  // Sorting the small keys, not the points: the same order, a quarter of the bytes moved.
-  rawOrder.clear();
-  for (uint32_t i = 0; i < raw.size(); ++i) rawOrder.emplace_back(raw[i].key, i);
-  if (!std::is_sorted(rawOrder.begin(), rawOrder.end()))
-    std::sort(rawOrder.begin(), rawOrder.end());
-  for (const auto& entry : rawOrder) {
-    const RawPoint& r = raw[entry.second];
-    if (!contacts.lastPairIs(*r.a, *r.b)) {
-      const Vec3 va = r.a->body ? r.a->body->preStepVelocity : Vec3(0.0f);
-      const Vec3 vb = r.b->body ? r.b->body->preStepVelocity : Vec3(0.0f);
-      contacts.addPair(*r.a, *r.b, r.trigger, vb - va);
+  // The points go in by pair, and a pair's points in the order Bullet gave them. Points of one
+  // pair come in runs, so the runs are sorted (by key, then by where they start) and each is
+  // read out whole: the order of sorting every point by (key, index), a few times fewer entries.
+  rawRuns.clear();
+  for (uint32_t i = 0; i < raw.size(); ++i)
+    if (i == 0 || raw[i].key != raw[i - 1].key) rawRuns.emplace_back(raw[i].key, i);
+  if (!std::is_sorted(rawRuns.begin(), rawRuns.end())) std::sort(rawRuns.begin(), rawRuns.end());
+  for (const auto& run : rawRuns) {
+    for (uint32_t i = run.second; i < raw.size() && raw[i].key == run.first; ++i) {
+      const RawPoint& r = raw[i];
+      if (!contacts.lastPairIs(*r.a, *r.b)) {
+        const Vec3 va = r.a->body ? r.a->body->preStepVelocity : Vec3(0.0f);
+        const Vec3 vb = r.b->body ? r.b->body->preStepVelocity : Vec3(0.0f);
+        contacts.addPair(*r.a, *r.b, r.trigger, vb - va);
+      }
+      contacts.addPoint(r.cp);
     }
-    contacts.addPoint(r.cp);
   }
 }
 
