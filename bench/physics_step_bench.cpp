@@ -313,6 +313,9 @@ struct Capture {
   btDiscreteDynamicsWorld* game = nullptr;
   double us = 0.0;  // the capture's own time, taken off the game's
   bool stale = false;
+  Clock::time_point stepStart{};
+  double inStepUs = 0.0;  // the game world's own steps, from the end of the capture to Bullet's
+                          // post-tick: the Bullet part of the game's time
 };
 
 void onGameStep(btDynamicsWorld* world, btScalar) {
@@ -322,7 +325,13 @@ void onGameStep(btDynamicsWorld* world, btScalar) {
     c->copy->capture();
   else
     c->stale = true;
-  c->us += microseconds(Clock::now() - t0);
+  c->stepStart = Clock::now();
+  c->us += microseconds(c->stepStart - t0);
+}
+
+void onGameStepEnd(btDynamicsWorld* world, btScalar) {
+  auto* c = static_cast<Capture*>(world->getWorldUserInfo());
+  c->inStepUs += microseconds(Clock::now() - c->stepStart);
 }
 
 void BM_GameStepBesideBulletOnly(benchmark::State& state) {
@@ -343,11 +352,13 @@ void BM_GameStepBesideBulletOnly(benchmark::State& state) {
   }
   Capture capture{copy.get(), &game};
   game.setInternalTickCallback(&onGameStep, &capture, true);
+  game.setInternalTickCallback(&onGameStepEnd, &capture, false);
 
-  double gameUs = 0.0, bulletUs = 0.0;
+  double gameUs = 0.0, bulletUs = 0.0, gameBulletUs = 0.0;
   int steps = 0, recopies = 0;
   for (auto _ : state) {
     capture.us = 0.0;
+    capture.inStepUs = 0.0;
     const auto t0 = Clock::now();
     engine.frame(tv::Engine::kHeadlessFrame);
     const double frameUs = microseconds(Clock::now() - t0) - capture.us;
@@ -366,14 +377,19 @@ void BM_GameStepBesideBulletOnly(benchmark::State& state) {
     const int taken = static_cast<int>(copy->pendingSteps());
     bulletUs += copy->replay(static_cast<btScalar>(tv::Clock::kFixedDeltaTime));
     gameUs += frameUs;
+    gameBulletUs += capture.inStepUs;
     steps += taken;
     if (main.gameEndFlag) break;
   }
   game.setInternalTickCallback(nullptr);
+  game.setInternalTickCallback(nullptr, nullptr, true);
   if (steps > 0) {
     state.counters["game_us_per_step"] = gameUs / steps;
     state.counters["bullet_us_per_step"] = bulletUs / steps;
     state.counters["bullet_share"] = bulletUs / gameUs;
+    // The game's world stepping inside the game, and the rest of the game's time per step.
+    state.counters["game_bullet_us_per_step"] = gameBulletUs / steps;
+    state.counters["game_outside_bullet_us_per_step"] = (gameUs - gameBulletUs) / steps;
     state.counters["copy_drift_m"] = copy->medianDriftMetres();
   }
   state.counters["steps"] = steps;
