@@ -137,6 +137,16 @@ TEST_F(Physics3dTest, BallOnGroundReportsEnterStayAndExitToBothObjects) {
   EXPECT_EQ(groundLog.entries.back().contacts, 0u);
 }
 
+TEST_F(Physics3dTest, AListenerAddedDuringAContactHearsItFromTheNextStep) {
+  GameObject& ground = makeGround();
+  makeBall("Ball", {0, 1, 0});
+  engine.runSeconds(1.5);  // at rest on the ground, nobody listening
+  auto& groundLog = ground.addComponent<ContactLog>();
+  engine.runSeconds(0.5);
+  EXPECT_GT(groundLog.count("stay"), 20);
+  EXPECT_EQ(groundLog.count("exit"), 0);
+}
+
 TEST_F(Physics3dTest, AContactThatDropsOutForAStepIsNoExit) {
   makeGround();
   GameObject& ball = makeBall("Ball", {0, 0.25f, 0});
