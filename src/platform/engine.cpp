@@ -4,6 +4,7 @@
 #include "platform/audio.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
+#include "platform/physics_edits.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
@@ -55,11 +56,10 @@ void Engine::frame(double realDt) {
     clock_.enterFixedStep();
     physics_->syncTransforms();
     physics2d_->syncTransforms();
-    const uint64_t moves = scene_->moves();
+    const uint64_t edits = physicsEdits();
     scene_->fixedUpdate();
-    // Bodies go where the fixed update moved objects before the step; a collider setting it
-    // changed without moving anything waits for the next step's sync, above.
-    if (scene_->moves() != moves) {
+    // What the fixed update moved or changed that the physics reads is pushed before the step.
+    if (physicsEdits() != edits) {
       physics_->syncTransforms();
       physics2d_->syncTransforms();
     }

@@ -33,7 +33,6 @@ Transform& Transform::require(std::string_view childName) const {
 }
 
 void Transform::markMoved() {
-  ++owner_->scene().moves_;
   movedByCode_ = true;
   worldDirty_ = true;
   if (watchedByPhysics_) notePhysicsEdit();

@@ -238,10 +238,8 @@ class Scene {
   void lateUpdate();
   void flushDestroyed(double gameTime);
 
-  // Counts that only grow: objects code moved (each object a move reached, children included),
-  // and names given (an object made or renamed). A reader that kept the count knows nothing of
-  // that kind happened while it is unchanged.
-  uint64_t moves() const { return moves_; }
+  // A count that only grows: names given (an object made or renamed). A reader that kept the
+  // count knows no name was given while it is unchanged.
   uint64_t namesGiven() const { return namesGiven_; }
 
   // Lifecycle plumbing for components and objects.
@@ -251,7 +249,6 @@ class Scene {
 
  private:
   friend class GameObject;
-  friend class Transform;
   void indexName(GameObject& o, const std::string& oldName, bool add);
   void indexTag(GameObject& o, const std::string& oldTag, bool add);
   void destroyNow(GameObject& object);
@@ -264,7 +261,7 @@ class Scene {
 
   Engine* engine_;
   uint64_t nextId_ = 1;
-  uint64_t moves_ = 0, namesGiven_ = 0;
+  uint64_t namesGiven_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unordered_map<std::string, std::vector<GameObject*>> byName_;
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
