@@ -223,6 +223,22 @@ const std::vector<Broken>& brokenCopies() {
        },
        {},
        {"kicker.parts holds 37 parts; a body may have at most 32"}},
+      {"an older body one joint too deep",
+       "older_bodies.json",
+       [](json& j) {
+         json& parts = j["puncher"]["parts"];
+         std::string parent = "RightArm";
+         for (int i = 0; i < 8; ++i) {
+           json extra = parts[3];  // RightArm's Leg1
+           extra["part"] = "E" + std::to_string(i);
+           extra["parent"] = parent;
+           parts.push_back(extra);
+           parent += "/E" + std::to_string(i);
+         }
+       },
+       {},
+       {"puncher.parts[15] (RightArm/E0/E1/E2/E3/E4/E5/E6/E7) hangs 9 joints below the body; a "
+        "body may be at most 8 deep"}},
       // An entry no reader asks for, in every file: named with the nearest name the reader knows.
       {"a misspelt entry beside the right one",
        "ball.json",

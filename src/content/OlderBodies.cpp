@@ -121,7 +121,8 @@ OlderFigureData readFigure(const Entry& f) {
     const std::string path = p.path();
     const auto depth = 1 + std::count(path.begin(), path.end(), '/');
     if (depth > kMaxBodyDepth)
-      item.fail("is " + path + ", " + std::to_string(depth) +
+      item.as(item.path() + " (" + path + ")")
+          .fail("hangs " + std::to_string(depth) +
                 " joints below the body; a body may be at most " + std::to_string(kMaxBodyDepth) +
                 " deep");
     seen.push_back(p.path());
