@@ -1,9 +1,11 @@
 // What a player sees: the loading scene's label, and the match drawn from the high camera.
 // Drawn offscreen through SDL's offscreen driver; skipped where no GL context can be made.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,6 +128,34 @@ TEST(ScreenSaver, StaysOffWhileTheGameAsksAndComesBackWhenItEnds) {
   EXPECT_FALSE(Window::screenSaverAllowed());
   app.reset();
   EXPECT_TRUE(Window::screenSaverAllowed()) << "back on at exit";
+}
+
+// An offscreen run is never swapped: each frame still waits for the one before it, so the frames
+// queued on the device (and the memory they hold) stay two at most however long the run lasts.
+TEST(OffscreenFrames, AtMostTheLastTwoFramesAreUnfinishedAfterEachFrame) {
+  std::string why;
+  auto app = openApp(AppMatch::Cpu, &why);
+  if (!app) GTEST_SKIP() << "no GL context here: " << why;
+  std::deque<GLsync> unfinished;  // a fence after each frame not yet passed, oldest first
+  size_t most = 0;
+  auto signaled = [](GLsync f) {
+    GLint status = GL_UNSIGNALED;
+    glGetSynciv(f, GL_SYNC_STATUS, 1, nullptr, &status);
+    return status == GL_SIGNALED;
+  };
+  for (int i = 0; i < 240; ++i) {
+    app->frame(1.0 / 60.0);
+    unfinished.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    // Fences pass in order: the finished ones are at the front.
+    while (!unfinished.empty() && signaled(unfinished.front())) {
+      glDeleteSync(unfinished.front());
+      unfinished.pop_front();
+    }
+    most = std::max(most, unfinished.size());
+  }
+  for (GLsync f : unfinished) glDeleteSync(f);
+  EXPECT_TRUE(app->matchStarted());
+  EXPECT_LE(most, 2u);
 }
 
 // A one-player match at its blue kick-off, seen from the high camera.

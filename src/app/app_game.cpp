@@ -394,6 +394,13 @@ void GameApp::handleWindowEvents(const WindowEvents& events) {
 }
 
 void GameApp::frame(double realDt) {
+  step(realDt);
+  // A frame drawn offscreen is never swapped, so nothing else waits for it: without this wait the
+  // rasteriser's queue of frames, and its memory, grow for as long as the run lasts.
+  if (target_) window_->finishFrame();
+}
+
+void GameApp::step(double realDt) {
   if (!inGame_) {
     // Activation allowed during the last frame: that frame still showed the loading scene.
     if (load_ && load_->readyToActivate()) {

@@ -64,7 +64,8 @@ class GameApp : public SceneLoader {
   bool open(std::string* error);
   // Runs until the window closes or the game quits; writes the screenshot if one was asked for.
   int run();
-  // One frame of whichever scene runs, drawn.
+  // One frame of whichever scene runs, drawn; offscreen, it waits for the frame before it, as a
+  // window's swap does.
   void frame(double realDt);
 
   bool inGame() const { return inGame_; }
@@ -90,6 +91,8 @@ class GameApp : public SceneLoader {
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex) override;
 
  private:
+  // One frame of whichever scene runs, drawn, without waiting for the device.
+  void step(double realDt);
   void draw(Engine& engine);
   // The game scene's 3D picture at that size, drawn offscreen (the share button's).
   bool drawPicture(int width, int height, Image* out);
