@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "content/GameLoader.h"
 #include "content/OnlineUi.h"
 #include "match/MainScript.h"
+#include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/window.h"
@@ -109,6 +111,31 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
   }
   EXPECT_EQ(shown.back(), "% 0.9");
   EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
+}
+
+// Something of the loading scene that stops on an error a few frames in.
+class BrokenLoadingStep : public ComponentT<BrokenLoadingStep> {
+ public:
+  void start() override { startRoutine("breaksLater", breaksLater()); }
+  Routine breaksLater() {
+    co_await NextFrame{};
+    co_await NextFrame{};
+    throw std::runtime_error("the loading art is missing");
+  }
+};
+
+TEST_F(LoadingScreen, ARoutineThatStopsOnAnErrorWhileLoadingStopsTheGame) {
+  app->loadingEngine().scene().create("Broken").addComponent<BrokenLoadingStep>();
+  std::string stoppedWith;
+  for (int i = 0; i < 60 && stoppedWith.empty(); ++i) {
+    try {
+      app->frame(1.0 / 60.0);
+    } catch (const LoadFailed& e) {
+      stoppedWith = e.what();
+    }
+  }
+  EXPECT_EQ(stoppedWith, "the loading art is missing");
+  EXPECT_FALSE(app->inGame());
 }
 
 TEST(ScreenSaver, StaysOffWhileTheGameAsksAndComesBackWhenItEnds) {

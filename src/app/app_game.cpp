@@ -407,6 +407,8 @@ void GameApp::step(double realDt) {
       activateGameScene();
     } else {
       loading_->frame(realDt);
+      // A routine that stops on an error leaves the load where it is: the game cannot start.
+      if (const auto& failed = loading_->routines().firstFailure()) throw LoadFailed(failed->what);
       if (load_) load_->advance(kLoadBudgetPerFrame);
       return;
     }

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -28,6 +29,12 @@ class ScriptWalker;
 struct WindowEvents;
 
 enum class AppMatch { None, OnePlayer, TwoPlayers, Cpu };
+
+// Loading stopped on an error (bad data, a routine of the loading scene that failed): the game
+// cannot start. The text is the one line the player is shown.
+struct LoadFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct AppOptions {
   int width = 1280;

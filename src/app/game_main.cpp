@@ -103,7 +103,11 @@ int main(int argc, char** argv) {
     }
     return app.run();
   } catch (const std::exception& e) {
+    // The game cannot go on (bad data, loading stopped): the one line, and in a window a box
+    // saying it, since a player who started the game from a menu has no terminal to read.
     std::fprintf(stderr, "trelvado: %s\n", e.what());
+    if (!options.offscreen)
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Trelvado", e.what(), nullptr);
     return 1;
   }
 }
