@@ -5,6 +5,7 @@
 #include "customization/Customization.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
+#include "online/ApiClass_.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -290,6 +291,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) firstconnectionErrorFirstOut();
   } else if (serverErrorOccurred) {
     if (back) serverErrorOccurredFirstOut();
+  } else if (api().connectingShown()) {
+    if (back) api().connectingCancel();  // as the screen's back arrow
   } else if (joinRoomFlag) {
     if (back) openRoomsButtonOut();
   } else if (areyousureexitPanel) {
