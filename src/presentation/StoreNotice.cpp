@@ -27,8 +27,8 @@ std::string StoreNotice::message(const PrefsTrouble& t) {
              "you change here will be kept.";
     case Kind::ReadOnly:
       return "Your progress can only be read: it shows, but nothing you change will be kept "
-             "after the game closes. The folder " +
-             placeOf(t.file) + " cannot be written to.";
+             "after the game closes, as " +
+             t.file.string() + " cannot be written to.";
     case Kind::NotKept:
       if (t.file.empty())
         return "No folder for your progress could be found: nothing you change will be kept "
