@@ -407,9 +407,12 @@ void GameApp::step(double realDt) {
       activateGameScene();
     } else {
       loading_->frame(realDt);
-      // A routine that stops on an error leaves the load where it is: the game cannot start.
-      if (const auto& failed = loading_->routines().firstFailure()) throw LoadFailed(failed->what);
       if (load_) load_->advance(kLoadBudgetPerFrame);
+      // A routine that stops on an error while loading (of the loading scene, or one the game
+      // scene's build started) leaves the load where it is: the game cannot start.
+      for (Engine* e : {loading_.get(), game_.get()})
+        if (e)
+          if (const auto& failed = e->routines().firstFailure()) throw LoadFailed(failed->what);
       return;
     }
   }
