@@ -123,10 +123,8 @@ BodyTuning readBodyTuning(const Entry& root) {
     if (depth > kMaxBodyDepth)
       parts.item(i)
           .as(parts.item(i).path() + " (" + b.part + ")")
-          .fail("hangs " + std::to_string(depth) +
-                " joints below the main body; a body may be at "
-                "most " +
-                std::to_string(kMaxBodyDepth) + " deep");
+          .fail("hangs " + std::to_string(depth) + " joints below the main body; a body may be " +
+                "at most " + std::to_string(kMaxBodyDepth) + " deep");
     names.push_back(b.part);
     depths.push_back(depth);
   }
