@@ -1,7 +1,9 @@
 #include "server/http_server.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -27,6 +29,22 @@ constexpr std::size_t kBodyLimit =
 constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr auto kLingerTimeout = std::chrono::seconds(1);
 constexpr auto kDrainDeadline = std::chrono::seconds(10);
+// After a failed accept (out of file descriptors, say) the acceptor waits this long: retrying at
+// once spins a core and starves the connections already open.
+constexpr auto kAcceptPause = std::chrono::milliseconds(50);
+constexpr auto kCapLogGap = std::chrono::seconds(10);
+
+void logLine(const std::string& text) {
+  const std::string line = "trelvado-server: " + text + "\n";
+  const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
+
+// The reply to a connection past the cap, sent without reading its request.
+constexpr std::string_view kBusyReply =
+    "HTTP/1.1 503 Service Unavailable\r\nServer: trelvado-server\r\n"
+    "Content-Type: application/json\r\nContent-Length: 34\r\nRetry-After: 1\r\n"
+    "Connection: close\r\n\r\n{\"status\":0,\"code\":\"server_busy\"}";
 
 // One line per request: method, endpoint, HTTP status, outcome, microseconds. The endpoint is a
 // name, never the query, so no hash and no phone id reaches the log.
@@ -65,6 +83,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::request_parser<http::string_body>> parser_;
   http::response<http::string_body> response_;
   Worker& worker_;
+  std::string peer_;
   bool reading_ = false;
   std::array<char, 4096> scratch_{};
 };
@@ -76,17 +95,23 @@ struct Worker {
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
   Routes* routes = nullptr;
   const HttpOptions* options = nullptr;
+  std::atomic<int>* open = nullptr;  // connections open across every worker
   bool draining = false;
   std::thread thread;
 };
 
 Session::Session(tcp::socket socket, Worker& worker) : stream_(std::move(socket)), worker_(worker) {
   worker_.sessions.insert(this);
-  beast::error_code ignored;
-  stream_.socket().set_option(tcp::no_delay(true), ignored);
+  beast::error_code ec;
+  stream_.socket().set_option(tcp::no_delay(true), ec);
+  const tcp::endpoint remote = stream_.socket().remote_endpoint(ec);
+  if (!ec) peer_ = remote.address().to_string();
 }
 
-Session::~Session() { worker_.sessions.erase(this); }
+Session::~Session() {
+  worker_.sessions.erase(this);
+  worker_.open->fetch_sub(1);
+}
 
 void Session::drain() {
   // Nothing of a next request has arrived: close it; otherwise it is answered, then closed.
@@ -137,7 +162,21 @@ void Session::onRead(beast::error_code ec) {
   http::request<http::string_body>& req = parser_->get();
   const std::string method(req.method_string());
   const std::string_view target(req.target().data(), req.target().size());
-  Reply r = worker_.routes->handle(method, target, req.body(), worker_.options->clock());
+  // Behind the trusted load balancer the client is the last address it added.
+  std::string client = peer_;
+  if (!worker_.options->trustedProxy.empty() && peer_ == worker_.options->trustedProxy) {
+    const auto forwarded = req.find("X-Forwarded-For");
+    if (forwarded != req.end()) {
+      std::string_view list(forwarded->value().data(), forwarded->value().size());
+      if (const std::size_t comma = list.rfind(','); comma != std::string_view::npos)
+        list.remove_prefix(comma + 1);
+      while (!list.empty() && list.front() == ' ') list.remove_prefix(1);
+      beast::error_code bad;
+      const auto named = asio::ip::make_address(std::string(list), bad);
+      if (!bad) client = named.to_string();
+    }
+  }
+  Reply r = worker_.routes->handle(method, target, req.body(), worker_.options->clock(), client);
   reply(std::move(r), method, req.version(), req.keep_alive() && !worker_.draining, started);
 }
 
@@ -188,6 +227,25 @@ void Session::linger() {
 
 }  // namespace
 
+int64_t raiseOpenFileLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? int64_t{1} << 20 : static_cast<int64_t>(limit.rlim_cur);
+}
+
+int connectionCapFor(int64_t openFileLimit) {
+  // The store's connections, their journals, the log and the listening socket need a few
+  // descriptors; a small limit keeps half of itself for them.
+  constexpr int64_t kReserved = 128;
+  const int64_t cap = openFileLimit > 2 * kReserved ? openFileLimit - kReserved : openFileLimit / 2;
+  return static_cast<int>(std::clamp<int64_t>(cap, 1, 10000000));
+}
+
 struct HttpServer::Impl {
   Routes& routes;
   HttpOptions options;
@@ -197,6 +255,11 @@ struct HttpServer::Impl {
   asio::io_context acceptContext{1};
   std::optional<tcp::acceptor> acceptor;
   std::size_t next = 0;
+  std::atomic<int> open{0};
+  asio::steady_timer pause{acceptContext};
+  int64_t refused = 0;  // connections past the cap since the last log line about them
+  std::chrono::steady_clock::time_point refusedLogged{};
+  bool pausedLogged = false;
 
   Impl(Routes& r, HttpOptions o) : routes(r), options(std::move(o)) {}
 
@@ -205,7 +268,21 @@ struct HttpServer::Impl {
     acceptor->async_accept(w.context, [this, &w](beast::error_code ec, tcp::socket socket) {
       if (ec) {
         if (ec == asio::error::operation_aborted || !acceptor->is_open()) return;
+        if (!pausedLogged) {
+          logLine("accepting connections failed (" + ec.message() + "): pausing between tries");
+          pausedLogged = true;
+        }
+        pause.expires_after(kAcceptPause);
+        pause.async_wait([this](beast::error_code waitError) {
+          if (!waitError && acceptor->is_open()) accept();
+        });
+        return;
+      }
+      pausedLogged = false;
+      if (options.maxConnections > 0 && open.load() >= options.maxConnections) {
+        refuse(std::move(socket));
       } else {
+        open.fetch_add(1);
         // The socket belongs to the worker's context: start it there.
         asio::post(w.context, [&w, s = std::move(socket)]() mutable {
           std::make_shared<Session>(std::move(s), w)->start();
@@ -213,6 +290,24 @@ struct HttpServer::Impl {
       }
       accept();
     });
+  }
+
+  // A connection past the cap: a 503 written at once (a few bytes always fit the socket's
+  // buffer), then closed; one log line every few seconds while it lasts.
+  void refuse(tcp::socket socket) {
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    asio::write(socket, asio::buffer(kBusyReply), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    ++refused;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - refusedLogged >= kCapLogGap) {
+      logLine("connection cap of " + std::to_string(options.maxConnections) +
+              " reached: " + std::to_string(refused) + " connection(s) answered 503 server_busy");
+      refused = 0;
+      refusedLogged = now;
+    }
   }
 };
 
@@ -231,6 +326,7 @@ HttpServer::HttpServer(Routes& routes, HttpOptions options)
     auto w = std::make_unique<Worker>();
     w->routes = &impl_->routes;
     w->options = &impl_->options;
+    w->open = &impl_->open;
     w->guard.emplace(w->context.get_executor());
     impl_->workers.push_back(std::move(w));
   }

@@ -1,6 +1,7 @@
 #include "server/rate_limit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace tv::server {
@@ -22,6 +23,87 @@ bool RateLimiter::allow(const std::string& device, double nowSeconds) {
   if (b.tokens < 1) return false;
   b.tokens -= 1;
   return true;
+}
+
+namespace {
+
+std::string trustKey(int64_t userId, std::string_view address) {
+  return std::to_string(userId) + "@" + std::string(address);
+}
+
+}  // namespace
+
+GuessThrottle::GuessThrottle(Limits limits, std::function<void(const std::string&)> log)
+    : limits_(limits), log_(std::move(log)) {}
+
+bool GuessThrottle::locked(Table& table, const std::string& key, double now) {
+  std::lock_guard lock(table.mutex);
+  const auto it = table.counters.find(key);
+  return it != table.counters.end() && now < it->second.lockedUntil;
+}
+
+void GuessThrottle::fail(Table& table, const std::string& key, double now, double burst,
+                         double perMinute, const std::string& what) {
+  const double perSecond = perMinute / 60.0;
+  std::string line;
+  {
+    std::lock_guard lock(table.mutex);
+    if (table.counters.size() > kPruneAbove) {
+      // A counter that is full again and unlocked holds nothing but its lock length: after a
+      // quiet longest lock that is forgotten too.
+      std::erase_if(table.counters, [&](const auto& entry) {
+        const Counter& c = entry.second;
+        return c.full(now, perSecond, burst) && now - c.at > limits_.longestLock;
+      });
+    }
+    auto [it, fresh] = table.counters.try_emplace(key, Counter{burst, now, 0, 0});
+    Counter& c = it->second;
+    if (now < c.lockedUntil) return;
+    // A quiet longest lock's time forgives the earlier locks.
+    if (!fresh && now - c.at > limits_.longestLock) c.nextLock = 0;
+    c.tokens = std::min(burst, c.tokens + std::max(0.0, now - c.at) * perSecond);
+    c.at = now;
+    c.tokens -= 1;
+    if (c.tokens >= 0) return;
+    const double length = c.nextLock > 0 ? c.nextLock : limits_.firstLock;
+    c.lockedUntil = now + length;
+    c.nextLock = std::min(limits_.longestLock, length * 2);
+    c.tokens = 0;
+    line = "identity checks for " + what + " locked for " +
+           std::to_string(static_cast<int64_t>(std::lround(length))) + " s after failed checks";
+  }
+  if (log_) log_(line);
+}
+
+bool GuessThrottle::mayCheck(int64_t userId, std::string_view address, double nowSeconds) {
+  const bool anyLock = locked(players_, std::to_string(userId), nowSeconds) ||
+                       locked(addresses_, std::string(address), nowSeconds);
+  if (!anyLock) return true;
+  std::lock_guard lock(trustedMutex_);
+  return trusted_.contains(trustKey(userId, address));
+}
+
+void GuessThrottle::passed(int64_t userId, std::string_view address) {
+  std::lock_guard lock(trustedMutex_);
+  // Bounded: past the limit every pair is forgotten and earns its trust at its next check.
+  if (trusted_.size() >= kTrustedAtMost) trusted_.clear();
+  trusted_.insert(trustKey(userId, address));
+}
+
+void GuessThrottle::failed(int64_t userId, std::string_view address, double nowSeconds) {
+  {
+    // A failure where the player's device has played is someone else there: no more trust.
+    std::lock_guard lock(trustedMutex_);
+    trusted_.erase(trustKey(userId, address));
+  }
+  fail(players_, std::to_string(userId), nowSeconds, limits_.burst, limits_.perMinute,
+       "player " + std::to_string(userId));
+  failedAddress(address, nowSeconds);
+}
+
+void GuessThrottle::failedAddress(std::string_view address, double nowSeconds) {
+  fail(addresses_, std::string(address), nowSeconds, limits_.addressBurst, limits_.addressPerMinute,
+       "address " + std::string(address));
 }
 
 }  // namespace tv::server
