@@ -295,19 +295,21 @@ struct HttpServer::Impl {
   // A connection past the cap: a 503 written at once (a few bytes always fit the socket's
   // buffer), then closed; one log line every few seconds while it lasts.
   void refuse(tcp::socket socket) {
-    beast::error_code ignored;
-    socket.non_blocking(true, ignored);
-    asio::write(socket, asio::buffer(kBusyReply), ignored);
-    socket.shutdown(tcp::socket::shutdown_both, ignored);
-    socket.close(ignored);
+    // Logged before the reply goes: whoever reads the 503 finds its line.
     ++refused;
     const auto now = std::chrono::steady_clock::now();
-    if (now - refusedLogged >= kCapLogGap) {
+    if (refusedLogged == std::chrono::steady_clock::time_point{} ||
+        now - refusedLogged >= kCapLogGap) {
       logLine("connection cap of " + std::to_string(options.maxConnections) +
               " reached: " + std::to_string(refused) + " connection(s) answered 503 server_busy");
       refused = 0;
       refusedLogged = now;
     }
+    beast::error_code ignored;
+    socket.non_blocking(true, ignored);
+    asio::write(socket, asio::buffer(kBusyReply), ignored);
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
   }
 };
 

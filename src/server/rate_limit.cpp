@@ -68,7 +68,9 @@ void GuessThrottle::fail(Table& table, const std::string& key, double now, doubl
     const double length = c.nextLock > 0 ? c.nextLock : limits_.firstLock;
     c.lockedUntil = now + length;
     c.nextLock = std::min(limits_.longestLock, length * 2);
+    // Nothing refills during the lock: the first failure after it locks again, for longer.
     c.tokens = 0;
+    c.at = c.lockedUntil;
     line = "identity checks for " + what + " locked for " +
            std::to_string(static_cast<int64_t>(std::lround(length))) + " s after failed checks";
   }
@@ -76,11 +78,16 @@ void GuessThrottle::fail(Table& table, const std::string& key, double now, doubl
 }
 
 bool GuessThrottle::mayCheck(int64_t userId, std::string_view address, double nowSeconds) {
-  const bool anyLock = locked(players_, std::to_string(userId), nowSeconds) ||
-                       locked(addresses_, std::string(address), nowSeconds);
-  if (!anyLock) return true;
-  std::lock_guard lock(trustedMutex_);
-  return trusted_.contains(trustKey(userId, address));
+  const bool playerLocked = locked(players_, std::to_string(userId), nowSeconds);
+  const bool addressLocked = locked(addresses_, std::string(address), nowSeconds);
+  if (!playerLocked && !addressLocked) return true;
+  {
+    std::lock_guard lock(trustedMutex_);
+    if (trusted_.contains(trustKey(userId, address))) return true;
+  }
+  // Knocking on a locked player counts as a failure of the address: it will be locked too.
+  if (!addressLocked) failedAddress(address, nowSeconds);
+  return false;
 }
 
 void GuessThrottle::passed(int64_t userId, std::string_view address) {
