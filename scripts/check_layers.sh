@@ -2,22 +2,25 @@
 # The layering rule over the includes: the engine (src/platform) includes no game code; a
 # component folder includes the engine and other component folders, never the scene that
 # assembles them (src/content) nor the programs (src/app); content never includes the programs.
-# The server (src/server) includes only the engine and itself; only the programs include it.
+# The flag designs (src/flags) are pure data over the engine, shared by the game and the server.
+# The server (src/server) includes only the engine, the flag designs and itself; only the programs
+# include it.
 # Prints every include that breaks the rule and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-src}
 
 # Every other folder of src/ is a component folder.
-components=$(find "$root" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | grep -vxE 'platform|content|app|server' | tr '\n' ' ')
+components=$(find "$root" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | grep -vxE 'platform|content|app|server|flags' | tr '\n' ' ')
 
 allowed_for() {
   case "$1" in
     platform) echo "platform" ;;
-    content) echo "platform $components content" ;;
-    app) echo "platform $components content app server" ;;
-    server) echo "platform server" ;;
-    *) echo "platform $components" ;;
+    flags) echo "platform flags" ;;
+    content) echo "platform flags $components content" ;;
+    app) echo "platform flags $components content app server" ;;
+    server) echo "platform flags server" ;;
+    *) echo "platform flags $components" ;;
   esac
 }
 

@@ -187,7 +187,7 @@ void Session::reply(Reply r, std::string_view method, unsigned version, bool kee
   response_.result(static_cast<http::status>(r.status));
   response_.set(http::field::server, "trelvado-server");
   response_.set(http::field::content_type, r.contentType);
-  response_.set(http::field::cache_control, "no-store");
+  response_.set(http::field::cache_control, r.cacheControl);
   response_.body() = std::move(r.body);
   response_.keep_alive(keepAlive);
   response_.prepare_payload();

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view kGamePrefix = "/games/Trelvado/import/";
 constexpr std::string_view kWorldCupPrefix = "/worldcup/";
+constexpr std::string_view kFlagPrefix = "/flags/";
 
 // The reason a health check failed, for the operator: the store's own message, which names no
 // value of a request.
@@ -49,6 +50,25 @@ Reply Routes::dispatch(std::string_view method, std::string_view target, std::st
       return r;
     }
     return game_.handle(target.substr(kGamePrefix.size()), now, address);
+  }
+  if ((target == "/worldcup/" || target == "/worldcup") && method == "GET") {
+    Reply r;
+    r.contentType = "text/html; charset=utf-8";
+    r.body = worldCupPage(store_, worldCup_.league(), now);
+    r.endpoint = "worldcup_page";
+    return r;
+  }
+  if (target.starts_with(kFlagPrefix) && target.ends_with(".png") && method == "GET") {
+    const std::string_view code =
+        target.substr(kFlagPrefix.size(), target.size() - kFlagPrefix.size() - 4);
+    if (const std::string& png = flagPng(code); !png.empty()) {
+      Reply r;
+      r.contentType = "image/png";
+      r.body = png;
+      r.cacheControl = "public, max-age=86400";
+      r.endpoint = "flag";
+      return r;
+    }
   }
   if (target.starts_with(kWorldCupPrefix))
     return worldCup_.handle(method, target.substr(kWorldCupPrefix.size()), body, now, address);
