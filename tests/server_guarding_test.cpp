@@ -374,7 +374,13 @@ TEST_P(ServerGuarding, ConnectionsPastTheCapGetA503AndTheOpenFileLimitIsRaised) 
   ClientAt past("127.0.0.1", server.port());
   const std::string refusal = past.readAll();
   EXPECT_NE(refusal.find("503 Service Unavailable"), std::string::npos) << refusal;
-  EXPECT_NE(refusal.find("server_busy"), std::string::npos);
+  const std::size_t bodyAt = refusal.find("\r\n\r\n");
+  ASSERT_NE(bodyAt, std::string::npos) << refusal;
+  const std::string busy = refusal.substr(bodyAt + 4);
+  EXPECT_EQ(json::parse(busy, nullptr, false)["code"], "server_busy") << refusal;
+  EXPECT_NE(refusal.find("Content-Length: " + std::to_string(busy.size()) + "\r\n"),
+            std::string::npos)
+      << refusal;
   EXPECT_NE(server.log().find("connection cap of 20 reached"), std::string::npos) << server.log();
   // A connection of the twenty is served; once some close, new ones are taken again.
   EXPECT_EQ(idle[0]->request("GET", "/health").first, 200);

@@ -39,7 +39,7 @@ Reply GameServer::openGame(const Values& v, int64_t now, std::string_view addres
   return jsonReply({{"status", 1}});
 }
 
-Reply GameServer::saveName(const Values& v, int64_t now, std::string_view /*address*/) {
+Reply GameServer::saveName(const Values& v, int64_t now, std::string_view address) {
   const std::string& name = v[0];
   const std::optional<std::string> phoneId = store_.phoneByHashKey(Identity::hashKey(v[1]));
   if (!phoneId || !identity_.phoneHash(*phoneId, v[1])) return failureReply("unknown_device");
@@ -50,6 +50,7 @@ Reply GameServer::saveName(const Values& v, int64_t now, std::string_view /*addr
   const Registration r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
   if (r.outcome == Registered::NameTaken) return failureReply("name_taken");
   if (r.outcome == Registered::Created) takenNames_.add(name, *phoneId);
+  identity_.trust(r.playerId, address);
   boardCache_.changed();
   return jsonReply({{"status", 1}, {"user_id", r.playerId}});
 }

@@ -33,6 +33,11 @@ constexpr auto kDrainDeadline = std::chrono::seconds(10);
 // once spins a core and starves the connections already open.
 constexpr auto kAcceptPause = std::chrono::milliseconds(50);
 constexpr auto kCapLogGap = std::chrono::seconds(10);
+// From this share of the cap on, connections idle this long are closed to make room; a game
+// client sends its request as soon as it connects and reconnects when a kept one has gone.
+constexpr double kShedFrom = 0.9;
+constexpr auto kShedIdleAfter = std::chrono::seconds(1);
+constexpr auto kShedGap = std::chrono::milliseconds(100);
 
 void logLine(const std::string& text) {
   const std::string line = "trelvado-server: " + text + "\n";
@@ -41,10 +46,15 @@ void logLine(const std::string& text) {
 }
 
 // The reply to a connection past the cap, sent without reading its request.
-constexpr std::string_view kBusyReply =
-    "HTTP/1.1 503 Service Unavailable\r\nServer: trelvado-server\r\n"
-    "Content-Type: application/json\r\nContent-Length: 34\r\nRetry-After: 1\r\n"
-    "Connection: close\r\n\r\n{\"status\":0,\"code\":\"server_busy\"}";
+const std::string& busyReply() {
+  static const std::string reply = [] {
+    const std::string body = R"({"status":0,"code":"server_busy"})";
+    return "HTTP/1.1 503 Service Unavailable\r\nServer: trelvado-server\r\n"
+           "Content-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\nRetry-After: 1\r\nConnection: close\r\n\r\n" + body;
+  }();
+  return reply;
+}
 
 // One line per request: method, endpoint, HTTP status, outcome, microseconds. The endpoint is a
 // name, never the query, so no hash and no phone id reaches the log.
@@ -69,6 +79,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void start() { readRequest(); }
   // Called on drain: an idle connection closes now, a busy one after its reply.
   void drain();
+  // Near the cap: closes the connection when it has waited this long for a request that has not
+  // begun to arrive, so idle connections cannot hold every place.
+  void shed(std::chrono::steady_clock::time_point now);
 
  private:
   void readRequest();
@@ -84,6 +97,7 @@ class Session : public std::enable_shared_from_this<Session> {
   http::response<http::string_body> response_;
   Worker& worker_;
   std::string peer_;
+  std::chrono::steady_clock::time_point idleSince_{};
   bool reading_ = false;
   std::array<char, 4096> scratch_{};
 };
@@ -122,11 +136,16 @@ void Session::drain() {
   }
 }
 
+void Session::shed(std::chrono::steady_clock::time_point now) {
+  if (now - idleSince_ >= kShedIdleAfter) drain();
+}
+
 void Session::readRequest() {
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
   parser_->body_limit(kBodyLimit);
   reading_ = true;
+  idleSince_ = std::chrono::steady_clock::now();
   stream_.expires_after(kIdleTimeout);
   http::async_read(
       stream_, buffer_, *parser_,
@@ -260,6 +279,7 @@ struct HttpServer::Impl {
   int64_t refused = 0;  // connections past the cap since the last log line about them
   std::chrono::steady_clock::time_point refusedLogged{};
   bool pausedLogged = false;
+  std::chrono::steady_clock::time_point lastShed{};
 
   Impl(Routes& r, HttpOptions o) : routes(r), options(std::move(o)) {}
 
@@ -281,15 +301,30 @@ struct HttpServer::Impl {
       pausedLogged = false;
       if (options.maxConnections > 0 && open.load() >= options.maxConnections) {
         refuse(std::move(socket));
+        shedIdle();
       } else {
-        open.fetch_add(1);
+        const int now = open.fetch_add(1) + 1;
         // The socket belongs to the worker's context: start it there.
         asio::post(w.context, [&w, s = std::move(socket)]() mutable {
           std::make_shared<Session>(std::move(s), w)->start();
         });
+        if (options.maxConnections > 0 && now >= kShedFrom * options.maxConnections) shedIdle();
       }
       accept();
     });
+  }
+
+  // Every worker closes its connections that have sat idle; at most once every kShedGap.
+  void shedIdle() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastShed < kShedGap) return;
+    lastShed = now;
+    for (auto& worker : workers) {
+      asio::post(worker->context, [&w = *worker, now] {
+        std::vector<Session*> open(w.sessions.begin(), w.sessions.end());
+        for (Session* s : open) s->shed(now);
+      });
+    }
   }
 
   // A connection past the cap: a 503 written at once (a few bytes always fit the socket's
@@ -307,7 +342,7 @@ struct HttpServer::Impl {
     }
     beast::error_code ignored;
     socket.non_blocking(true, ignored);
-    asio::write(socket, asio::buffer(kBusyReply), ignored);
+    asio::write(socket, asio::buffer(busyReply()), ignored);
     socket.shutdown(tcp::socket::shutdown_both, ignored);
     socket.close(ignored);
   }

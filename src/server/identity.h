@@ -34,6 +34,9 @@ class Identity {
   // The same for requests that carry no phone id: the player's phone id when the hash is the
   // one of the player's identity.
   PhoneCheck registeredPhone(int64_t userId, const std::string& hash, std::string_view address);
+  // The device that registered `userId` from `address` plays through locks set by guesses from
+  // elsewhere, as after a passed check.
+  void trust(int64_t userId, std::string_view address) { throttle_.passed(userId, address); }
   // A device by either identity: its phone hash, or the hash of one of its players.
   bool device(const std::string& phoneId, const std::string& hash) const;
 
