@@ -34,12 +34,12 @@ class ClientAt {
     sockaddr_in local{};
     local.sin_family = AF_INET;
     inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
     sockaddr_in remote{};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(static_cast<uint16_t>(port));
     remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
+    connected_ = bound_ && connect(fd_, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0;
     timeval timeout{20, 0};
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   }
@@ -94,6 +94,7 @@ class ClientAt {
 
  private:
   int fd_ = -1;
+  bool bound_ = false;
   bool connected_ = false;
 };
 
@@ -264,7 +265,7 @@ TEST_P(ServerGuarding, WorldCupWritesAreLimitedPerAddressAndPerDay) {
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-  const int64_t shift = now / 86400 * 86400 + 10 * 3600 + 15 * 60 - now;
+  const int64_t shift = now / 86400 * 86400 + int64_t{10} * 3600 + int64_t{15} * 60 - now;
   ServerProcess server(GetParam(), {"--time-shift", std::to_string(shift), "--worldcup-rate-limit",
                                     "8", "--worldcup-daily-scores", "2"});
   ClientAt flood("127.0.0.3", server.port());
@@ -312,7 +313,7 @@ TEST_P(ServerGuarding, HealthFailsWithItsReasonWhenTheStoreTakesNoWrite) {
   ASSERT_EQ(registerDevice(server, d, "Reader")["status"], 1);
   EXPECT_EQ(server.get("/health").status, 200);
 
-  const std::string url = server.storeUrl();
+  const std::string& url = server.storeUrl();
   const bool sqlite = url.starts_with("sqlite:");
   const std::string file = sqlite ? url.substr(7) : "";
   const std::string database = sqlite ? "" : url.substr(url.rfind('/') + 1);
@@ -401,6 +402,7 @@ TEST(ServerGuardingPostgres, ARestartedDatabaseCostsNoFailedRead) {
   ASSERT_EQ(registerDevice(server, d, "Steady")["status"], 1);
   // Sixteen clients at once leave sixteen connections in the pool.
   std::vector<std::thread> clients;
+  clients.reserve(16);
   for (int i = 0; i < 16; ++i)
     clients.emplace_back([&] {
       GameClient c(server.port());

@@ -22,7 +22,9 @@ struct Pixels {
   unsigned at(float fx, float fy) const {
     const int x = static_cast<int>(fx * static_cast<float>(width));
     const int y = static_cast<int>(fy * static_cast<float>(height));
-    const unsigned char* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
+    const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(x)) *
+                                   4];
     return (unsigned{p[0]} << 16) | (unsigned{p[1]} << 8) | p[2];
   }
 };

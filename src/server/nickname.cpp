@@ -128,7 +128,7 @@ std::string nameKey(std::string_view name) {
 }
 
 std::string nameSkeleton(std::string_view name) {
-  const std::string key = nameKey(name);
+  std::string key = nameKey(name);
   UErrorCode status = U_ZERO_ERROR;
   std::string out(key.size() * 4 + 16, '\0');
   const int32_t length =
