@@ -51,8 +51,9 @@ class ClientAt {
 
   // The status and body of one request; status -1 when no whole reply came.
   std::pair<int, std::string> request(const std::string& method, const std::string& path,
-                                      const std::string& body = "") {
-    std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+                                      const std::string& body = "",
+                                      const std::string& headers = "") {
+    std::string text = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
     if (!body.empty())
       text += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
               std::to_string(body.size()) + "\r\n";
@@ -164,6 +165,34 @@ TEST_P(ServerGuarding, GuessesAtAPlayerAreLockedOutWhileItsOwnDevicePlaysOn) {
       << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   EXPECT_EQ(countOf(log, "identity checks for address 127.0.0.2 locked"), 1);
   EXPECT_EQ(log.find("7000001"), std::string::npos);
+}
+
+TEST_P(ServerGuarding, BehindATrustedProxyTheForwardedClientIsCounted) {
+  ServerProcess server(GetParam(), {"--trusted-proxy", "127.0.0.1"});
+  GameClient home(server.port());
+  GameDevice me{"5560001"};
+  home.registerPlayer(me, "Proxied");
+  // Guesses forwarded for one client by the load balancer at 127.0.0.1.
+  ClientAt proxy("127.0.0.1", server.port());
+  const std::string forwarded = "X-Forwarded-For: 198.51.100.7, 203.0.113.9\r\n";
+  for (int i = 0; i < 60; ++i) {
+    GameDevice guess{std::to_string(8000000 + i)};
+    guess.userId = me.userId;
+    proxy.request("GET", "/games/Trelvado/import/" + myInfoQuery(guess), "", forwarded);
+  }
+  const std::string log = server.log();
+  EXPECT_NE(log.find("identity checks for address 203.0.113.9 locked"), std::string::npos) << log;
+  EXPECT_EQ(log.find("identity checks for address 127.0.0.1 locked"), std::string::npos) << log;
+  // The player, registered through the balancer's own address, plays on.
+  EXPECT_EQ(proxy.game(myInfoQuery(me))["status"], 1);
+  // Another peer's X-Forwarded-For is not believed: it does not pass as the player's address.
+  ClientAt other("127.0.0.2", server.port());
+  const json refused = json::parse(other
+                                       .request("GET", "/games/Trelvado/import/" + myInfoQuery(me),
+                                                "", "X-Forwarded-For: 127.0.0.1\r\n")
+                                       .second,
+                                   nullptr, false);
+  EXPECT_EQ(refused["code"], "locked") << refused;
 }
 
 TEST_P(ServerGuarding, NamesAreComparedAsPeopleSeeThem) {

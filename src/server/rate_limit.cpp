@@ -31,32 +31,45 @@ std::string trustKey(int64_t userId, std::string_view address) {
   return std::to_string(userId) + "@" + std::string(address);
 }
 
+template <typename Shards>
+auto& shardOf(Shards& shards, const std::string& key) {
+  return shards[std::hash<std::string>{}(key) % shards.size()];
+}
+
 }  // namespace
 
 GuessThrottle::GuessThrottle(Limits limits, std::function<void(const std::string&)> log)
     : limits_(limits), log_(std::move(log)) {}
 
 bool GuessThrottle::locked(Table& table, const std::string& key, double now) {
-  std::lock_guard lock(table.mutex);
-  const auto it = table.counters.find(key);
-  return it != table.counters.end() && now < it->second.lockedUntil;
+  Shard& shard = shardOf(table, key);
+  std::lock_guard lock(shard.mutex);
+  const auto it = shard.counters.find(key);
+  return it != shard.counters.end() && now < it->second.lockedUntil;
+}
+
+bool GuessThrottle::isTrusted(const std::string& pair) {
+  TrustShard& shard = shardOf(trusted_, pair);
+  std::lock_guard lock(shard.mutex);
+  return shard.pairs.contains(pair);
 }
 
 void GuessThrottle::fail(Table& table, const std::string& key, double now, double burst,
                          double perMinute, const std::string& what) {
   const double perSecond = perMinute / 60.0;
   std::string line;
+  Shard& shard = shardOf(table, key);
   {
-    std::lock_guard lock(table.mutex);
-    if (table.counters.size() > kPruneAbove) {
+    std::lock_guard lock(shard.mutex);
+    if (shard.counters.size() > kPruneAbove) {
       // A counter that is full again and unlocked holds nothing but its lock length: after a
       // quiet longest lock that is forgotten too.
-      std::erase_if(table.counters, [&](const auto& entry) {
+      std::erase_if(shard.counters, [&](const auto& entry) {
         const Counter& c = entry.second;
         return c.full(now, perSecond, burst) && now - c.at > limits_.longestLock;
       });
     }
-    auto [it, fresh] = table.counters.try_emplace(key, Counter{burst, now, 0, 0});
+    auto [it, fresh] = shard.counters.try_emplace(key, Counter{burst, now, 0, 0});
     Counter& c = it->second;
     if (now < c.lockedUntil) return;
     // A quiet longest lock's time forgives the earlier locks.
@@ -71,6 +84,8 @@ void GuessThrottle::fail(Table& table, const std::string& key, double now, doubl
     // Nothing refills during the lock: the first failure after it locks again, for longer.
     c.tokens = 0;
     c.at = c.lockedUntil;
+    for (double end = locksEnd_.load(); end < c.lockedUntil;)
+      if (locksEnd_.compare_exchange_weak(end, c.lockedUntil)) break;
     line = "identity checks for " + what + " locked for " +
            std::to_string(static_cast<int64_t>(std::lround(length))) + " s after failed checks";
   }
@@ -78,30 +93,33 @@ void GuessThrottle::fail(Table& table, const std::string& key, double now, doubl
 }
 
 bool GuessThrottle::mayCheck(int64_t userId, std::string_view address, double nowSeconds) {
+  if (nowSeconds >= locksEnd_.load(std::memory_order_relaxed)) return true;
   const bool playerLocked = locked(players_, std::to_string(userId), nowSeconds);
   const bool addressLocked = locked(addresses_, std::string(address), nowSeconds);
   if (!playerLocked && !addressLocked) return true;
-  {
-    std::lock_guard lock(trustedMutex_);
-    if (trusted_.contains(trustKey(userId, address))) return true;
-  }
+  if (isTrusted(trustKey(userId, address))) return true;
   // Knocking on a locked player counts as a failure of the address: it will be locked too.
   if (!addressLocked) failedAddress(address, nowSeconds);
   return false;
 }
 
 void GuessThrottle::passed(int64_t userId, std::string_view address) {
-  std::lock_guard lock(trustedMutex_);
-  // Bounded: past the limit every pair is forgotten and earns its trust at its next check.
-  if (trusted_.size() >= kTrustedAtMost) trusted_.clear();
-  trusted_.insert(trustKey(userId, address));
+  std::string pair = trustKey(userId, address);
+  TrustShard& shard = shardOf(trusted_, pair);
+  std::lock_guard lock(shard.mutex);
+  // Bounded: past the limit the shard's pairs are forgotten and earn their trust at their next
+  // check.
+  if (shard.pairs.size() >= kTrustedAtMost) shard.pairs.clear();
+  shard.pairs.insert(std::move(pair));
 }
 
 void GuessThrottle::failed(int64_t userId, std::string_view address, double nowSeconds) {
   {
     // A failure where the player's device has played is someone else there: no more trust.
-    std::lock_guard lock(trustedMutex_);
-    trusted_.erase(trustKey(userId, address));
+    const std::string pair = trustKey(userId, address);
+    TrustShard& shard = shardOf(trusted_, pair);
+    std::lock_guard lock(shard.mutex);
+    shard.pairs.erase(pair);
   }
   fail(players_, std::to_string(userId), nowSeconds, limits_.burst, limits_.perMinute,
        "player " + std::to_string(userId));

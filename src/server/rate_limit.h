@@ -2,6 +2,7 @@
 // Requests per device: a bucket of `burst` requests that refills at `perMinute` a minute. Kept in
 // the process; behind a load balancer each process keeps its own.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -74,23 +75,32 @@ class GuessThrottle {
       return now >= lockedUntil && tokens + (now - at) * perSecond >= burst;
     }
   };
-  struct Table {
+  // Sharded by key, so checks on many threads seldom wait for one another.
+  static constexpr std::size_t kShards = 16;
+  struct Shard {
     std::mutex mutex;
     std::unordered_map<std::string, Counter> counters;
+  };
+  using Table = std::array<Shard, kShards>;
+  struct TrustShard {
+    std::mutex mutex;
+    std::unordered_set<std::string> pairs;  // "<user id>@<address>" that passed a check
   };
   bool locked(Table& table, const std::string& key, double now);
   void fail(Table& table, const std::string& key, double now, double burst, double perMinute,
             const std::string& what);
+  bool isTrusted(const std::string& pair);
 
-  static constexpr std::size_t kPruneAbove = 100000;
-  static constexpr std::size_t kTrustedAtMost = 1000000;
+  static constexpr std::size_t kPruneAbove = 10000;      // counters a shard keeps before pruning
+  static constexpr std::size_t kTrustedAtMost = 100000;  // pairs a shard keeps
 
   Limits limits_;
   std::function<void(const std::string&)> log_;
   Table players_;
   Table addresses_;
-  std::mutex trustedMutex_;
-  std::unordered_set<std::string> trusted_;  // "<user id>@<address>" that passed a check
+  std::array<TrustShard, kShards> trusted_;
+  // The end of the latest lock: before it nothing is locked, and a check takes no lock at all.
+  std::atomic<double> locksEnd_{0};
 };
 
 }  // namespace tv::server
