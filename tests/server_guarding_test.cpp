@@ -143,10 +143,26 @@ TEST_P(ServerGuarding, GuessesAtAPlayerAreLockedOutWhileItsOwnDevicePlaysOn) {
   EXPECT_LE(checked, 30);
   EXPECT_EQ(checked + locked, 4000);
   EXPECT_EQ(other, 0);
-  // The right phone id from the guessing address is refused too: a lock answers no guess.
+  // The right phone id from the guessing address is refused too: a lock answers no guess. Nor
+  // does the room count, which takes a player's identity by its phone id.
   EXPECT_EQ(guesser.game(myInfoQuery(me))["code"], "locked");
+  const auto onlineCount = [&](ClientAt& from, const GameDevice& d) {
+    return from.game("getOnlineCount&room_id=1&phone_id=" + d.phoneId + "&hash=" + d.hash());
+  };
+  EXPECT_EQ(onlineCount(guesser, me)["code"], "locked");
+  GameDevice wrong{"7999999"};
+  wrong.userId = me.userId;
+  EXPECT_EQ(onlineCount(guesser, wrong)["code"], "locked");
+  // From a fresh address, a right guess at the locked player reads as a wrong one.
+  ClientAt fresh("127.0.0.5", server.port());
+  EXPECT_EQ(onlineCount(fresh, me)["code"], "bad_identity");
+  EXPECT_EQ(onlineCount(fresh, wrong)["code"], "bad_identity");
 
-  // The real device still plays: its profile, a search, a match and its result.
+  // The real device still plays: its profile, the room counts, a search, a match and its result.
+  EXPECT_EQ(
+      home.get("getOnlineCount", {{"room_id", "1"}, {"phone_id", me.phoneId}, {"hash", me.hash()}})
+          ->value("status", 0),
+      1);
   EXPECT_EQ(
       home.get("getMyInfo", {{"user_id", me.userId}, {"phone_id", me.phoneId}, {"hash", me.hash()}})
           ->value("status", 0),

@@ -115,10 +115,11 @@ Reply GameServer::penalty(const Values& v, int64_t now, std::string_view address
   return jsonReply({{"status", 1}});
 }
 
-Reply GameServer::getOnlineCount(const Values& v, int64_t now, std::string_view /*address*/) {
+Reply GameServer::getOnlineCount(const Values& v, int64_t now, std::string_view address) {
   const std::string& room = v[0];
   if (room != "1" && room != "2" && room != "3") return failureReply("bad_room");
-  if (!identity_.device(v[1], v[2])) return failureReply("bad_identity");
+  if (const Check c = identity_.device(v[1], v[2], address); c != Check::Passed)
+    return refused(c);
   if (!allowed(v[1])) return failureReply(kRateLimited);
   const int64_t count = store_.roomPresence(v[1], room[0] - '0', now, now - kOnlineWindow);
   return jsonReply({{"status", 1}, {"online_count", count}});

@@ -110,12 +110,24 @@ PhoneCheck Identity::registeredPhone(int64_t userId, const std::string& hash,
   return {Check::Passed, std::move(*phone)};
 }
 
-bool Identity::device(const std::string& phoneId, const std::string& hash) const {
-  if (phoneHash(phoneId, hash)) return true;
-  if (!isPhoneId(phoneId)) return false;
-  for (const Player& p : store_.playersOfPhone(phoneId))
-    if (matches(std::to_string(p.id) + "_" + phoneId, hash)) return true;
-  return false;
+Check Identity::device(const std::string& phoneId, const std::string& hash,
+                       std::string_view address) {
+  if (phoneHash(phoneId, hash)) return Check::Passed;
+  if (!isPhoneId(phoneId)) return Check::Failed;
+  const double now = steadySeconds();
+  // Under a lock the answer is the same whether the hash matched or not: no guess is answered.
+  const bool addressOpen = throttle_.mayCheckAddress(address, now);
+  for (const Player& p : store_.playersOfPhone(phoneId)) {
+    if (!matches(std::to_string(p.id) + "_" + phoneId, hash)) continue;
+    // A locked player found from an open address answers as a wrong hash would (and counts as
+    // one): "locked" here would tell the guess was right.
+    if (!throttle_.mayCheck(p.id, address, now)) return addressOpen ? Check::Failed : Check::Locked;
+    throttle_.passed(p.id, address);
+    return Check::Passed;
+  }
+  if (!addressOpen) return Check::Locked;
+  throttle_.failedAddress(address, now);
+  return Check::Failed;
 }
 
 std::string Identity::hashKey(const std::string& hash) {

@@ -37,8 +37,10 @@ class Identity {
   // The device that registered `userId` from `address` plays through locks set by guesses from
   // elsewhere, as after a passed check.
   void trust(int64_t userId, std::string_view address) { throttle_.passed(userId, address); }
-  // A device by either identity: its phone hash, or the hash of one of its players.
-  bool device(const std::string& phoneId, const std::string& hash) const;
+  // A device by either identity: its phone hash, or the hash of one of its players. The phone
+  // hash follows from the phone id and tells nothing; a player's hash is a guess at its phone id,
+  // so that path is throttled per address (and by the player's lock once it is found).
+  Check device(const std::string& phoneId, const std::string& hash, std::string_view address);
 
   // The hash of an identity string at this server's offset.
   std::string hashOf(const std::string& id) const;

@@ -126,6 +126,11 @@ void GuessThrottle::failed(int64_t userId, std::string_view address, double nowS
   failedAddress(address, nowSeconds);
 }
 
+bool GuessThrottle::mayCheckAddress(std::string_view address, double nowSeconds) {
+  if (nowSeconds >= locksEnd_.load(std::memory_order_relaxed)) return true;
+  return !locked(addresses_, std::string(address), nowSeconds);
+}
+
 void GuessThrottle::failedAddress(std::string_view address, double nowSeconds) {
   fail(addresses_, std::string(address), nowSeconds, limits_.addressBurst, limits_.addressPerMinute,
        "address " + std::string(address));

@@ -62,6 +62,8 @@ class GuessThrottle {
   // The outcome of a check that was made.
   void passed(int64_t userId, std::string_view address);
   void failed(int64_t userId, std::string_view address, double nowSeconds);
+  // Whether the address is free of a lock (a check that names no player yet).
+  bool mayCheckAddress(std::string_view address, double nowSeconds);
   // A failed check that names no player: counted for the address only.
   void failedAddress(std::string_view address, double nowSeconds);
 
