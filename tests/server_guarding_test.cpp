@@ -305,6 +305,14 @@ TEST(GuessThrottle, LocksGrowAndSpareTheDeviceThatPassed) {
   EXPECT_FALSE(throttle.mayCheck(7, "10.0.0.1", t + 122));
 }
 
+TEST(GuessThrottle, AnIPv6ClientIsCountedByItsNetwork) {
+  EXPECT_EQ(server::clientKey("203.0.113.9"), "203.0.113.9");
+  EXPECT_EQ(server::clientKey("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+  EXPECT_EQ(server::clientKey("2001:db8:1:2:bbbb::7"), server::clientKey("2001:db8:1:2:aaaa::1"));
+  EXPECT_NE(server::clientKey("2001:db8:1:3::1"), server::clientKey("2001:db8:1:2::1"));
+  EXPECT_EQ(server::clientKey("::ffff:198.51.100.4"), "198.51.100.4");
+}
+
 TEST_P(ServerGuarding, WorldCupWritesAreLimitedPerAddressAndPerDay) {
   // 10:15 UTC: Turkey plays New Zealand.
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(

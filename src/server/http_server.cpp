@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "server/rate_limit.h"
+
 namespace tv::server {
 
 namespace asio = boost::asio;
@@ -97,6 +99,7 @@ class Session : public std::enable_shared_from_this<Session> {
   http::response<http::string_body> response_;
   Worker& worker_;
   std::string peer_;
+  std::string peerKey_;  // what the throttles count it under
   std::chrono::steady_clock::time_point idleSince_{};
   bool reading_ = false;
   std::array<char, 4096> scratch_{};
@@ -120,6 +123,7 @@ Session::Session(tcp::socket socket, Worker& worker) : stream_(std::move(socket)
   stream_.socket().set_option(tcp::no_delay(true), ec);
   const tcp::endpoint remote = stream_.socket().remote_endpoint(ec);
   if (!ec) peer_ = remote.address().to_string();
+  peerKey_ = clientKey(peer_);
 }
 
 Session::~Session() {
@@ -182,7 +186,7 @@ void Session::onRead(beast::error_code ec) {
   const std::string method(req.method_string());
   const std::string_view target(req.target().data(), req.target().size());
   // Behind the trusted load balancer the client is the last address it added.
-  std::string client = peer_;
+  std::string client = peerKey_;
   if (!worker_.options->trustedProxy.empty() && peer_ == worker_.options->trustedProxy) {
     const auto forwarded = req.find("X-Forwarded-For");
     if (forwarded != req.end()) {
@@ -192,7 +196,7 @@ void Session::onRead(beast::error_code ec) {
       while (!list.empty() && list.front() == ' ') list.remove_prefix(1);
       beast::error_code bad;
       const auto named = asio::ip::make_address(std::string(list), bad);
-      if (!bad) client = named.to_string();
+      if (!bad) client = clientKey(named.to_string());
     }
   }
   Reply r = worker_.routes->handle(method, target, req.body(), worker_.options->clock(), client);

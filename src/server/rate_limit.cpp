@@ -1,10 +1,23 @@
 #include "server/rate_limit.h"
 
 #include <algorithm>
+#include <boost/asio/ip/address.hpp>
 #include <cmath>
 #include <functional>
 
 namespace tv::server {
+
+std::string clientKey(std::string_view address) {
+  boost::system::error_code bad;
+  const auto parsed = boost::asio::ip::make_address(std::string(address), bad);
+  if (bad || !parsed.is_v6()) return std::string(address);
+  const boost::asio::ip::address_v6 v6 = parsed.to_v6();
+  if (v6.is_v4_mapped())
+    return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, v6).to_string();
+  boost::asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
+  for (std::size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
+  return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
 
 bool RateLimiter::allow(const std::string& device, double nowSeconds) {
   Shard& shard = shards_[std::hash<std::string>{}(device) % kShards];

@@ -13,6 +13,10 @@
 
 namespace tv::server {
 
+// The key a client address is counted under: an IPv4 address as it is, an IPv6 one by its /64
+// network (one subscriber holds a whole /64 and can change address within it at will).
+std::string clientKey(std::string_view address);
+
 class RateLimiter {
  public:
   RateLimiter(int perMinute, int burst) : perSecond_(perMinute / 60.0), burst_(burst) {}
