@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <pqxx/pqxx>
@@ -255,6 +256,23 @@ TEST_P(ServerGuarding, NamesAreComparedAsPeopleSeeThem) {
   EXPECT_EQ(registerDevice(again, other, "\u00C7A\u011ELAR \u00D6ZT\u00DCRK")["code"],
             "name_taken");
   EXPECT_EQ(registerDevice(again, other, "Zo\u00EB")["code"], "name_taken");
+}
+
+TEST_P(ServerGuarding, LookAlikesRegisteredAtOnceGoToOneDevice) {
+  ServerProcess server(GetParam());
+  const std::vector<std::string> variants = {"Marta",           "M\u0430rta", "\uFF2Darta",
+                                             "marta",           "MARTA",      "Mar\u200Bta",
+                                             "M\u0430rt\u0430", "Marta\u00AD"};
+  std::atomic<int> won{0};
+  std::vector<std::thread> devices;
+  devices.reserve(variants.size());
+  for (std::size_t i = 0; i < variants.size(); ++i)
+    devices.emplace_back([&, i] {
+      GameDevice d{std::to_string(610000 + i)};
+      if (registerDevice(server, d, variants[i]).value("status", 0) == 1) ++won;
+    });
+  for (std::thread& t : devices) t.join();
+  EXPECT_EQ(won.load(), 1);
 }
 
 TEST(Nicknames, KeysAndSkeletons) {

@@ -46,10 +46,19 @@ Reply GameServer::saveName(const Values& v, int64_t now, std::string_view addres
   if (!allowed(*phoneId)) return failureReply(kRateLimited);
   if (!isValidNickname(name)) return failureReply("bad_name");
   // A name that looks like another device's is that device's name.
-  if (takenNames_.takenByOther(name, *phoneId, store_)) return failureReply("name_taken");
-  const Registration r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
-  if (r.outcome == Registered::NameTaken) return failureReply("name_taken");
-  if (r.outcome == Registered::Created) takenNames_.add(name, *phoneId);
+  const TakenNames::Claim claim = takenNames_.claim(name, *phoneId, store_);
+  if (claim == TakenNames::Claim::Taken) return failureReply("name_taken");
+  Registration r;
+  try {
+    r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
+  } catch (...) {
+    if (claim == TakenNames::Claim::Added) takenNames_.release(name, *phoneId);
+    throw;
+  }
+  if (r.outcome == Registered::NameTaken) {
+    if (claim == TakenNames::Claim::Added) takenNames_.release(name, *phoneId);
+    return failureReply("name_taken");
+  }
   identity_.trust(r.playerId, address);
   boardCache_.changed();
   return jsonReply({{"status", 1}, {"user_id", r.playerId}});
@@ -118,8 +127,7 @@ Reply GameServer::penalty(const Values& v, int64_t now, std::string_view address
 Reply GameServer::getOnlineCount(const Values& v, int64_t now, std::string_view address) {
   const std::string& room = v[0];
   if (room != "1" && room != "2" && room != "3") return failureReply("bad_room");
-  if (const Check c = identity_.device(v[1], v[2], address); c != Check::Passed)
-    return refused(c);
+  if (const Check c = identity_.device(v[1], v[2], address); c != Check::Passed) return refused(c);
   if (!allowed(v[1])) return failureReply(kRateLimited);
   const int64_t count = store_.roomPresence(v[1], room[0] - '0', now, now - kOnlineWindow);
   return jsonReply({{"status", 1}, {"online_count", count}});

@@ -156,18 +156,27 @@ void TakenNames::load(Store& store) {
   loaded_ = true;
 }
 
-bool TakenNames::takenByOther(std::string_view name, const std::string& phoneId, Store& store) {
+TakenNames::Claim TakenNames::claim(std::string_view name, const std::string& phoneId,
+                                    Store& store) {
+  const std::string skeleton = nameSkeleton(name);
   std::lock_guard lock(mutex_);
   if (!loaded_ || std::chrono::steady_clock::now() - loadedAt_ > kFreshFor) load(store);
-  const auto it = holders_.find(nameSkeleton(name));
-  if (it == holders_.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(),
-                     [&](const std::string& holder) { return holder != phoneId; });
+  std::vector<std::string>& holders = holders_[skeleton];
+  if (std::any_of(holders.begin(), holders.end(),
+                  [&](const std::string& holder) { return holder != phoneId; }))
+    return Claim::Taken;
+  if (!holders.empty()) return Claim::AlreadyHeld;
+  holders.push_back(phoneId);
+  return Claim::Added;
 }
 
-void TakenNames::add(std::string_view name, const std::string& phoneId) {
+void TakenNames::release(std::string_view name, const std::string& phoneId) {
+  const std::string skeleton = nameSkeleton(name);
   std::lock_guard lock(mutex_);
-  if (loaded_) holders_[nameSkeleton(name)].push_back(phoneId);
+  const auto it = holders_.find(skeleton);
+  if (it == holders_.end()) return;
+  std::erase(it->second, phoneId);
+  if (it->second.empty()) holders_.erase(it);
 }
 
 }  // namespace tv::server

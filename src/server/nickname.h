@@ -34,9 +34,13 @@ class TakenNames {
  public:
   static constexpr auto kFreshFor = std::chrono::minutes(10);
 
-  // A name confusable with `name` held by a device other than `phoneId`.
-  bool takenByOther(std::string_view name, const std::string& phoneId, Store& store);
-  void add(std::string_view name, const std::string& phoneId);
+  // Claims the look of `name` for the device `phoneId`: false when another device holds a name
+  // confusable with it. Checked and noted at once, so two look-alikes registering at the same
+  // moment through this process cannot both pass.
+  enum class Claim { Taken, AlreadyHeld, Added };
+  Claim claim(std::string_view name, const std::string& phoneId, Store& store);
+  // Gives an `Added` claim back (the store refused the name after all, or failed).
+  void release(std::string_view name, const std::string& phoneId);
 
  private:
   void load(Store& store);
