@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -273,6 +274,39 @@ TEST_P(ServerGuarding, LookAlikesRegisteredAtOnceGoToOneDevice) {
     });
   for (std::thread& t : devices) t.join();
   EXPECT_EQ(won.load(), 1);
+}
+
+// A name stored by an older server under its older key (only A-Z lowered): its device sending it
+// again gets its own player back, and its look-alikes stay refused.
+TEST(ServerGuardingSqlite, ANameStoredUnderTheOlderKeyKeepsWorking) {
+  TempDir dir("trelvado-older-key");
+  const std::string store = "sqlite:" + (dir.path() / "server.sqlite").string();
+  GameDevice owner{"620001"};
+  {
+    ServerProcess server("sqlite:", {}, store);
+    ASSERT_EQ(registerDevice(server, owner, "\u00C7A\u011ELAR")["status"], 1);
+    server.terminate();
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store.substr(7).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "UPDATE players SET name_key = '\u00C7a\u011Elar' WHERE name_key = "
+                         "'\u00E7a\u011Flar'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+
+  ServerProcess server("sqlite:", {}, store);
+  GameDevice again{"620001"};
+  const json repeat = registerDevice(server, again, "\u00C7A\u011ELAR");
+  EXPECT_EQ(repeat["status"], 1) << repeat;
+  EXPECT_EQ(again.userId, owner.userId);
+  GameDevice other{"620002"};
+  EXPECT_EQ(registerDevice(server, other, "\u00E7a\u011Flar")["code"], "name_taken");
+  const json board =
+      server.game("getBoard&user_id=" + again.userId + "&page=1&hash=" + again.hash());
+  EXPECT_EQ(board["page_count"], (54 + 1 + 9) / 10);
 }
 
 TEST(Nicknames, KeysAndSkeletons) {

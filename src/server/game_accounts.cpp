@@ -48,6 +48,15 @@ Reply GameServer::saveName(const Values& v, int64_t now, std::string_view addres
   // A name that looks like another device's is that device's name.
   const TakenNames::Claim claim = takenNames_.claim(name, *phoneId, store_);
   if (claim == TakenNames::Claim::Taken) return failureReply("name_taken");
+  if (claim == TakenNames::Claim::AlreadyHeld) {
+    // The device's own name again: its player, even when the name was stored under an older key.
+    for (const Player& p : store_.playersOfPhone(*phoneId)) {
+      if (nameKey(p.name) == nameKey(name)) {
+        identity_.trust(p.id, address);
+        return jsonReply({{"status", 1}, {"user_id", p.id}});
+      }
+    }
+  }
   Registration r;
   try {
     r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
