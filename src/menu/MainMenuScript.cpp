@@ -384,6 +384,10 @@ Routine MainMenuScript::claimclaim(int GoldAmounth) {
   m->startRoutine("gainGoldAnimDailyRew", m->gainGoldAnimDailyRew(GoldAmounth));
   co_await WaitSeconds{1.25};
   if (layer) engine().tweens().fade(*layer, 1.0f, 0.25f, Ease::Linear);
+  // The panel comes back with its own line of the prize; the announcement would lie under it.
+  for (GameObject* o : {dailyrewLabelAmounthtext1, dailyrewLabelAmounthtext2})
+    if (o)
+      if (auto* l = o->getComponent<Label>()) l->text.clear();
   co_await WaitSeconds{0.25};
   m->dailyRewardcanClosable = true;
 }
