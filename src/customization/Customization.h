@@ -65,6 +65,20 @@ class Customization : public ComponentT<Customization> {
   const AnimationCurve* easeCurveIn = nullptr;
   const AnimationCurve* easeCurveOut = nullptr;
 
+  // Sprite outfits: each side's hair, shirt print and boots, one stored index per side and item
+  // browsing these looks. The scene knows how a look is put on (a hair style is a shape too).
+  std::vector<TexturePtr> hairs, hairs_outlines, shirts, shirts_outlines, shoes;
+  std::function<void(GameObject& target, const TexturePtr& look)> dressLook;
+  // "k / n" of each side's item, blue hair, shirt, shoes, then red; any may be missing.
+  std::array<GameObject*, 6> lookCounters{};
+
+  // The main colours (shirt and trim) of each form of Blue_formalar and of Red_forma1. The
+  // computer's random form is drawn from the forms whose colours are all this far from the blue
+  // side's (0 the same colour, 1 black against white).
+  std::vector<std::array<Color, 2>> formColors;
+  std::array<Color, 2> redFormColors{};
+  float formContrast = 0.32f;
+
   // Prices: the texts as the price labels show them, and their values parsed at creation.
   std::vector<std::string> formaFiyatListesiGold;
   std::vector<int> formaFiyatListesiGoldint;
@@ -129,6 +143,25 @@ class Customization : public ComponentT<Customization> {
   void randomCustFormsMulti();
   void foundOppForms(int oppCount);
 
+  // ---- Sprite outfits ----
+  void blueHairRight();
+  void blueHairLeft();
+  void blueShirtRight();
+  void blueShirtLeft();
+  void blueShoesRight();
+  void blueShoesLeft();
+  void redHairRight();
+  void redHairLeft();
+  void redShirtRight();
+  void redShirtLeft();
+  void redShoesRight();
+  void redShoesLeft();
+  void StartOutfitControl();  // every look from the stored indices, the red side first
+  // How far apart two forms look: the closest of their main colours, trims against trims aside.
+  float formDistance(int slotA, int formA, int slotB, int formB) const;
+  // The forms of Red_formalar the computer may wear against the blue side's forms.
+  std::vector<int> contrastingRedForms() const;
+
   // ---- Form shop ----
   void formakontrol();
   void BuyFormbluepivot();
@@ -176,6 +209,9 @@ class Customization : public ComponentT<Customization> {
   void stepWeather(int step);
   void togglePowerUps();
   void customPanel(bool red, bool in);
+  void browseLook(bool red, int item, int step);
+  void wearLook(bool red, int item);
+  const std::array<Color, 2>* colorsOf(int slot, int k) const;
 };
 
 }  // namespace tv
