@@ -10,6 +10,7 @@
 
 #include "content/Countries.h"
 #include "match/MainScript.h"
+#include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "platform/log.h"
 #include "platform/physics3d.h"
@@ -250,3 +251,27 @@ TEST(TournamentLaunches, AKilledProcessLeavesTheCupInProgressAndTheFeePaidOnce) 
 }
 
 }  // namespace
+
+// A tournament match cannot be started again: its pause offers resume and menu only, while a
+// one-player match's pause still offers the rematch.
+TEST_F(Tournament, TheTournamentPauseOffersNoRematch) {
+  MenuPlayer& p = player;
+  p.enterAndPick(1, "BRA");
+  p.playFrom("fiksturStartbuttonMatch1");
+  engine.runSeconds(2.0);
+  main->stopFunction();
+  engine.runSeconds(0.6);
+  EXPECT_TRUE(p.shown("resumeButton"));
+  EXPECT_TRUE(p.shown("menuButton"));
+  EXPECT_FALSE(p.shown("rematchButton"));
+  EXPECT_FALSE(pressButton(engine.scene(), "rematchButton"));
+  main->contiuneFunction();
+  main->returnMenuinGame();
+  engine.runSeconds(1.0);
+  engine.prefs().set(keys::isThisTournamentMatch, 0);
+  launchMatch(*main, MatchMode::OnePlayer);
+  engine.runSeconds(2.0);
+  main->stopFunction();
+  engine.runSeconds(0.6);
+  EXPECT_TRUE(p.shown("rematchButton"));
+}

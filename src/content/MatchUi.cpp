@@ -195,7 +195,9 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   // Settings.
   GameObject& settings = panel(scene, "SettingsPanel", &root, Vec3(0.0f), 0.0f);
   backdrop(scene, "settingsDim", &settings, Vec3(0.0f), kDimSize, dim());
-  backdrop(scene, "settingsPlate", &settings, {0, -4, 0}, {540, 596}, kDark, 28);
+  // Opaque: the menu or the match never shows through the settings.
+  backdrop(scene, "settingsPlate", &settings, {0, -4, 0}, {540, 596},
+           Color(0.08f, 0.1f, 0.15f, 1.0f), 28);
   label(scene, "settingsTitle", &settings, {0, 244, 0}, "SETTINGS", 44);
   settingToggle(scene, &settings, "musicToggle", "musicToggleSprite", 162, "musicToggleFunction",
                 "MUSIC", "iconMusic");
@@ -278,8 +280,11 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   main.endgamePanel = &end;
   // Shown by the goal sequence; its button waits off screen until the sequence slides it in.
   GameObject& replay = panel(scene, "everyplayPanel", &root);
-  button(scene, "replayButton", &replay, {1200, -250, 0}, {120, 120}, "MainObj", "watchGoal",
-         {kDark, nullptr, 0, "iconReplay"});
+  // Large and labelled: it is there only for the few seconds before the kick-off.
+  GameObject& replayButton = button(scene, "replayButton", &replay, {1200, -250, 0}, {300, 110},
+                                    "MainObj", "watchGoal", {kOrange});
+  sprite(scene, "replayButtonIcon", &replayButton, {-96, 0, 0}, {70, 70}, "iconReplay");
+  label(scene, "replayButtonText", &replayButton, {40, 0, 0}, "REPLAY", 40);
   replay.setActive(false);
   main.everyplayPanel = &replay;
 

@@ -23,7 +23,8 @@ namespace {
 
 const Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
-const Color kPlate{0.08f, 0.1f, 0.15f, 0.96f};
+// Opaque: the menu never shows through a screen's content.
+const Color kPlate{0.08f, 0.1f, 0.15f, 1.0f};
 const Color kRow{1.0f, 1.0f, 1.0f, 0.06f};
 const Color kMuted{1.0f, 1.0f, 1.0f, 0.7f};
 const Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};

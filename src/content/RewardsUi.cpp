@@ -21,7 +21,8 @@ using namespace uiparts;
 namespace {
 
 const Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
-const Color kPlate{0.08f, 0.1f, 0.15f, 0.96f};
+// Opaque: the menu never shows through the panel's content.
+const Color kPlate{0.08f, 0.1f, 0.15f, 1.0f};
 const Color kDayPlain{0.22f, 0.27f, 0.36f, 1.0f};
 const Color kDayAvailable{0.16f, 0.62f, 0.3f, 1.0f};  // the one to claim stands out in green
 const Color kDayClaimed{0.13f, 0.15f, 0.2f, 1.0f};    // taken days sink into the plate
@@ -118,6 +119,9 @@ void buildRewardsUi(Scene& scene, const RewardsData& data, MainScript& main) {
 
   GameObject& layer = panel(scene, "dailyRewardCanvas", &dim, Vec3(0.0f), 0.0f);
   layer.getComponent<Panel>()->interactable = false;
+  // One plate behind both panels, the gap between them and the close button.
+  backdrop(scene, "dailyRewardsBackPlate", &layer, {0, -12, 0}, {1184, 580},
+           Color(0.04f, 0.05f, 0.08f, 1.0f), 32);
   buildDailyPanel(scene, layer);
   buildTimedPanel(scene, layer, data);
   button(scene, "dailyRewardsCloseButton", &layer, {548, 236, 0}, {72, 72}, "MainMenuButtonsPanel",
