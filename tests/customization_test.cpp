@@ -143,8 +143,32 @@ TEST_F(Outfits, BuyingAFormUnlocksItForEverySlotAndCommitsItForTheBuyerOnly) {
   press("insuffGoldinFormPanelCloseButton");
   EXPECT_FALSE(main->insufficientGoldFormOpenFlag);
 
+  // Enough gold: the purchase waits for a yes; cancel and the back key buy nothing.
   engine.prefs().set(keys::currentGold_, price + 25);
   press("BUYCURRENTFORMredguard");
+  EXPECT_TRUE(shown("buyConfirmPanel"));
+  EXPECT_EQ(text("buyConfirmPanelText"), "Form 13 costs " + std::to_string(price) +
+                                             " gold. Once bought, every player can wear it.");
+  engine.runSeconds(0.3);
+  {
+    const Widget* top =
+        hitTest(engine.scene(), canvasRect(obj("redguardLeftButton").require<Widget>()).center);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->gameObject().name(), "buyConfirmPanelDim") << "the question covers the screen";
+  }
+  press("buyConfirmPanelCloseButton");
+  engine.runSeconds(0.4);
+  EXPECT_FALSE(shown("buyConfirmPanel"));
+  press("BUYCURRENTFORMredguard");
+  pressBack();
+  engine.runSeconds(0.4);
+  EXPECT_FALSE(shown("buyConfirmPanel"));
+  EXPECT_TRUE(main->redCostimizeEnable) << "the back key closed the question only";
+  EXPECT_EQ(gold(), price + 25);
+  EXPECT_TRUE(c->formLocked(3, 12));
+  press("BUYCURRENTFORMredguard");
+  engine.runSeconds(0.3);
+  press("buyConfirmPanelBuyButton");
   EXPECT_TRUE(Log::instance().contains("buy with gold"));
   EXPECT_EQ(gold(), 25);
   EXPECT_EQ(obj("customizeGoldBarLabel").getComponent<Label>()->text, "25");

@@ -246,7 +246,7 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
 
     // Buy button with the lock and the price; it stands where the ready button stands.
     GameObject& buy = button(scene, "BUYCURRENTFORM" + slot, &screen, {445, -200, 0}, {330, 130},
-                             "MainObj", "BuyForm" + slot, {kOrange});
+                             "MainObj", "askBuyForm" + slot, {kOrange});
     sprite(scene, "BUYCURRENTFORM" + slot + "Lock", &buy, {-120, 22, 0}, {46, 46}, "iconLock");
     label(scene, "BUYCURRENTFORM" + slot + "Text", &buy, {10, 26, 0}, "BUY FORM", 34);
     sprite(scene, "BUYCURRENTFORM" + slot + "Coin", &buy, {-44, -30, 0}, {38, 38}, "gold1");
@@ -327,7 +327,10 @@ GameObject& goldDialog(Scene& scene, GameObject& root, const char* name, const c
                        const char* message, const char* closeOperation) {
   GameObject& d = panel(scene, name, &root, Vec3(0.0f), 0.0f);
   const std::string base(name);
-  backdrop(scene, base + "Dim", &d, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
+  // The dimming takes every touch the dialog's own buttons do not.
+  GameObject& dim =
+      button(scene, base + "Dim", &d, Vec3(0.0f), kDimSize, "", "", {Color(0, 0, 0, 0.6f)});
+  dim.getComponent<Button>()->cornerRadius = 0.0f;
   backdrop(scene, base + "Plate", &d, {0, 0, 0}, {700, 380}, kDim, 28);
   sprite(scene, base + "Coin", &d, {0, 120, 0}, {84, 84}, "gold1");
   label(scene, base + "Title", &d, {0, 48, 0}, title, 44, kGold);
@@ -364,6 +367,17 @@ void buildCustomizeUi(Scene& scene, const GameData& data, MainScript& main) {
       "This form costs more gold than you have. Win matches to earn more.", "insuffGold_formClose");
   main.clickGoldPanel = &goldDialog(scene, root, "clickGoldPanel", "GOLD",
                                     "You need more gold for the next match.", "inGoldPanelClose");
+  // A form is bought only after this question, as the gold dialogs ask before a video.
+  GameObject& ask =
+      goldDialog(scene, root, "buyConfirmPanel", "BUY THIS FORM?", "", "buyFormConfirmNo");
+  scene.requireIncludingInactive("buyConfirmPanelCloseButton")
+      .transform()
+      .setLocalPosition({160, -120, 0});
+  scene.requireIncludingInactive("buyConfirmPanelCloseButtonText").require<Label>().text = "CANCEL";
+  button(scene, "buyConfirmPanelBuyButton", &ask, {-160, -120, 0}, {280, 80}, "MainObj",
+         "buyFormConfirmYes", {kGreen, "BUY", 34});
+  c.buyConfirmPanel = &ask;
+  c.buyConfirmText = scene.findIncludingInactive("buyConfirmPanelText");
 
   main.rainObj = scene.findIncludingInactive("rainObj");
   main.snowObj = scene.findIncludingInactive("snowObj");

@@ -353,6 +353,7 @@ void Customization::successcloseCustomize() {
 }
 
 Routine Customization::closeRoutine(bool keepPreviews) {
+  if (buyConfirmSlot >= 0) buyFormConfirmNo();
   hideBuyButtons();
   if (keepPreviews) {
     Prefs& prefs = engine().prefs();
@@ -634,6 +635,45 @@ void Customization::buyForm(int slot) {
   showStartButtonForScreen();
 }
 
+void Customization::askBuyForm(int slot) {
+  const SlotRefs s = slotRefs(slot);
+  Prefs& prefs = engine().prefs();
+  const int p = prefs.get(s.preview);
+  const bool listed = p >= 0 && p < static_cast<int>(formaFiyatListesiGoldint.size());
+  const int price = listed ? formaFiyatListesiGoldint[static_cast<size_t>(p)] : kNotForSale;
+  // Nothing to ask when it cannot be bought: the purchase itself says why (or opens the gold
+  // dialog).
+  if (price == kNotForSale || !formLocked(slot, p) || prefs.get(keys::currentGold_) < price ||
+      !buyConfirmPanel) {
+    buyForm(slot);
+    return;
+  }
+  buyConfirmSlot = slot;
+  setLabelText(buyConfirmText, "Form " + std::to_string(p + 1) + " costs " + std::to_string(price) +
+                                   " gold. Once bought, every player can wear it.");
+  stopRoutine("buyConfirmDeaktif");  // opened again within the fade of a close
+  setActive(buyConfirmPanel, true);
+  engine().tweens().uiAlpha(*buyConfirmPanel, 1.0f, 0.2f);
+}
+
+void Customization::buyFormConfirmNo() {
+  buyConfirmSlot = -1;
+  if (!buyConfirmPanel) return;
+  engine().tweens().uiAlpha(*buyConfirmPanel, 0.0f, 0.2f);
+  startRoutine("buyConfirmDeaktif", main().panelDeaktif(buyConfirmPanel));
+}
+
+void Customization::buyFormConfirmYes() {
+  const int slot = buyConfirmSlot;
+  buyFormConfirmNo();
+  if (slot >= 0 && slot < 4) buyForm(slot);
+}
+
+void Customization::askBuyFormbluepivot() { askBuyForm(0); }
+void Customization::askBuyFormblueguard() { askBuyForm(1); }
+void Customization::askBuyFormredpivot() { askBuyForm(2); }
+void Customization::askBuyFormredguard() { askBuyForm(3); }
+
 void Customization::BuyFormbluepivot() { buyForm(0); }
 void Customization::BuyFormblueguard() { buyForm(1); }
 void Customization::BuyFormredpivot() { buyForm(2); }
@@ -765,6 +805,12 @@ bool Customization::invoke(std::string_view op) {
                         {"BuyFormblueguard", &C::BuyFormblueguard},
                         {"BuyFormredpivot", &C::BuyFormredpivot},
                         {"BuyFormredguard", &C::BuyFormredguard},
+                        {"askBuyFormbluepivot", &C::askBuyFormbluepivot},
+                        {"askBuyFormblueguard", &C::askBuyFormblueguard},
+                        {"askBuyFormredpivot", &C::askBuyFormredpivot},
+                        {"askBuyFormredguard", &C::askBuyFormredguard},
+                        {"buyFormConfirmYes", &C::buyFormConfirmYes},
+                        {"buyFormConfirmNo", &C::buyFormConfirmNo},
                         {"bluepivot_StatusBuy", &C::bluepivot_StatusBuy},
                         {"blueguard_StatusBuy", &C::blueguard_StatusBuy},
                         {"redpivot_StatusBuy", &C::redpivot_StatusBuy},

@@ -59,6 +59,8 @@ class Customization : public ComponentT<Customization> {
   GameObject *priceBUYCURRENTFORMbluepivot = nullptr, *priceBUYCURRENTFORMblueguard = nullptr,
              *priceBUYCURRENTFORMredpivot = nullptr, *priceBUYCURRENTFORMredguard = nullptr;
   GameObject *RedCustomizePanelObj = nullptr, *BlueCustomizePanelObj = nullptr;
+  // Asks before a form is bought: its text names the form and the price.
+  GameObject *buyConfirmPanel = nullptr, *buyConfirmText = nullptr;
   std::vector<GameObject*> powerUpTexts;  // two labels showing the same text
   std::vector<GameObject*> weatherTexts;
   GameObject* MatchSettingsPanel = nullptr;
@@ -96,6 +98,7 @@ class Customization : public ComponentT<Customization> {
   // Home positions: 0-3 the preview figures, 4-7 the first four online end-of-match figures.
   std::vector<Vec3> startDummyPositions = std::vector<Vec3>(8, Vec3(0.0f));
   std::vector<int> oppFoundedForms1, oppFoundedForms2;
+  int buyConfirmSlot = -1;  // the slot whose purchase waits for a yes; -1 none
 
   // ---- Lifecycle ----
   void start() override;
@@ -168,6 +171,13 @@ class Customization : public ComponentT<Customization> {
   void BuyFormblueguard();
   void BuyFormredpivot();
   void BuyFormredguard();
+  // The buy buttons ask first; a yes buys as BuyForm<slot> does.
+  void askBuyFormbluepivot();
+  void askBuyFormblueguard();
+  void askBuyFormredpivot();
+  void askBuyFormredguard();
+  void buyFormConfirmYes();
+  void buyFormConfirmNo();
   void bluepivot_StatusBuy();
   void blueguard_StatusBuy();
   void redpivot_StatusBuy();
@@ -197,6 +207,7 @@ class Customization : public ComponentT<Customization> {
   void selectTab(int slot);
   void browse(int slot, int step);
   void buyForm(int slot);
+  void askBuyForm(int slot);
   void statusBuy(int slot);
   void reapplyCommitted();
   void hideBuyButtons();

@@ -115,6 +115,7 @@ void MainScript::start() {
   _1player = _2players = _penaltymode = _cpuvscpumode = false;
   replayMode = oneButtonMode = endlessMode = false;
   tournamentOpenFlag = youcantrestartFlag = tournamentSureQuitFlag = inFixtureOpenFlag = false;
+  cupConfirmOpenFlag = false;
   inSelectCountryOpenFlag = inNeedCompleteAmateur = inNeedCompleteSenior = false;
   dailyRewardOpenFlag = false;
   dailyRewardcanClosable = true;
@@ -249,6 +250,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) youCantRestartClose();
   } else if (tournamentSureQuitFlag) {
     if (back) tournamentSureQuitClose();
+  } else if (cupConfirmOpenFlag) {
+    if (back) cupConfirmNo();
   } else if (inNeedCompleteAmateur && !_1player) {
     if (back) amateurNeedClose();
   } else if (inNeedCompleteSenior && !_1player) {
@@ -262,6 +265,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) chooseCountryClose();
   } else if (tournamentOpenFlag && !_1player) {
     if (back) mainMenu().closeTournamentModeScreen();
+  } else if (customization().buyConfirmSlot >= 0) {
+    if (back) customization().buyFormConfirmNo();
   } else if (redCostimizeEnable) {
     if (back)
       customization().closeCustomize();

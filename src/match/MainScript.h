@@ -44,6 +44,8 @@ class MainScript : public ComponentT<MainScript> {
   bool tournamentOpenFlag = false;
   bool youcantrestartFlag = false;
   bool tournamentSureQuitFlag = false;
+  bool cupConfirmOpenFlag = false;  // the entry fee waits for the player's yes
+  int cupConfirmCup = 0;            // the cup it is asked for
   bool inFixtureOpenFlag = false;
   bool inSelectCountryOpenFlag = false;
   bool inNeedCompleteAmateur = false;
@@ -382,6 +384,11 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* afterrewCount3 = nullptr;
   GameObject* tournamentSurePanel = nullptr;
   GameObject* youcantrestartPanel = nullptr;
+  GameObject* cupConfirmPanel = nullptr;  // asks before a cup's fee is paid
+  GameObject* cupConfirmText = nullptr;
+  GameObject* cupConfirmPayText = nullptr;
+  // The two countries of a tournament match beside the score.
+  GameObject *tournamentFlagBlue = nullptr, *tournamentFlagRed = nullptr;
 
   void tournamentCheck();
   // The cup buttons for the stored state; untouched while a cup of unknown number is in progress.
@@ -427,6 +434,11 @@ class MainScript : public ComponentT<MainScript> {
   Routine succTourAfterWinFirst();
   void returnMenuinGameAfterTournamentEnds();
   void tournamentSureQuitOpen();
+  void cupConfirmOpen(int n);
+  void cupConfirmYes();
+  void cupConfirmNo();
+  void payCupAndPick(int n);
+  void showTournamentSides();
   void tournamentSureQuitClose();
   void tournamentSureQuitCloseLEAVEGAME();
   void youCantRestartOpen();

@@ -172,6 +172,8 @@ void MainScript::resetAllVariablesForQuit() {
   // Back from a match or the outfit screen, both of which faded the menu out.
   uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.3f);
   if (matchHud) matchHud->setActive(false);
+  for (GameObject* flag : {tournamentFlagBlue, tournamentFlagRed})
+    if (flag) flag->setActive(false);
   mainMenu().arrowActivatorStop();
 
   _1player = _2players = _penaltymode = _cpuvscpumode = false;

@@ -212,6 +212,7 @@ void MainMenuScript::onePlayergo() {
         if (prefs.get(keys::isThisTournamentMatch) != 0) {
           logLine("blueRandomCust Tournament");
           outfits().randomCustFormsTournament();
+          m.showTournamentSides();
         } else {
           logLine("blueRandomCust");
           outfits().randomCustFormsNormal();
