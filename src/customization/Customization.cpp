@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -12,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -106,7 +106,7 @@ Customization::SlotRefs Customization::slotRefs(int slot) {
   }
 }
 
-MainScript& Customization::main() const { return *m; }
+Match& Customization::main() const { return *m; }
 
 // ---- Small scene helpers ----
 
@@ -129,7 +129,7 @@ void Customization::setTexts(const std::vector<GameObject*>& labels, const char*
 // component takes from them at creation is taken here, first thing before the first frame.
 void Customization::takeSceneValues() {
   GameObject* mainObj = scene().findIncludingInactive("MainObj");
-  m = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
+  m = mainObj ? mainObj->getComponent<Match>() : nullptr;
   if (!m) Log::instance().write("Customization: no MainScript on \"MainObj\"");
   customizeRange = static_cast<int>(Blue_formalar.size());
   Red_formalar = Blue_formalar;
@@ -660,7 +660,12 @@ void Customization::buyFormConfirmNo() {
   buyConfirmSlot = -1;
   if (!buyConfirmPanel) return;
   engine().tweens().uiAlpha(*buyConfirmPanel, 0.0f, 0.2f);
-  startRoutine("buyConfirmDeaktif", main().panelDeaktif(buyConfirmPanel));
+  startRoutine("buyConfirmDeaktif", hideAfterFade(buyConfirmPanel));
+}
+
+Routine Customization::hideAfterFade(GameObject* object) {
+  co_await WaitSeconds{0.3};
+  if (object && !object->destroyed()) object->setActive(false);
 }
 
 void Customization::buyFormConfirmYes() {
