@@ -501,7 +501,9 @@ TEST_F(Outfits, TheLookArrowsWrapTheStoredIndexAndDressTheSidesBodiesAndDummies)
                                                                : nullptr;
     std::vector<std::pair<std::string, const TexturePtr*>> tagged, named;
     for (const char* p : {"1", "2"}) {
-      const std::string base = side + p + what;
+      std::string base = side;
+      base += p;
+      base += what;
       if (!outline) {
         tagged.push_back({base + "1", &main[static_cast<size_t>(k)]});
         tagged.push_back({base + "2", &main[static_cast<size_t>(k)]});

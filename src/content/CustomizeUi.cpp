@@ -165,7 +165,7 @@ void lookRows(Scene& scene, Customization& c) {
       Label& n = textLabel(scene, base + "Counter", &bg, {522, y, 0}, "1 / 1", 24, kGold);
       button(scene, base + "RightButton", &bg, {596, y, 0}, {62, 62}, "MainObj", base + "Right",
              {kDim, nullptr, 0, "iconArrowRight"});
-      c.lookCounters[static_cast<size_t>(team * 3 + i)] = &n.gameObject();
+      c.lookCounters[static_cast<size_t>(team) * 3 + static_cast<size_t>(i)] = &n.gameObject();
     }
   }
 }

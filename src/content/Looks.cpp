@@ -286,9 +286,9 @@ void addLookParts(GameObject& body, const std::string& prefix, bool red, int pla
     const Vec3 leg = partSize(*feet[f]);
     const Vec3 centre = partCenter(*feet[f]);
     const std::string n = std::to_string(f + 1);
-    MeshRenderer& boot =
-        lookOn(scene, *feet[f], "Boot",
-               dummy ? dummyCaps + "CustomizeDummyShoes" + n : tag + "Shoes" + n, dummy, false);
+    std::string bootName = dummy ? dummyCaps + "CustomizeDummyShoes" : tag + "Shoes";
+    bootName += n;
+    MeshRenderer& boot = lookOn(scene, *feet[f], "Boot", bootName, dummy, false);
     // The boot wraps the foot of the leg and reaches a little forward of it.
     const float forward = dummy ? 1.0f : (red ? -1.0f : 1.0f);
     boot.size = Vec3(leg.x * 1.18f, leg.y * 0.26f, leg.z * 1.5f);

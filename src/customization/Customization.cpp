@@ -536,7 +536,9 @@ void Customization::wearLook(bool red, int item) {
   const std::string side = red ? "red" : "blue";
   const std::string what = kLookItems[item];
   for (const char* player : {"1", "2"}) {
-    const std::string base = side + player + what;
+    std::string base = side;
+    base += player;
+    base += what;
     if (item == 2) {
       for (const char* foot : {"1", "2"})
         for (GameObject* o : scene().findGameObjectsWithTag(base + foot)) put(*o, main);
@@ -564,7 +566,7 @@ void Customization::wearLook(bool red, int item) {
     for (GameObject* root : scene().roots()) collectNamed(root->transform(), name, found);
     for (GameObject* o : found) put(*o, *look);
   }
-  if (GameObject* counter = lookCounters[static_cast<size_t>((red ? 3 : 0) + item)])
+  if (GameObject* counter = lookCounters[(red ? 3u : 0u) + static_cast<size_t>(item)])
     setLabelText(counter, std::to_string(k + 1) + " / " + std::to_string(n));
 }
 
