@@ -315,7 +315,12 @@ TEST_F(Menu, TheBlueSideReadsThePlayersNameOrYouAndItsArrowsGoAfterFiveSeconds) 
 // an opaque plate of their own, so no part of the menu shows through their content.
 TEST_F(Menu, PanelsOverTheMenuShowTheirContentOnOpaquePlates) {
   launch();
-  engine.runSeconds(0.3);  // start-up hides the settings panel 0.4 s in
+  engine.runSeconds(1.0);  // start-up hides the settings panel 0.4 s in
+  // The house advert of a launch comes first; it is closed as a player would.
+  if (shown("AdsUnitInGameCloseButton")) {
+    ASSERT_TRUE(pressButton(engine.scene(), "AdsUnitInGameCloseButton"));
+    engine.runSeconds(0.5);
+  }
   auto check = [&](const char* panelName) {
     GameObject& root = obj(panelName);
     ASSERT_TRUE(root.activeInHierarchy()) << panelName;
@@ -337,6 +342,14 @@ TEST_F(Menu, PanelsOverTheMenuShowTheirContentOnOpaquePlates) {
       EXPECT_TRUE(covered(canvasRect(*b)))
           << panelName << ": " << b->gameObject().name() << " lies on no opaque plate";
     }
+    // No touch reaches the menu beneath, on a button of its or anywhere else.
+    for (float x = -620.0f; x <= 620.0f; x += 40.0f)
+      for (float y = -340.0f; y <= 340.0f; y += 40.0f) {
+        const Widget* w = hitTest(engine.scene(), {x, y});
+        EXPECT_TRUE(w && tv::testing::isUnder(w->gameObject(), root))
+            << panelName << ": a touch at " << x << ", " << y << " reaches "
+            << (w ? w->gameObject().name() : std::string("nothing"));
+      }
   };
   main->settingsMenuIn();
   engine.runSeconds(0.6);

@@ -147,7 +147,7 @@ void buildHouseAdvert(Scene& scene, GameObject& root) {
 void buildWatchConfirmation(Scene& scene, GameObject& root, MainScript& main) {
   GameObject& d = panel(scene, "areYouSureWatchAdsPanel", &root, Vec3(0.0f), 0.0f);
   d.getComponent<Panel>()->depth = 9;
-  backdrop(scene, "areYouSureWatchAdsDim", &d, Vec3(0.0f), kEverywhere, Color(0, 0, 0, 0.6f));
+  touchDim(scene, "areYouSureWatchAdsDim", &d, kEverywhere, Color(0, 0, 0, 0.6f));
   backdrop(scene, "areYouSureWatchAdsPlate", &d, Vec3(0.0f), {700, 380}, kPlate, 28);
   sprite(scene, "areYouSureWatchAdsIcon", &d, {0, 120, 0}, {96, 96}, "iconVideo");
   label(scene, "areYouSureWatchAdsTitle", &d, {0, 48, 0}, "WATCH A VIDEO?", 44, kGold);

@@ -293,7 +293,7 @@ void optionRow(Scene& scene, GameObject& parent, const std::string& name, const 
 
 void buildMatchSettings(Scene& scene, GameObject& root, Customization& c) {
   GameObject& settings = panel(scene, "MatchSettingsPanel", &root, {0, 24.00032f, 0}, 0.0f);
-  backdrop(scene, "matchSettingsDim", &settings, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
+  touchDim(scene, "matchSettingsDim", &settings, kDimSize, Color(0, 0, 0, 0.6f));
   backdrop(scene, "matchSettingsPlate", &settings, {0, -10, 0}, {720, 470}, kDim, 28);
   label(scene, "matchSettingsTitle", &settings, {0, 170, 0}, "MATCH SETTINGS", 44, kGold);
   // Its back button is the back key: closing the panel reopens the outfit screen of the path.
@@ -327,10 +327,7 @@ GameObject& goldDialog(Scene& scene, GameObject& root, const char* name, const c
                        const char* message, const char* closeOperation) {
   GameObject& d = panel(scene, name, &root, Vec3(0.0f), 0.0f);
   const std::string base(name);
-  // The dimming takes every touch the dialog's own buttons do not.
-  GameObject& dim =
-      button(scene, base + "Dim", &d, Vec3(0.0f), kDimSize, "", "", {Color(0, 0, 0, 0.6f)});
-  dim.getComponent<Button>()->cornerRadius = 0.0f;
+  touchDim(scene, base + "Dim", &d, kDimSize, Color(0, 0, 0, 0.6f));
   backdrop(scene, base + "Plate", &d, {0, 0, 0}, {700, 380}, kDim, 28);
   sprite(scene, base + "Coin", &d, {0, 120, 0}, {84, 84}, "gold1");
   label(scene, base + "Title", &d, {0, 48, 0}, title, 44, kGold);

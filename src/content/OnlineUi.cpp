@@ -40,7 +40,7 @@ GameObject& screen(Scene& scene, const std::string& name, GameObject* parent, in
                    bool dimmed = true) {
   GameObject& p = panel(scene, name, parent, Vec3(0.0f), 0.0f);
   p.getComponent<Panel>()->depth = depth;
-  if (dimmed) backdrop(scene, name + "Dim", &p, Vec3(0.0f), kDimSize, kDim);
+  if (dimmed) touchDim(scene, name + "Dim", &p, kDimSize, kDim);
   p.setActive(false);
   return p;
 }

@@ -105,10 +105,8 @@ void buildRewardsUi(Scene& scene, const RewardsData& data, MainScript& main) {
   dim.getComponent<Panel>()->depth = 4;
   // The dimming takes every touch the panel's own buttons do not: nothing beneath is pressed,
   // also while a claim has faded the panel's buttons out.
-  GameObject& catcher =
-      button(scene, "dailyRewDim", &dim, Vec3(0.0f), {kCanvasWidth * 3.0f, kCanvasHeight * 3.0f},
-             "", "", {Color(0.0f, 0.0f, 0.0f, 0.62f)});
-  catcher.getComponent<Button>()->cornerRadius = 0.0f;
+  touchDim(scene, "dailyRewDim", &dim, {kCanvasWidth * 3.0f, kCanvasHeight * 3.0f},
+           Color(0.0f, 0.0f, 0.0f, 0.62f));
   // While a claim plays the layer fades out and these tell the player what was won: one in the
   // middle, one under the gold bar where the coins land.
   menu.dailyrewLabelAmounthtext1 =
