@@ -134,7 +134,7 @@ TexturePtr ringTexture() {
   auto t = std::make_shared<Texture>("sideRing", 64, 64, [](Image& img) {
     paint::fill(img, [](float u, float v) {
       const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
-      const float a = paint::band(r, 0.8f, 0.12f, 2.0f / 64.0f);
+      const float a = paint::band(r, 0.78f, 0.17f, 2.0f / 64.0f);
       return Color(1.0f, 1.0f, 1.0f, a);
     });
   });
@@ -327,7 +327,7 @@ void addSideMarker(GameObject& shadow, const LookLibrary& looks, bool red) {
   ring.transform().setLocalPosition(Vec3(0.0f, 0.005f, 0.0f));
   auto& r = ring.addComponent<MeshRenderer>();
   r.mesh = MeshKind::Plane;
-  r.size = Vec3(1.25f, 1.0f, 1.25f);
+  r.size = Vec3(1.35f, 1.0f, 1.35f);
   r.material.texture = looks.sideRing;
   r.material.color = red ? Color(1.0f, 0.2f, 0.16f, 1.0f) : Color(0.16f, 0.5f, 1.0f, 1.0f);
   r.material.alpha = 0.9f;
