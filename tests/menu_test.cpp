@@ -377,3 +377,15 @@ TEST_F(Menu, EveryMenuButtonDoesSomething) {
     EXPECT_FALSE(b->operation.empty() && b->pressOperation.empty() && !b->onPress)
         << b->gameObject().name() << " is bound to nothing";
 }
+
+// A balance of seven digits stays on one line inside the menu's gold bar.
+TEST_F(Menu, ABigBalanceStaysOnOneLineInsideTheGoldBar) {
+  launch();
+  engine.prefs().set(keys::currentGold_, 1500000);
+  main->refreshGoldLabels();
+  const Label& amount = obj("menuGoldBarLabel").require<Label>();
+  EXPECT_EQ(amount.text, "1500000");
+  const CanvasRect box = tv::testing::textBox(amount);
+  EXPECT_LT(box.size.y, static_cast<float>(amount.fontSize) * 1.2f) << "one line";
+  EXPECT_TRUE(tv::testing::inside(box, canvasRect(obj("menuGoldBar").require<Widget>())));
+}

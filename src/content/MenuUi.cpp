@@ -49,8 +49,8 @@ GameObject& goldBar(Scene& scene, const std::string& name, GameObject* parent, V
                     MainScript& main, GameObject** coinOut) {
   GameObject& bar = backdrop(scene, name, parent, pos, {232, 64}, kDark, 32);
   *coinOut = &coin(scene, name + "Coin", &bar, {-82, 0, 0}, 50);
+  // One line whatever the balance: a wrap width would break a seven-digit balance in two.
   GameObject& amount = label(scene, name + "Label", &bar, {22, 0, 0}, "0", 36, kGold);
-  amount.getComponent<Label>()->size = {150, 0};
   main.goldBarLabels.push_back(&amount);
   return bar;
 }
