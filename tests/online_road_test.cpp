@@ -231,7 +231,7 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   me.press("RematchRequestButton");
   EXPECT_TRUE(me.main.multiRematchRequestFlag);
   EXPECT_TRUE(Player::noneShown(figures));
-  EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request pending.");
+  EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request is pending.");
   me.wait(10.0);
   EXPECT_EQ(me.text("RematchResultLabel"), "The opponent has declined your rematch request.");
   // The declined rematch offers this launch's rematch video, bound to the ads manager.

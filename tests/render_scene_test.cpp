@@ -96,16 +96,19 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
     return false;
   }));
   // A warm cache builds the scene in a frame or two of the per-frame budget, so all the player
-  // may see is one fraction below 0.9 before the switch.
-  ASSERT_GE(shown.size(), 2u) << "a fraction below 0.9 shows before the switch";
-  float last = -1.0f;
+  // may see is one share below the whole before the switch. The load waits at 0.9 when the
+  // scene is ready, which reads as the whole.
+  ASSERT_GE(shown.size(), 2u) << "a share below the whole shows before the switch";
+  int last = -1;
   for (const std::string& t : shown) {
-    ASSERT_EQ(t.rfind("% ", 0), 0u) << t;
-    const float v = std::stof(t.substr(2));
+    ASSERT_EQ(t.rfind("LOADING ", 0), 0u) << t;
+    ASSERT_EQ(t.back(), '%') << t;
+    const int v = std::stoi(t.substr(8));
     EXPECT_GE(v, last) << t;
+    EXPECT_LE(v, 100) << t;
     last = v;
   }
-  EXPECT_EQ(shown.back(), "% 0.9");
+  EXPECT_EQ(shown.back(), "LOADING 100%");
   EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
 }
 

@@ -279,6 +279,39 @@ TEST_F(Scoring, OnlyABlueOnePlayerWinOutsideTournamentsEarnsFiftyGold) {
   }
 }
 
+// One person against the computer reads the result as theirs; two people or none read the side.
+TEST_F(Scoring, TheEndPanelSaysYouWinOrYouLoseWhereAPersonPlaysOneSide) {
+  struct Case {
+    const char* name;
+    bool onePlayer;
+    bool cpuVsCpu;
+    bool blueWins;
+    const char* title;  // the label that comes in
+    const char* text;
+  };
+  const Case cases[] = {{"1p win", true, false, true, "BlueWins", "YOU WIN!"},
+                        {"1p loss", true, false, false, "RedWins", "YOU LOSE!"},
+                        {"2p blue", false, false, true, "BlueWins", "BLUE WINS!"},
+                        {"2p red", false, false, false, "RedWins", "RED WINS!"},
+                        {"cpu red", false, true, false, "RedWins", "RED WINS!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startMatch(c.onePlayer);
+    if (c.cpuVsCpu) {
+      main->_2players = false;
+      main->_cpuvscpumode = true;
+    }
+    (c.blueWins ? main->blueTeamScore : main->redTeamScore) = 2;
+    ballInto(c.blueWins ? "redGoalTrigger" : "blueGoalTrigger");
+    ASSERT_TRUE(engine.runUntil([&] { return main->gameEndFlag; }, 10.0));
+    engine.runSeconds(1.2);
+    EXPECT_NEAR(obj(c.title).transform().localPosition().y, 178.0f, 1.0f);
+    EXPECT_EQ(label(c.title), c.text);
+    main->returnMenuinGame();
+    engine.runSeconds(1.0);
+  }
+}
+
 TEST_F(Scoring, OnlineGoalsAreNotSlowedAndTheDecidingOneHandsOverTheWinner) {
   startMatch();
   engine.prefs().set(keys::isMultiplayer_, 1);

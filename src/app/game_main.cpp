@@ -101,7 +101,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());
       return 1;
     }
-    return app.run();
+    const int status = app.run();
+    tv::Log::instance().closeFile();  // the count of a line repeated to the end is written too
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trelvado: %s\n", e.what());
     return 1;

@@ -198,6 +198,11 @@ Routine MainScript::outSequence(bool red) {
 // ---- End panels ----
 
 void MainScript::winsPanel(const char* title) {
+  // Where a person plays one side (blue) the panel speaks to them; two players or none read the
+  // side.
+  const bool onePerson = _1player && !_2players && !_cpuvscpumode;
+  setLabel("BlueWins", onePerson ? "YOU WIN!" : "BLUE WINS!");
+  setLabel("RedWins", onePerson ? "YOU LOSE!" : "RED WINS!");
   if (endgamePanel) endgamePanel->setActive(true);
   uiAlphaByName("EndGamePanel", 1.0f, 0.7f);
   uiMoveByName(title, {0, 178, 0}, 1.0f, easeCurveIn);

@@ -309,7 +309,7 @@ Routine ApiClass_::MultiRematchRequestIncomingNum() {
   const int wait = engine().random().rangeInclusive(3, 9);
   int countdown = 10;
   show(RematchRequestLabel);
-  setText(RematchRequestLabel, "Your rematch request pending.");
+  setText(RematchRequestLabel, "Your rematch request is pending.");
   show(RematchRequestCounter);
   setText(RematchRequestCounter, "10.");
   show(RematchRequestBackButton, false);
