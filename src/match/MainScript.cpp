@@ -1,5 +1,6 @@
 #include "match/MainScript.h"
 
+#include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
@@ -317,6 +318,7 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
 // ---- Starting a match ----
 
 void MainScript::newRound() {
+  gameObject().require<AdManager_RewardedVideo>().allowNextInterstitial();
   u->fullReset();
   u->stoppowerUpSpawn();
   if (powerUps) u->startpowerUpSpawn();
