@@ -14,6 +14,7 @@
 #include "content/GameLoader.h"
 #include "content/OnlineUi.h"
 #include "match/MainScript.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/window.h"
@@ -110,6 +111,37 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
   }
   EXPECT_EQ(shown.back(), "LOADING 100%");
   EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
+}
+
+// The online end panel's figures are drawn over its panel; an advert over the game covers them
+// too: the picture is the same with the figures as without them.
+TEST(AdvertOverFigures, AnAdvertCoversTheOnlineEndPanelsFigures) {
+  AppOptions o;
+  o.width = kW;
+  o.height = kH;
+  o.offscreen = true;
+  o.screen = "onlineDefeat";
+  auto app = std::make_unique<GameApp>(o, std::make_unique<MemoryPrefs>());
+  std::string why;
+  if (!app->open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+  ASSERT_TRUE(runUntil(*app, [&] { return app->inGame(); }));
+  Engine& game = *app->gameEngine();
+  for (int i = 0; i < 90; ++i) app->frame(1.0 / 60.0);
+  std::vector<GameObject*> figures;
+  for (const char* name : {"endDummyBlue1", "endDummyBlue2", "endDummyRed1", "endDummyRed2"})
+    if (GameObject* f = game.scene().find(name)) figures.push_back(f);
+  ASSERT_EQ(figures.size(), 4u);
+  auto picture = [&](bool withFigures) {
+    for (GameObject* f : figures) f->setActive(withFigures);
+    app->redraw();
+    return app->capture();
+  };
+  ASSERT_NE(picture(true).rgba, picture(false).rgba) << "the figures show on the panel";
+  for (GameObject* f : figures) f->setActive(true);
+  game.scene().requireIncludingInactive("MainObj").invoke("ShowRewardedAd");
+  for (int i = 0; i < 30; ++i) app->frame(1.0 / 60.0);
+  ASSERT_TRUE(game.ads().isShowing());
+  EXPECT_TRUE(picture(true).rgba == picture(false).rgba) << "a figure shows over the advert";
 }
 
 TEST(ScreenSaver, StaysOffWhileTheGameAsksAndComesBackWhenItEnds) {

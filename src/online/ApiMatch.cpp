@@ -102,7 +102,9 @@ Routine ApiClass_::getOpponentUsers(json data) {
   ms.refreshGoldLabels();
   prefs.set(keys::isMultiplayer_, 1);
   prefs.set(keys::whichMultiplayer, 1);
-  prefs.set(keys::currentSide, engine().random().rangeInclusive(0, 1));
+  // Only the pairing and the result travel, so nothing asks for a side: the player plays blue on
+  // the left, as in every other mode.
+  prefs.set(keys::currentSide, 1);
   startRoutine("searchingPlayerText", searchingPlayerText());
   for (GameObject* f : dummiesForMP) show(f);
   fillOwnSide(false);
