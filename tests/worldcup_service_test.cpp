@@ -159,9 +159,8 @@ TEST_F(WorldCupService, ARefusedScoreIsToldAndTodaysMatchCanBePlayedAgain) {
   cup().baseUrl = "http://127.0.0.1:" + std::to_string(server->port()) + "/worldcup/";
   launch();
   MenuPlayer& p = player;
-  ASSERT_TRUE(runUntil([&] {
-    return cup().todayMatchPlayable && !p.prefs().get(keys::sessionID).empty();
-  }));
+  ASSERT_TRUE(runUntil(
+      [&] { return cup().todayMatchPlayable && !p.prefs().get(keys::sessionID).empty(); }));
   engine.runSeconds(0.6);
   p.press("worldCupPlayButton", 1.0);
   ASSERT_TRUE(main->_1player);

@@ -146,6 +146,8 @@ Routine MainScript::goalSequence(bool red) {
       nextRoundforRed();
   } else {
     prefs.set(keys::playedGameCount, prefs.get(keys::playedGameCount) + 1);
+    logLine("match over: blue " + std::to_string(blueTeamScore) + " - red " +
+            std::to_string(redTeamScore));
     startRoutine("gameAndAdsinComing", gameAndAdsinComing());
     gameEndFlag = true;
     if (!online) {

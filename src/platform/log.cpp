@@ -42,8 +42,8 @@ void Log::emitLocked(std::string_view line) {
 
 void Log::flushRepeatsLocked() {
   if (repeats_ == 0) return;
-  const std::string count = "(the line above " + std::to_string(repeats_) + " more time" +
-                            (repeats_ == 1 ? ")" : "s)");
+  const std::string count =
+      "(the line above " + std::to_string(repeats_) + " more time" + (repeats_ == 1 ? ")" : "s)");
   repeats_ = 0;
   outputLocked(count);
 }

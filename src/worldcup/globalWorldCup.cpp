@@ -99,12 +99,12 @@ void globalWorldCup::endlessToggleOn() {
 
 void globalWorldCup::start() {
   if (!baseUrl.empty()) {
-    startRoutine("worldCupReply", awaitReply(engine().http().get(baseUrl + "export.php?countries"),
-                                             &globalWorldCup::countriesReply,
-                                             &globalWorldCup::startFetchFailed));
-    startRoutine("worldCupReply", awaitReply(engine().http().get(baseUrl + "export.php?league"),
-                                             &globalWorldCup::leagueReply,
-                                             &globalWorldCup::startFetchFailed));
+    startRoutine("worldCupReply",
+                 awaitReply(engine().http().get(baseUrl + "export.php?countries"),
+                            &globalWorldCup::countriesReply, &globalWorldCup::startFetchFailed));
+    startRoutine("worldCupReply",
+                 awaitReply(engine().http().get(baseUrl + "export.php?league"),
+                            &globalWorldCup::leagueReply, &globalWorldCup::startFetchFailed));
   }
   startRoutine("widgetSwitcher", widgetSwitcher());
   Prefs& prefs = engine().prefs();
@@ -450,8 +450,9 @@ void globalWorldCup::currentMatchReply(std::string_view body) {
   } else if (read->today) {
     currentMatchInfo = {read->opponent, read->team, read->time};
     prefs.set(keys::isTodayMatchAvailable, 1);
-    setText(yourStatusBar, mine + " Vs. " + read->opponent + "\n" + read->time +
-                               (scoreRefusal_.empty() ? "" : "\nYour score was not taken: " + scoreRefusal_));
+    setText(yourStatusBar,
+            mine + " Vs. " + read->opponent + "\n" + read->time +
+                (scoreRefusal_.empty() ? "" : "\nYour score was not taken: " + scoreRefusal_));
   } else {
     currentMatchInfo = {"You're next match is tomorrow Vs. " + read->opponent, read->team,
                         "You have not more match today. Your next match is : " + read->time};
@@ -470,8 +471,7 @@ void globalWorldCup::currentMatchReply(std::string_view body) {
 }
 
 bool globalWorldCup::playedAlready(const std::string& team, const std::string& kickOff) const {
-  return !team.empty() &&
-         engine().prefs().get(keys::worldCupScoreTakenFor) == team + " " + kickOff;
+  return !team.empty() && engine().prefs().get(keys::worldCupScoreTakenFor) == team + " " + kickOff;
 }
 
 void globalWorldCup::showScoreNote(const std::string& text, bool refused) {

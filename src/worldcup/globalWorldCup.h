@@ -127,7 +127,7 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   // handed, as its reason, to onFailure.
   Routine awaitReply(std::shared_ptr<const HttpRequest> request, Handler handler,
                      Handler onFailure = nullptr);
-  bool scoreSent_ = false;  // the running world cup match's score went out
+  bool scoreSent_ = false;    // the running world cup match's score went out
   std::string matchKickOff_;  // the kick-off of the running or last world cup match
   std::string scoreRefusal_;  // why the last score was not taken; empty once one was
   void showScoreNote(const std::string& text, bool refused);
