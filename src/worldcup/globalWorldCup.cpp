@@ -4,8 +4,6 @@
 #include <array>
 #include <string>
 
-#include "match/MainScript.h"
-#include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
 #include "platform/engine.h"
@@ -15,6 +13,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "rules/Match.h"
 #include "worldcup/WorldCupReplies.h"
 
 namespace tv {
@@ -56,7 +55,7 @@ bool globalWorldCup::invoke(std::string_view op) {
                         {"playTodayMatch", &G::playTodayMatch}});
 }
 
-MainScript& globalWorldCup::main() const { return mainScriptOf(scene()); }
+Match& globalWorldCup::main() const { return matchOf(scene()); }
 
 MainMenuScript& globalWorldCup::menu() const {
   return scene().requireIncludingInactive("MainMenuButtonsPanel").require<MainMenuScript>();
@@ -523,7 +522,7 @@ void globalWorldCup::showTodayMatchButton() {
 }
 
 void globalWorldCup::playTodayMatch() {
-  MainScript& m = main();
+  Match& m = main();
   if (!todayMatchPlayable || worldCupMatchRunning || engine().prefs().get(keys::isInTheCup) != 1)
     return;
   if (m._1player || m._2players || m._penaltymode || m._cpuvscpumode) return;
@@ -534,7 +533,7 @@ void globalWorldCup::playTodayMatch() {
   scoreSent_ = false;
   if (scoreNote) scoreNote->setActive(false);
   logLine("world cup match: " + matchTeam + " - " + matchOpponent);
-  launchMatch(m, MatchMode::OnePlayer);
+  m.launch(MatchMode::OnePlayer);
   showMatchSides();
 }
 
@@ -563,7 +562,7 @@ void globalWorldCup::endWorldCupMatch() {
 void globalWorldCup::update() {
   backKey();
   if (!worldCupMatchRunning) return;
-  MainScript& m = main();
+  Match& m = main();
   if (!m._1player) {
     // Left for the menu before the end: nothing is sent and today's match can be played again.
     endWorldCupMatch();

@@ -15,7 +15,7 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 class MainMenuScript;
 class HttpRequest;
 
@@ -105,7 +105,7 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
 
  private:
   using Handler = void (globalWorldCup::*)(std::string_view);
-  MainScript& main() const;
+  Match& main() const;
   MainMenuScript& menu() const;
   static bool panelUp(const GameObject* panel);
   void backKey();
