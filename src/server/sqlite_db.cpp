@@ -60,6 +60,11 @@ Connection::Connection(const std::string& path) {
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=FULL");
   exec("PRAGMA foreign_keys=ON");
+  // The file mapped, so a read of a row costs the same at a million players as at ten thousand
+  // once the pages are in memory (no read call per page), and one writer's cache that holds the
+  // index pages a group of writes touches.
+  exec("PRAGMA mmap_size=4294967296");
+  exec("PRAGMA cache_size=-65536");
 }
 
 Connection::~Connection() {

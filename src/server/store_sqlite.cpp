@@ -166,6 +166,7 @@ class SqliteStore final : public Store {
       }
     });
     loadRanks();
+    residentsIn(1);
   }
 
   int64_t createdAt() override {
@@ -269,8 +270,9 @@ class SqliteStore final : public Store {
                                        int64_t now) override {
     thread_local std::mt19937_64 seeds(std::random_device{}());
     const std::vector<int64_t> ids = ranks().opponents(playerId, scoreLimit, count, seeds());
+    // The rows are read beside the other requests, not inside the shared write.
+    std::vector<Player> out = pool_.read([&](Connection& c) { return playersById(c, ids); });
     return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
-      std::vector<Player> out = playersById(c, ids);
       c.query("DELETE FROM offers WHERE player_id = ?1").bind(1, playerId).run();
       for (const Player& p : out) {
         c.query("INSERT INTO offers (player_id, opponent_id, offered_at) VALUES (?1, ?2, ?3)")
