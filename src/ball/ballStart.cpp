@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "cpu/Player_AI.h"
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/random.h"
@@ -12,6 +11,7 @@
 #include "players/PlayerController2.h"
 #include "powerups/powerUps_.h"
 #include "presentation/effectControllerBall.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -46,7 +46,7 @@ float boostedRise(float vy, float k) { return vy > 0.0f ? vy * k : -(vy * k); }
 
 void ballStart::start() {
   rb_ = gameObject().getComponent<Rigidbody>();
-  main_ = &mainScriptOf(scene());
+  main_ = &matchOf(scene());
   ai_ = &scene().require("PluginDeposu").require<Player_AI>();
   power_ = gameObject().getComponent<powerUps_>();
   if (rb_) rb_->maxAngularVelocity = kMaxAngularVelocity;

@@ -12,7 +12,7 @@ namespace tv {
 
 class GameObject;
 class Rigidbody;
-class MainScript;
+class Match;
 class Player_AI;
 class PlayerController2;
 class powerUps_;
@@ -87,7 +87,7 @@ class ballStart : public ComponentT<ballStart> {
   effectControllerBall* ballSounds() const;
 
   Rigidbody* rb_ = nullptr;
-  MainScript* main_ = nullptr;
+  Match* main_ = nullptr;
   Player_AI* ai_ = nullptr;
   powerUps_* power_ = nullptr;
   // The ball's velocity going into the last physics step: how fast it flew into what it touched.

@@ -1,10 +1,10 @@
 #include "cpu/Player_AI.h"
 
 #include "cpu/Player_AI2.h"
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -19,8 +19,8 @@ void Player_AI::start() {
   main();
 }
 
-MainScript& Player_AI::main() {
-  if (!m) m = &mainScriptOf(scene());
+Match& Player_AI::main() {
+  if (!m) m = &matchOf(scene());
   return *m;
 }
 
@@ -49,7 +49,7 @@ CpuSide Player_AI::computerSide() {
 }
 
 void Player_AI::update() {
-  MainScript& ms = main();
+  Match& ms = main();
   cpuFlag = ms.cpuMode;
   ballPoint = ball_.get(scene());
   if (!cpuFlag) return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
 #include "platform/device_hash.h"
@@ -12,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 
