@@ -13,7 +13,7 @@
 # servers, default 2, behind nginx), SIZES ("10000 100000 1000000"), DURATION (10s),
 # CONNECTIONS ("64"), WRK_THREADS (4), PLAYERS (512: those the requests come from),
 # SERVER_FLAGS (more settings of the server), TRELVADO_SERVER (the program: another build's to
-# compare).
+# compare), ONLY (a regular expression: only the runs whose name it matches, e.g. "nginx|gameData").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/local_services.sh
@@ -102,6 +102,7 @@ figures() {
 
 run() {  # name, url, paths file, reply check, requests per line
   local out
+  if [ -n "${ONLY:-}" ] && ! [[ $1 =~ $ONLY ]]; then return; fi
   out=$(TV_WRK_THREADS=$WRK_THREADS wrk -t "$WRK_THREADS" -c "$connections" -d "$DURATION" \
     --latency -s bench/wrk/paths.lua "$2" -- "$3" "$4" 2>&1) || tv_fail "wrk failed: $out"
   echo "$out" >"$TV_RUN/wrk-$size-$1-$connections.txt"

@@ -153,9 +153,9 @@ TEST(ServerScaleOut, PlacesAndPagesFollowScoreChangesMadeThroughTheOtherServer) 
   auto expectedPlace = [&](std::size_t who) {
     std::vector<std::pair<std::string, int64_t>> rows;
     for (int page = 1; page <= 10; ++page) {
-      const auto board = e.get("getBoard", {{"user_id", p[0].userId},
-                                            {"page", std::to_string(page)},
-                                            {"hash", p[0].hash()}});
+      const auto board =
+          e.get("getBoard",
+                {{"user_id", p[0].userId}, {"page", std::to_string(page)}, {"hash", p[0].hash()}});
       if (!GameClient::succeeded(board)) return int64_t{-1};
       for (const auto& row : board->at("users")) {
         const std::string name = row.at("username").get<std::string>();
@@ -217,9 +217,9 @@ TEST(ServerScaleOut, PlacesAndPagesFollowScoreChangesMadeThroughTheOtherServer) 
   }
   EXPECT_EQ(eventually(int64_t{7},
                        [&] {
-                         const auto b = w.get("getBoard", {{"user_id", p[2].userId},
-                                                           {"page", "1"},
-                                                           {"hash", p[2].hash()}});
+                         const auto b = w.get(
+                             "getBoard",
+                             {{"user_id", p[2].userId}, {"page", "1"}, {"hash", p[2].hash()}});
                          return GameClient::succeeded(b) ? number(*b, "page_count") : -1;
                        }),
             7);

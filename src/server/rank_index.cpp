@@ -143,8 +143,8 @@ std::pair<int64_t, int64_t> RankIndex::scoreSpan(int64_t low, int64_t high) cons
   constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
   const int64_t first = countBefore(Key{high, kLowestId});
   // Keys before (low - 1, lowest id) are those scoring low or more.
-  const int64_t last = low == kLowest ? static_cast<int64_t>(held_.size())
-                                      : countBefore(Key{low - 1, kLowestId});
+  const int64_t last =
+      low == kLowest ? static_cast<int64_t>(held_.size()) : countBefore(Key{low - 1, kLowestId});
   return {first, last};
 }
 
@@ -205,7 +205,9 @@ std::vector<int64_t> RankIndex::opponents(int64_t id, int64_t limit, int count,
       far.push_back(keyAt(p));
   }
   for (int64_t p = last; p < std::min(total, last + need); ++p) far.push_back(keyAt(p));
-  auto distance = [score](const Key& k) { return k.score > score ? k.score - score : score - k.score; };
+  auto distance = [score](const Key& k) {
+    return k.score > score ? k.score - score : score - k.score;
+  };
   std::sort(far.begin(), far.end(), [&](const Key& a, const Key& b) {
     const int64_t da = distance(a);
     const int64_t db = distance(b);

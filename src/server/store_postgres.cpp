@@ -108,8 +108,10 @@ constexpr int kFinished = 1;
 constexpr int kPenalised = 2;
 constexpr int kExpired = 3;
 
-// Every committed change of a score is announced on this channel, in the same transaction, as
-// "id:score:version" items joined by ';'; "reload" when every score changed at once.
+// Every committed change of a score is announced on this channel just after its commit, as
+// "id:score:version" items joined by ';'; "reload" (in the season's own transaction) when every
+// score changed at once. Not in the change's own transaction: PostgreSQL holds one lock from a
+// notifying transaction's commit until its sync, which would put every result in single file.
 constexpr const char* kScoreChannel = "trelvado_scores";
 constexpr const char* kReload = "reload";
 // How often a server writes out the devices it saw in the rooms and reads the shared counts.
@@ -117,6 +119,11 @@ constexpr auto kPresenceSync = std::chrono::seconds(2);
 // How long the listener waits for a notification before it looks at its other work.
 constexpr long kListenWaitUs = 250'000;
 constexpr int kRooms = 3;
+// Announcements go out in one notification of at most this many bytes (PostgreSQL takes 8000).
+constexpr std::size_t kMaxPayload = 7000;
+// A change whose announcement was lost (its server killed between the commit and the
+// announcement) reaches the other servers at their next full read of the board, at the latest.
+constexpr auto kFullRead = std::chrono::minutes(5);
 
 #define PLAYER_COLUMNS "id, name, score, wins, losses, coalesce(phone_id, ''), room"
 
@@ -390,8 +397,51 @@ class PostgresStore final : public Store {
     return attempt<pqxx::nontransaction>(std::forward<F>(body));
   }
 
+  // Committed changes: into this server's board, and out to the others.
   void offerAll(const std::vector<RankIndex::Entry>& changes) {
+    if (changes.empty()) return;
     for (const RankIndex::Entry& e : changes) ranks().offer(e.id, e.score, e.version);
+    {
+      std::lock_guard lock(announceMutex_);
+      toAnnounce_.insert(toAnnounce_.end(), changes.begin(), changes.end());
+    }
+    announceWake_.notify_one();
+  }
+
+  // The announcer: sends what committed since its last round in a few notifications of one
+  // transaction that does not wait for its sync (the changes themselves are already durable).
+  void announceLoop() {
+    bool logged = false;
+    for (;;) {
+      std::vector<RankIndex::Entry> batch;
+      {
+        std::unique_lock lock(announceMutex_);
+        announceWake_.wait(lock, [this] { return !announcing_ || !toAnnounce_.empty(); });
+        if (toAnnounce_.empty()) return;
+        batch.swap(toAnnounce_);
+      }
+      std::vector<std::string> payloads(1);
+      for (const RankIndex::Entry& e : batch) {
+        std::string item = announcement({e});
+        if (!payloads.back().empty() && payloads.back().size() + item.size() + 1 > kMaxPayload)
+          payloads.emplace_back();
+        if (!payloads.back().empty()) payloads.back() += ';';
+        payloads.back() += item;
+      }
+      try {
+        write([&](pqxx::work& w) {
+          w.exec("SET LOCAL synchronous_commit TO off");
+          for (const std::string& p : payloads) w.exec_prepared("announce_scores", p);
+        });
+        logged = false;
+      } catch (const std::exception& e) {
+        // The others read the board afresh when they find the database again.
+        if (!logged)
+          std::cerr << "trelvado-server: score changes not announced: " << firstLine(e.what())
+                    << "\n";
+        logged = true;
+      }
+    }
   }
 
   std::vector<RankIndex::Entry> everyScore() {
@@ -423,6 +473,7 @@ class PostgresStore final : public Store {
       ranks_.rebuild(everyScore());
       countResidents();
       keeper_ = std::thread([this] { keep(); });
+      announcer_ = std::thread([this] { announceLoop(); });
     });
     return ranks_;
   }
@@ -457,7 +508,8 @@ class PostgresStore final : public Store {
         store.reloadWanted_ = true;
         return;
       }
-      for (const RankIndex::Entry& e : announced(payload)) store.ranks_.offer(e.id, e.score, e.version);
+      for (const RankIndex::Entry& e : announced(payload))
+        store.ranks_.offer(e.id, e.score, e.version);
     }
     PostgresStore& store;
   };
@@ -467,6 +519,7 @@ class PostgresStore final : public Store {
   // connection is opened again and the board read afresh, since changes may have gone unheard.
   void keep() {
     auto lastSync = std::chrono::steady_clock::now();
+    auto lastFullRead = lastSync;
     bool logged = false;
     for (;;) {
       {
@@ -479,11 +532,16 @@ class PostgresStore final : public Store {
           reloadWanted_ = true;
         }
         listener_->await_notification(0, kListenWaitUs);
-        if (reloadWanted_.exchange(false)) reloadRanks();
+        if (std::chrono::steady_clock::now() - lastFullRead >= kFullRead) reloadWanted_ = true;
+        if (reloadWanted_.exchange(false)) {
+          lastFullRead = std::chrono::steady_clock::now();
+          reloadRanks();
+        }
         logged = false;
       } catch (const std::exception& e) {
-        if (!logged) std::cerr << "trelvado-server: score announcements lost, listening again: "
-                               << firstLine(e.what()) << "\n";
+        if (!logged)
+          std::cerr << "trelvado-server: score announcements lost, listening again: "
+                    << firstLine(e.what()) << "\n";
         logged = true;
         receiver_.reset();
         listener_.reset();
@@ -507,10 +565,12 @@ class PostgresStore final : public Store {
     if (seen.empty() && since == 0) return;
     std::array<int64_t, kRooms + 1> counts{};
     write([&](pqxx::work& w) {
-      for (const Presence::Seen& s : seen) w.exec_prepared("note_presence", s.phoneId, s.room, s.at);
+      for (const Presence::Seen& s : seen)
+        w.exec_prepared("note_presence", s.phoneId, s.room, s.at);
       for (const pqxx::row& r : w.exec_prepared("count_present", since)) {
         const int room = r[0].as<int>();
-        if (room >= 1 && room <= kRooms) counts[static_cast<std::size_t>(room)] = r[1].as<int64_t>();
+        if (room >= 1 && room <= kRooms)
+          counts[static_cast<std::size_t>(room)] = r[1].as<int64_t>();
       }
     });
     for (int room = 1; room <= kRooms; ++room)
@@ -532,6 +592,11 @@ class PostgresStore final : public Store {
   std::condition_variable keeperWake_;
   bool stopping_ = false;
   std::thread keeper_;
+  std::mutex announceMutex_;
+  std::condition_variable announceWake_;
+  std::vector<RankIndex::Entry> toAnnounce_;
+  bool announcing_ = true;
+  std::thread announcer_;
 
  public:
   explicit PostgresStore(const std::string& url) : pool_(url), url_(url) {
@@ -550,6 +615,12 @@ class PostgresStore final : public Store {
     }
     keeperWake_.notify_all();
     if (keeper_.joinable()) keeper_.join();
+    {
+      std::lock_guard lock(announceMutex_);
+      announcing_ = false;
+    }
+    announceWake_.notify_all();
+    if (announcer_.joinable()) announcer_.join();
   }
   PostgresStore(const PostgresStore&) = delete;
   PostgresStore& operator=(const PostgresStore&) = delete;
@@ -593,7 +664,7 @@ class PostgresStore final : public Store {
                               const std::string& nameKey, int64_t startScore,
                               int64_t now) override {
     const Registration r = registerRow(phoneId, name, nameKey, startScore, now);
-    if (r.outcome == Registered::Created) ranks().offer(r.playerId, startScore, 0);
+    if (r.outcome == Registered::Created) offerAll({{r.playerId, startScore, 0}});
     return r;
   }
 
@@ -604,7 +675,6 @@ class PostgresStore final : public Store {
           w.exec_prepared("add_player", name, nameKey, phoneId, startScore, now);
       if (!added.empty()) {
         const int64_t id = added[0][0].as<int64_t>();
-        w.exec_prepared("announce_scores", announcement({{id, startScore, 0}}));
         return Registration{Registered::Created, id};
       }
       const pqxx::result owner = w.exec_prepared("name_owner", nameKey);
@@ -709,7 +779,6 @@ class PostgresStore final : public Store {
         changed(loser, w.exec_prepared("add_loss", loser, points));
         changed(winner, w.exec_prepared("add_win", winner, points));
       }
-      w.exec_prepared("announce_scores", announcement(changes));
       return true;
     });
     if (recorded) offerAll(changes);
@@ -733,7 +802,6 @@ class PostgresStore final : public Store {
         const pqxx::result rows = w.exec_prepared("take_points", playerId, points * closed);
         if (!rows.empty())
           changes.push_back({playerId, rows[0][0].as<int64_t>(), rows[0][1].as<int64_t>()});
-        w.exec_prepared("announce_scores", announcement(changes));
       }
       return closed;
     });
