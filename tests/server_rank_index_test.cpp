@@ -75,7 +75,7 @@ TEST(ServerRankIndex, PlacesPagesAndSpansMatchASortedBoardThroughThousandsOfChan
       } else {
         const int64_t id = std::uniform_int_distribution<int64_t>(1, nextId - 1)(random);
         const int64_t score = std::max<int64_t>(
-            0, model.scores[id] + 25 * std::uniform_int_distribution<int>(-3, 3)(random));
+            0, model.scores[id] + int64_t{25} * std::uniform_int_distribution<int>(-3, 3)(random));
         index.set(id, score);
         model.scores[id] = score;
       }

@@ -25,7 +25,7 @@ bool same(const RankIndex::Key& a, const RankIndex::Key& b) {
 
 }  // namespace
 
-void RankIndex::rebuild(std::vector<Entry> entries) {
+void RankIndex::rebuild(const std::vector<Entry>& entries) {
   std::unique_lock lock(mutex_);
   held_.clear();
   held_.reserve(entries.size());
@@ -45,14 +45,14 @@ void RankIndex::beginRebuild() {
   pending_.clear();
 }
 
-void RankIndex::finishRebuild(std::vector<Entry> entries) {
+void RankIndex::finishRebuild(const std::vector<Entry>& entries) {
   std::vector<Pending> later;
   {
     std::unique_lock lock(mutex_);
     later.swap(pending_);
     rebuilding_ = false;
   }
-  rebuild(std::move(entries));
+  rebuild(entries);
   std::unique_lock lock(mutex_);
   for (const Pending& p : later) change(p.entry.id, p.entry.score, p.entry.version, p.always);
 }

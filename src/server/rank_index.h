@@ -29,11 +29,11 @@ class RankIndex {
   };
 
   // Replaces everything with these rows (any order).
-  void rebuild(std::vector<Entry> entries);
+  void rebuild(const std::vector<Entry>& entries);
   // A rebuild read from the store while changes keep arriving: changes offered between
   // beginRebuild() and finishRebuild() are applied again over the rows read, by version.
   void beginRebuild();
-  void finishRebuild(std::vector<Entry> entries);
+  void finishRebuild(const std::vector<Entry>& entries);
 
   // Takes the change unconditionally (adds the player when it is new).
   void set(int64_t id, int64_t score);

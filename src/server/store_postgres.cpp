@@ -734,6 +734,7 @@ class PostgresStore final : public Store {
       if (!ids.empty()) out = inOrder(w.exec_prepared("players_by_id", idArray(ids)), ids);
       w.exec_prepared("clear_offers", playerId);
       std::vector<int64_t> offered;
+      offered.reserve(out.size());
       for (const Player& p : out) offered.push_back(p.id);
       if (!offered.empty()) w.exec_prepared("add_offers", playerId, idArray(offered), now);
       return out;

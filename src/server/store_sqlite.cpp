@@ -398,7 +398,7 @@ class SqliteStore final : public Store {
       c.exec("DELETE FROM offers");
       // Every score changed: the board in memory is read again, in this write's place in order.
       auto scores = std::make_shared<std::vector<RankIndex::Entry>>(everyScore(c));
-      job.afterCommit.emplace_back([this, scores] { ranks_.rebuild(std::move(*scores)); });
+      job.afterCommit.emplace_back([this, scores] { ranks_.rebuild(*scores); });
       return true;
     });
   }
