@@ -124,7 +124,8 @@ for size in $SIZES; do
   case $STORE in
     sqlite) store="sqlite:$TV_RUN/server-$size.sqlite" ;;
     postgresql)
-      psql -q "$TV_PG_URL" -c "DROP SCHEMA public CASCADE; CREATE SCHEMA public;" >/dev/null
+      PGOPTIONS="-c client_min_messages=warning" psql -q "$TV_PG_URL" \
+        -c "DROP SCHEMA public CASCADE; CREATE SCHEMA public;" >/dev/null
       store=$TV_PG_URL
       ;;
   esac
