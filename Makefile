@@ -73,9 +73,10 @@ fuzz: setup
 	cd $(FUZZ_BUILD) && ./bin/trelvado_data_fuzz -max_total_time=$(FUZZ_SECONDS) corpus
 
 # The game, the simulator, the server, their data, the desktop entry and the icon under PREFIX;
-# they run from anywhere.
+# they run from anywhere. The programs are installed stripped; their debug information stays in
+# the build tree's copies (the ones make play runs).
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -4,6 +4,7 @@
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
+#include "online/ApiClass_.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -72,6 +73,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) firstconnectionErrorFirstOut();
   } else if (serverErrorOccurred) {
     if (back) serverErrorOccurredFirstOut();
+  } else if (api().connectingShown()) {
+    if (back) api().connectingCancel();  // as the screen's back arrow
   } else if (joinRoomFlag) {
     if (back) openRoomsButtonOut();
   } else if (areyousureexitPanel) {
