@@ -59,7 +59,8 @@ lint: build
 bench: build
 	./$(BUILD)/bin/trelvado_bench
 
-# The game server under wrk beside nginx serving a file (figures in the README); about 5 minutes.
+# The game server under wrk at 10k, 100k and 1M players beside nginx serving a file (figures in
+# the README); about six minutes.
 bench-server: build
 	./bench/server_load.sh
 
