@@ -25,6 +25,7 @@
 #include "content/Replay.h"
 #include "content/RewardsUi.h"
 #include "content/SceneData.h"
+#include "content/StoreNoticeUi.h"
 #include "content/TournamentUi.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
@@ -181,6 +182,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildWorldCupUi(scene);
   buildGoalReplay(scene, data.scene, out);
   buildAdvertUi(scene, data.ads, main);
+  buildStoreNotice(scene, data.scene);
   return out;
 }
 

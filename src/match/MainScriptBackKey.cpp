@@ -4,6 +4,7 @@
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
+#include "online/ApiClass_.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -31,6 +32,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) youCantRestartClose();
   } else if (tournamentSureQuitFlag) {
     if (back) tournamentSureQuitClose();
+  } else if (cupConfirmOpenFlag) {
+    if (back) cupConfirmNo();
   } else if (inNeedCompleteAmateur && !_1player) {
     if (back) amateurNeedClose();
   } else if (inNeedCompleteSenior && !_1player) {
@@ -44,6 +47,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) chooseCountryClose();
   } else if (tournamentOpenFlag && !_1player) {
     if (back) mainMenu().closeTournamentModeScreen();
+  } else if (customization().buyConfirmSlot >= 0) {
+    if (back) customization().buyFormConfirmNo();
   } else if (redCostimizeEnable) {
     if (back)
       customization().closeCustomize();
@@ -72,6 +77,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) firstconnectionErrorFirstOut();
   } else if (serverErrorOccurred) {
     if (back) serverErrorOccurredFirstOut();
+  } else if (api().connectingShown()) {
+    if (back) api().connectingCancel();  // as the screen's back arrow
   } else if (joinRoomFlag) {
     if (back) openRoomsButtonOut();
   } else if (areyousureexitPanel) {

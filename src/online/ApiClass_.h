@@ -101,6 +101,11 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   void startFake();
   void tryRegisterUsername();
   void connectingCancel();
+  // The connecting screen is up (the back key closes it as its arrow does).
+  bool connectingShown() const;
+  // The last try of a request failed: the connecting screen, which waits on it, gives way to
+  // the server-error panel; other requests change nothing on screen.
+  void requestGaveUp(std::string_view handler);
   Routine firstRegistrationForRegister(json data);
   Routine firstRegistrationForLogin(json data);
   Routine userNickNameRegistration(json data);

@@ -163,6 +163,18 @@ void ApiClass_::connectingCancel() {
   main().escCanClickable = true;
 }
 
+bool ApiClass_::connectingShown() const {
+  return OnlineRootPanel && OnlineRootPanel->activeSelf() && ConnectingToserverPanel &&
+         ConnectingToserverPanel->activeSelf();
+}
+
+void ApiClass_::requestGaveUp(std::string_view handler) {
+  // Nothing else would ever end the wait: the player would see "CONNECTING TO SERVER..." for good.
+  if (handler != "firstRegistrationForRegister" || !connectingShown()) return;
+  connectingCancel();
+  main().serverErrorOccurredFirstIn();
+}
+
 void ApiClass_::tryRegisterUsername() {
   if (!spamFlag || !permissionFlag) return;
   spamFlag = permissionFlag = false;

@@ -120,6 +120,7 @@ Routine ApiClass_::getRequest(std::string url, float timer, bool failed, std::st
       startRoutine("getRequest", getRequest(url, 0.0f, false, my_func, sayac + 1));
     } else {
       logLine(lastLine);
+      requestGaveUp(my_func);
     }
   };
   // An error status is a failed transfer too: its body is the server's, not a reply.

@@ -15,11 +15,15 @@ namespace tv::server {
 inline constexpr int kLeagueRounds = 47;
 inline constexpr int64_t kFirstKickOff = int64_t{10} * 3600;
 inline constexpr int64_t kKickOffGap = int64_t{30} * 60;
+inline constexpr int64_t kMatchLength = int64_t{2} * 3600;  // the listed match, on the page
 
 struct LeagueMatch {
   int opponent = 0;     // index into countries()
   int64_t day = 0;      // league day (days since the first start)
   int64_t kickOff = 0;  // seconds since the epoch, as listed
+  // The listed match itself, as the page shows it; a score is taken all the day regardless.
+  bool on(int64_t now) const { return now >= kickOff && now < kickOff + kMatchLength; }
+  bool over(int64_t now) const { return now >= kickOff + kMatchLength; }
 };
 
 struct TableRow {
