@@ -26,6 +26,7 @@
 #include "content/RewardsUi.h"
 #include "content/SceneData.h"
 #include "content/TournamentUi.h"
+#include "rules/MatchRules.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
@@ -167,6 +168,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data.bodies, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data.scene, out);
+  out.mainObj->addComponent<MatchRules>().data = data.rules;
   MainScript& main = out.mainObj->require<MainScript>();
   buildSound(scene, main);
   buildMatchCameras(scene, main);
