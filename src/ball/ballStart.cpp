@@ -87,8 +87,10 @@ void ballStart::fixedUpdate() {
     const float z = transform().position().z;
     cezaSahasiIcinde = z <= -kPenaltyAreaZ || z >= kPenaltyAreaZ;
     // Keeps a slow ball rolling between the players; a ball at rest goes towards the red goal.
-    if (std::fabs(v.z) <= minBallZVelo && !cezaSahasiIcinde && ballMinZSync)
-      v.z = v.z < 0.0f ? -minBallZVelo : minBallZVelo;
+    const float least =
+        rules_ && rules_->skill() ? rules_->data.skill.midfieldLeastSpeed : minBallZVelo;
+    if (std::fabs(v.z) <= least && !cezaSahasiIcinde && ballMinZSync)
+      v.z = v.z < 0.0f ? -least : least;
   }
   if (v != rb.velocity()) rb.setVelocity(v);
   velocityIntoStep_ = v;
@@ -187,8 +189,9 @@ void ballStart::strikerBoost(const GameObject& part, GameObject* striker, int at
   Vec3 v = rb.velocity();
   if (attackSign * v.z > 0.0f) {
     v.y = boostedRise(v.y, strikerCritShootVector.y);
-    if (rules_ && rules_->skill()) v.y = std::max(v.y, rules_->data.skill.boostLeastRise);
-    v.z *= strikerCritShootVector.z;
+    const bool skill = rules_ && rules_->skill();
+    if (skill) v.y = std::max(v.y, rules_->data.skill.boostLeastRise);
+    v.z *= skill ? rules_->data.skill.strikerBoostZ : strikerCritShootVector.z;
     rb.setVelocity(v);
     p->shootForceFuncChanger();
   }

@@ -63,6 +63,12 @@ struct SkillRules {
   float keeperClearSpeed = 4.0f;
   // A boosted kick rises at least this fast.
   float boostLeastRise = 3.0f;
+  // The striker's power shot multiplies the ball's speed along the pitch by this (CLASSIC: the
+  // ball file's strikerCritShootVector z).
+  float strikerBoostZ = 1.7f;
+  // The least speed along the pitch of a loose ball in midfield (CLASSIC: the ball file's
+  // minBallZVelo).
+  float midfieldLeastSpeed = 5.5f;
   // A head is stunned by a ball last touched by another player, ground bounces between or not.
   bool stunFromLastPlayerTouch = true;
 };
