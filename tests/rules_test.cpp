@@ -188,4 +188,59 @@ TEST(Rules, TheTwoPlayerPathHidesTheCpuRow) {
   EXPECT_FALSE(p.shown("cpuLevelValue"));
 }
 
+// The goal banner's wait, to the restart's hold of the ball: 3.2 + 0.5 s in CLASSIC as always,
+// shorter in SKILL.
+TEST(Rules, TheRestartAfterAGoalComesWhenTheRuleSetSays) {
+  for (const char* set : {"CLASSIC", "SKILL"}) {
+    SCOPED_TRACE(set);
+    Game g(set);
+    launchMatch(g.main, MatchMode::TwoPlayers);
+    g.engine.runSeconds(1.5);
+    ASSERT_FALSE(g.ball.isKinematic());
+    const double banner = goalBannerSeconds(&g.rules) + afterBannerSeconds(&g.rules);
+    EXPECT_NEAR(banner, std::string(set) == "CLASSIC" ? 3.7 : 1.7, 1e-6);
+    GameObject* volume = g.engine.scene().findWithTag("redGoalTrigger");
+    g.built.ball->transform().setPosition(volume->transform().position());
+    g.ball.setVelocity(Vec3(0.0f));
+    const double goalAt = g.engine.clock().time();
+    double heldAt = -1.0;
+    while (g.engine.clock().time() - goalAt < 6.0 && heldAt < 0.0) {
+      g.engine.runFrames(1);
+      if (g.ball.isKinematic() && g.ballAt().y > 2.0f) heldAt = g.engine.clock().time();
+    }
+    ASSERT_GT(heldAt, 0.0);
+    EXPECT_EQ(g.main.blueTeamScore, 1);
+    // The restart's whistle, then 0.1 s to the hold.
+    EXPECT_NEAR(heldAt - goalAt, banner + 0.1, 0.1);
+  }
+}
+
+// A ball dropped onto a keeper while it heads for his goal: CLASSIC lets it go on, SKILL sends
+// it back upfield.
+TEST(Rules, ASkillKeepersTouchSendsTheBallAwayFromHisGoal) {
+  for (const char* set : {"CLASSIC", "SKILL"}) {
+    SCOPED_TRACE(set);
+    const bool skill = std::string(set) == "SKILL";
+    Game g(set);
+    launchMatch(g.main, MatchMode::TwoPlayers);
+    g.engine.runSeconds(1.5);
+    GameObject* head = nullptr;
+    for (Rigidbody* rb : g.built.players[0]->getComponentsInChildren<Rigidbody>(true))
+      if (rb->gameObject().name() == "Head_jnt") head = &rb->gameObject();
+    ASSERT_NE(head, nullptr);
+    const Vec3 h = head->transform().position();
+    g.built.ball->transform().setPosition(h + Vec3(0.0f, 0.2f + g.ballRadius(), 0.3f));
+    g.ball.setVelocity({0.0f, -1.0f, -3.0f});  // towards blue's goal, behind the keeper
+    float vz = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+      g.engine.runFrames(1);
+      vz = g.ball.velocity().z;
+    }
+    if (skill)
+      EXPECT_GE(vz, g.rules.data.skill.keeperClearSpeed * 0.8f);
+    else
+      EXPECT_LT(vz, 0.0f);
+  }
+}
+
 }  // namespace

@@ -32,8 +32,6 @@ constexpr float kTimingSpread = 0.03f;
 constexpr float kGravity = 9.81f;
 // Seconds from one chasing hop to the next: a hop lands and the body stands again in about this.
 constexpr double kStride = 0.7;
-// The eye judges a speed from the last few frames it saw: 0.05 s, three frames at 60 Hz.
-constexpr double kSpeedWindow = 0.05;
 
 bool ready(const GameObject& body) {
   const auto& p = body.require<PlayerController2>();

@@ -21,6 +21,8 @@ enum class PolicyKind { Idle, Masher, Timed, Beat, Skilled, Human };
 // A person's reaction, drawn afresh for every press.
 inline constexpr double kReactionMin = 0.15;
 inline constexpr double kReactionMax = 0.25;
+// The eye judges a speed from the frames it saw over this long: three frames at 60 Hz.
+inline constexpr double kSpeedWindow = 0.05;
 
 class Policy {
  public:

@@ -288,6 +288,11 @@ void ballStart::onCollisionEnter(const Collision& collision) {
   // 5. Any player.
   if (isPlayerTag(tag)) {
     livelyAt_ = engine().clock().time();
+    GameObject* owner = tag == kBlueKeeper    ? blue1
+                        : tag == kBlueStriker ? blue2
+                        : tag == kRedKeeper   ? red1
+                                              : red2;
+    if (PlayerController2* p = controllerOf(owner)) p->lastBallTouch = livelyAt_;
     keeperClears(tag);
     ilkVurus = false;
     if (sounds) sounds->BallKickSound();
@@ -311,15 +316,21 @@ void ballStart::onCollisionEnter(const Collision& collision) {
 }
 
 void ballStart::onCollisionStay(const Collision& collision) {
-  // A ball leaning on a body is within that player's reach: no stall.
-  if (collision.gameObject && isPlayerTag(collision.gameObject->tag()))
+  // A ball leaning on a body is within that player's reach: no stall. SKILL clears it for as
+  // long as it leans on a defender, so a ball pressed against a keeper on the ground is not
+  // squeezed over his line.
+  if (collision.gameObject && isPlayerTag(collision.gameObject->tag())) {
     livelyAt_ = engine().clock().time();
+    keeperClears(collision.gameObject->tag());
+  }
 }
 
 void ballStart::keeperClears(std::string_view tag) {
   if (!rules_ || !rules_->skill() || rules_->data.skill.keeperClearSpeed <= 0.0f) return;
-  if (tag != kBlueKeeper && tag != kRedKeeper) return;
-  const float away = tag == kBlueKeeper ? 1.0f : -1.0f;  // upfield from his own goal
+  const float away = isBlueTag(tag) ? 1.0f : -1.0f;  // upfield from his own goal
+  const bool keeper = tag == kBlueKeeper || tag == kRedKeeper;
+  const bool inOwnArea = away * transform().position().z <= -kPenaltyAreaZ;
+  if (!keeper && !(rules_->data.skill.strikerClearsInOwnArea && inOwnArea)) return;
   Rigidbody& rb = body();
   Vec3 v = rb.velocity();
   if (away * v.z >= rules_->data.skill.keeperClearSpeed) return;

@@ -91,7 +91,8 @@ class ballStart : public ComponentT<ballStart> {
   // A ball no player reaches is dropped again (both rule sets): the last moment it was touched
   // by a player or moved faster than the stall speed.
   void watchForStall(const Rigidbody& rb);
-  // SKILL: a keeper's touch of a ball heading for his own goal sends it back upfield.
+  // SKILL: a keeper's touch of a ball heading for his own goal, or a striker's in his own
+  // penalty area, sends it back upfield.
   void keeperClears(std::string_view tag);
 
   Rigidbody* rb_ = nullptr;

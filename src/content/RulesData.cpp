@@ -43,10 +43,12 @@ RulesData readRulesData(const Entry& root) {
   s.cpuKickOffMax = skill.value("cpuKickOffMax").number(within(s.cpuKickOffMin - 1e-4, 6.0));
   // Up to the ball's 12.5 speed cap.
   s.keeperClearSpeed = skill.value("keeperClearSpeed").number(within(0.0, 12.5));
+  s.strikerClearsInOwnArea = skill.value("strikerClearsInOwnArea").flag();
   s.boostLeastRise = skill.value("boostLeastRise").number(within(0.0, 12.5));
   // As the ball file's boost factors: above 3 any touch goes into the caps.
   s.strikerBoostZ = skill.value("strikerBoostZ").number(within(0.0, 3.0));
   s.midfieldLeastSpeed = skill.value("midfieldLeastSpeed").number(within(0.0, 12.5));
+  s.missedSwingRest = skill.value("missedSwingRest").number(within(0.0, 2.0));
   s.stunFromLastPlayerTouch = skill.value("stunFromLastPlayerTouch").flag();
   const Entry levels = root["cpuLevels"];
   d.easy = readLevel(levels["easy"]);

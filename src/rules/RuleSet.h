@@ -61,6 +61,8 @@ struct SkillRules {
   float cpuKickOffMax = 3.2f;
   // A keeper's touch of a ball heading for his own goal sends it back upfield at least this fast.
   float keeperClearSpeed = 4.0f;
+  // The same for a striker's touch inside his own penalty area.
+  bool strikerClearsInOwnArea = true;
   // A boosted kick rises at least this fast.
   float boostLeastRise = 3.0f;
   // The striker's power shot multiplies the ball's speed along the pitch by this (CLASSIC: the
@@ -69,6 +71,9 @@ struct SkillRules {
   // The least speed along the pitch of a loose ball in midfield (CLASSIC: the ball file's
   // minBallZVelo).
   float midfieldLeastSpeed = 5.5f;
+  // A body whose last swing met nothing has not found its feet for this long: a press within it
+  // swings the leg but does not jump (0: off). Pressing by rote then costs the hops.
+  double missedSwingRest = 0.0;
   // A head is stunned by a ball last touched by another player, ground bounces between or not.
   bool stunFromLastPlayerTouch = true;
 };
