@@ -242,6 +242,70 @@ class ChangedAssets {
   TempDir dir_;
 };
 
+// A copy of the game's data with one entry of a file's top level changed (or, with no value,
+// the whole file gone).
+class ChangedEntry {
+ public:
+  ChangedEntry(const std::string& file, const std::string& key,
+               const std::optional<nlohmann::json>& value) {
+    for (const auto& e : fs::directory_iterator(TRELVADO_ASSETS_DIR))
+      fs::copy(e.path(), dir_.path() / e.path().filename());
+    const fs::path p = dir_.path() / file;
+    if (!value) {
+      fs::remove(p);
+      return;
+    }
+    nlohmann::json j = nlohmann::json::parse(slurp(p));
+    j.at(key).at("value") = *value;
+    std::ofstream(p) << j.dump(2);
+  }
+  std::string path() const { return dir_.path().string(); }
+
+ private:
+  TempDir dir_;
+};
+
+// Data that cannot be loaded stops the game on its loading screen with one line naming the file
+// and the entry, exit 1: a screenshot is not written and a walk does not start.
+TEST(CommandLine, BadDataStopsTheGameWhileLoadingWithOneLineAndExitOne) {
+  struct Case {
+    const char* file;
+    const char* key;
+    std::optional<nlohmann::json> value;  // none: the file is deleted
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ads.json", "advertSeconds", -1, "ads.json: advertSeconds = -1 is outside [3, 90]"},
+      {"ads.json", "skipAfterSeconds", 100, "ads.json: skipAfterSeconds = 100 is outside [0, 90]"},
+      {"ads.json", "androidGameId", 4817263, "ads.json: androidGameId"},
+      {"ads.json", "", std::nullopt, "ads.json: cannot open the file"},
+      {"rewards.json", "timedPrize", "many", "rewards.json: timedPrize"},
+  };
+  TempDir dir;
+  const fs::path walk = dir.path() / "menu.walk", shot = dir.path() / "shot.png";
+  std::ofstream(walk) << "wait 0.5\nshot " << (dir.path() / "walked.png").string() << "\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.key);
+    const ChangedEntry data(c.file, c.key, c.value);
+    const std::map<std::string, std::optional<std::string>> env = {
+        {"TRELVADO_ASSETS_DIR", data.path()}, {"SDL_VIDEODRIVER", "offscreen"}};
+    const Ran runs[] = {
+        run("trelvado", {"--screenshot", shot.string(), "--frames", "600"}, env),
+        run("trelvado", {"--script", walk.string(), "--seconds", "20"}, env),
+        run("trelvado", {"--seconds", "20"}, env),  // a window on the offscreen driver
+    };
+    for (const Ran& r : runs) {
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(countLines(r.err, "trelvado: "), 1) << r.err;
+      EXPECT_EQ(r.err.rfind("trelvado: " + data.path() + "/", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(fs::exists(shot));
+    EXPECT_FALSE(fs::exists(dir.path() / "walked.png"));
+  }
+}
+
 TEST(CommandLine, TheSimulatorFailsWhenAMatchFaultsAndSucceedsWhenItRunsClean) {
   const Ran clean = run("trelvado-sim", {"--json"});
   EXPECT_EQ(clean.status, 0) << clean.err;

@@ -1,11 +1,14 @@
 // What a player sees: the loading scene's label, and the match drawn from the high camera.
 // Drawn offscreen through SDL's offscreen driver; skipped where no GL context can be made.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "content/GameLoader.h"
 #include "content/OnlineUi.h"
 #include "match/MainScript.h"
+#include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
 #include "platform/gl/window.h"
@@ -109,6 +113,31 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
   EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
 }
 
+// Something of the loading scene that stops on an error a few frames in.
+class BrokenLoadingStep : public ComponentT<BrokenLoadingStep> {
+ public:
+  void start() override { startRoutine("breaksLater", breaksLater()); }
+  Routine breaksLater() {
+    co_await NextFrame{};
+    co_await NextFrame{};
+    throw std::runtime_error("the loading art is missing");
+  }
+};
+
+TEST_F(LoadingScreen, ARoutineThatStopsOnAnErrorWhileLoadingStopsTheGame) {
+  app->loadingEngine().scene().create("Broken").addComponent<BrokenLoadingStep>();
+  std::string stoppedWith;
+  for (int i = 0; i < 60 && stoppedWith.empty(); ++i) {
+    try {
+      app->frame(1.0 / 60.0);
+    } catch (const LoadFailed& e) {
+      stoppedWith = e.what();
+    }
+  }
+  EXPECT_EQ(stoppedWith, "the loading art is missing");
+  EXPECT_FALSE(app->inGame());
+}
+
 TEST(ScreenSaver, StaysOffWhileTheGameAsksAndComesBackWhenItEnds) {
   std::string why;
   auto app = openApp(AppMatch::OnePlayer, &why);
@@ -126,6 +155,34 @@ TEST(ScreenSaver, StaysOffWhileTheGameAsksAndComesBackWhenItEnds) {
   EXPECT_FALSE(Window::screenSaverAllowed());
   app.reset();
   EXPECT_TRUE(Window::screenSaverAllowed()) << "back on at exit";
+}
+
+// An offscreen run is never swapped: each frame still waits for the one before it, so the frames
+// queued on the device (and the memory they hold) stay two at most however long the run lasts.
+TEST(OffscreenFrames, AtMostTheLastTwoFramesAreUnfinishedAfterEachFrame) {
+  std::string why;
+  auto app = openApp(AppMatch::Cpu, &why);
+  if (!app) GTEST_SKIP() << "no GL context here: " << why;
+  std::deque<GLsync> unfinished;  // a fence after each frame not yet passed, oldest first
+  size_t most = 0;
+  auto signaled = [](GLsync f) {
+    GLint status = GL_UNSIGNALED;
+    glGetSynciv(f, GL_SYNC_STATUS, 1, nullptr, &status);
+    return status == GL_SIGNALED;
+  };
+  for (int i = 0; i < 240; ++i) {
+    app->frame(1.0 / 60.0);
+    unfinished.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    // Fences pass in order: the finished ones are at the front.
+    while (!unfinished.empty() && signaled(unfinished.front())) {
+      glDeleteSync(unfinished.front());
+      unfinished.pop_front();
+    }
+    most = std::max(most, unfinished.size());
+  }
+  for (GLsync f : unfinished) glDeleteSync(f);
+  EXPECT_TRUE(app->matchStarted());
+  EXPECT_LE(most, 2u);
 }
 
 // A one-player match at its blue kick-off, seen from the high camera.

@@ -235,6 +235,73 @@ TEST_F(RequestLayer, ARefusedConnectionAndAResetMidReplyAreTransferErrors) {
   EXPECT_EQ(resetting.accepted, 3);
 }
 
+// The online start against a server that fails it every time: while tries remain the connecting
+// screen waits; after the third the player sees the server-error panel, not "CONNECTING TO
+// SERVER..." for good, and the back key then leaves it for the menu.
+TEST_F(RequestLayer, TheConnectingScreenShowsTheFailureAfterItsLastTry) {
+  ResettingServer resetting;
+  const std::string tooLarge(5u << 20, ' ');
+  struct Case {
+    const char* name;
+    std::function<void(httplib::Response&)> reply;  // none: the resetting server answers
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"HTTP 500",
+       [](httplib::Response& r) {
+         r.status = 500;
+         r.set_content("{\"status\": 1}", "application/json");
+       },
+       "Yüklendi ama hata var 3 times - firstRegistrationForRegister"},
+      {"empty body", [](httplib::Response& r) { r.set_content("", "application/json"); },
+       "Sayfa yüklendi. Hata Yok ama Boş sayfa. 3 times - firstRegistrationForRegister"},
+      {"connection reset", nullptr, "Yüklendi ama hata var 3 times - firstRegistrationForRegister"},
+      {"over 4 MB", [&](httplib::Response& r) { r.set_content(tooLarge, "application/json"); },
+       "Yüklendi ama hata var 3 times - firstRegistrationForRegister"},
+  };
+  const std::string fakeBase = api->settings.serverUrl;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::instance().clear();
+    api->settings.serverUrl = c.reply ? fakeBase : resetting.base();
+    fake.reply = [&](const httplib::Request&, httplib::Response& res) {
+      if (c.reply) c.reply(res);
+    };
+    ASSERT_TRUE(pressButton(engine.scene(), "onlineButton"));
+    ASSERT_TRUE(api->connectingShown());
+    EXPECT_FALSE(main->escCanClickable);
+    ASSERT_TRUE(runReal([&] { return logCount(c.lastLine) == 1; }));
+    engine.runSeconds(0.4);
+    EXPECT_TRUE(main->serverErrorOccurred);
+    EXPECT_TRUE(engine.scene().requireIncludingInactive("ServerErrorOccurred").activeSelf());
+    EXPECT_FALSE(api->connectingShown());
+    EXPECT_TRUE(main->escCanClickable) << "the menu's back key works again";
+    pressBack();  // closes the panel, and only that
+    engine.runSeconds(0.4);
+    EXPECT_FALSE(main->serverErrorOccurred);
+    EXPECT_FALSE(engine.scene().requireIncludingInactive("ServerErrorOccurred").activeSelf());
+    EXPECT_FALSE(main->quitFlag);
+  }
+  EXPECT_EQ(resetting.accepted, 3);
+}
+
+// The back key closes the connecting screen as its arrow does, and a try that fails after the
+// player left it shows nothing on the menu.
+TEST_F(RequestLayer, TheBackKeyClosesTheConnectingScreenLikeItsArrow) {
+  fake.reply = [&](const httplib::Request&, httplib::Response& res) { fake.silent(res); };
+  ASSERT_TRUE(pressButton(engine.scene(), "onlineButton"));
+  engine.runSeconds(1.0);
+  ASSERT_TRUE(api->connectingShown());
+  pressBack();
+  EXPECT_FALSE(api->connectingShown());
+  EXPECT_FALSE(engine.scene().requireIncludingInactive("OnlineRootPanel").activeSelf());
+  EXPECT_TRUE(main->escCanClickable);
+  EXPECT_FALSE(main->quitFlag) << "the press closed the screen, it did not start the quit";
+  runFast(95.0);
+  EXPECT_EQ(logCount("Timeout 3 times - firstRegistrationForRegister"), 1);
+  EXPECT_FALSE(main->serverErrorOccurred);
+}
+
 TEST_F(RequestLayer, RepliesOfTheWrongShapeAreFailuresForTheirHandlers) {
   struct Case {
     const char* handler;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/GameScene.h"
+#include "cpu/Player_AI.h"
 #include "match/MainScript.h"
 #include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
@@ -241,6 +242,64 @@ TEST(Rules, ASkillKeepersTouchSendsTheBallAwayFromHisGoal) {
     else
       EXPECT_LT(vz, 0.0f);
   }
+}
+
+// The computer of a one-player match at each level, the ball held where the test puts it.
+struct LevelMatch : Game {
+  int holds = 0;
+  Vec3 ballSpot{0.23f, 0.25f, 5.0f};
+  explicit LevelMatch(const char* level) : Game("SKILL") {
+    engine.prefs().set(keys::cpuLevel, level);
+    engine.scene().require("PluginDeposu").require<Player_AI>().onPress = [this](std::string_view h) {
+      holds += h == "twoplayersRed_onebuttonmodeKickHold" ? 1 : 0;
+    };
+    launchMatch(main, MatchMode::OnePlayer);
+  }
+  void run(double seconds) {
+    const double end = engine.clock().time() + seconds;
+    while (engine.clock().time() < end) {
+      ball.setKinematic(true);
+      built.ball->transform().setPosition(ballSpot);
+      engine.frame(Engine::kHeadlessFrame);
+    }
+  }
+  float redStrikerZ() const { return built.players[3]->transform().position().z; }
+};
+
+TEST(Rules, HardPressesWhenTheBallComesInFrontAndNotByRhythm) {
+  LevelMatch hard("HARD"), normal("NORMAL");
+  for (LevelMatch* m : {&hard, &normal}) m->run(8.0);  // past the kick-off scripts
+  ASSERT_EQ(hard.rules.cpu, CpuLevel::Hard);
+  ASSERT_EQ(normal.rules.cpu, CpuLevel::Normal);
+  // Behind the red striker (red attacks towards -z), far ahead of its keeper.
+  for (LevelMatch* m : {&hard, &normal}) {
+    m->ballSpot.z = m->redStrikerZ() + 0.8f;
+    m->holds = 0;
+    m->run(3.0);
+  }
+  EXPECT_EQ(hard.holds, 0) << "HARD pressed with nothing to meet";
+  EXPECT_GT(normal.holds, 0) << "NORMAL keeps its rhythm";
+  // At the red striker's feet, in front of him: HARD meets it at once.
+  hard.ballSpot.z = hard.redStrikerZ() - 0.6f;
+  hard.run(0.2);
+  EXPECT_EQ(hard.holds, 1);
+}
+
+TEST(Rules, EasyLeavesPressesOutThatNormalMakes) {
+  LevelMatch easy("EASY"), normal("NORMAL");
+  int easyHolds = 0, normalHolds = 0;
+  for (int i = 0; i < 3; ++i) {  // three seeds' worth of rhythm: the same scene, later starts
+    for (LevelMatch* m : {&easy, &normal}) {
+      m->ballSpot = {0.23f, 1.0f, 0.0f};  // near every body
+      m->holds = 0;
+      m->run(20.0);
+    }
+    easyHolds += easy.holds;
+    normalHolds += normal.holds;
+  }
+  EXPECT_EQ(easy.rules.cpu, CpuLevel::Easy);
+  EXPECT_GT(normalHolds, 10);
+  EXPECT_LT(easyHolds, normalHolds * 0.9);
 }
 
 }  // namespace

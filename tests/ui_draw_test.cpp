@@ -13,9 +13,9 @@
 
 #include "app/app_game.h"
 #include "content/Countries.h"
-#include "content/Flags.h"
 #include "content/MatchUi.h"
 #include "content/Sprites.h"
+#include "flags/Flags.h"
 #include "platform/gl/ui_draw.h"
 #include "platform/sprite_atlas.h"
 #include "players/PlayerController2.h"

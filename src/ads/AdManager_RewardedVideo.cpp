@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -141,7 +141,7 @@ void AdManager_RewardedVideo::onShowComplete(const std::string& placementId,
 }
 
 void AdManager_RewardedVideo::payCompletedVideo() {
-  mainScriptOf(scene()).scclaimgold();
+  matchOf(scene()).scclaimgold();
   Prefs& prefs = engine().prefs();
   if (prefs.get(keys::isThisDailyReward2xGainer) == 1) {
     prefs.set(keys::dailyRewInPanelCloseTrigger, "1");

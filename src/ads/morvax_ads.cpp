@@ -1,6 +1,5 @@
 #include "ads/morvax_ads.h"
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -8,6 +7,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/url_opener.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -28,14 +28,14 @@ bool morvax_ads::invoke(std::string_view op) {
 void morvax_ads::start() { startRoutine("adChecker", adChecker()); }
 
 namespace {
-bool matchRunning(const MainScript& m) {
+bool matchRunning(const Match& m) {
   return m._1player || m._2players || m._cpuvscpumode || m._penaltymode;
 }
 }  // namespace
 
 // A match that starts while the panel is up (a key, a launch from the command line) closes it.
 void morvax_ads::update() {
-  if (isOpen() && matchRunning(mainScriptOf(scene()))) reklamKapa();
+  if (isOpen() && matchRunning(matchOf(scene()))) reklamKapa();
 }
 
 bool morvax_ads::isOpen() const {
@@ -49,7 +49,7 @@ Routine morvax_ads::adChecker() {
   const int skipsLeft = prefs.get(keys::adsShowd);
   if (skipsLeft == 0) {
     // It belongs over the menu: not over a screen or a match the player already went on to.
-    const MainScript& m = mainScriptOf(scene());
+    const Match& m = matchOf(scene());
     const bool menuUp = m.MainMenuButtonsPanel_ && m.MainMenuButtonsPanel_->activeInHierarchy();
     if (!m.dailyRewardOpenFlag && !matchRunning(m) && menuUp && AdsUnitInGamePanel) {
       AdsUnitInGamePanel->setActive(true);

@@ -394,6 +394,13 @@ void GameApp::handleWindowEvents(const WindowEvents& events) {
 }
 
 void GameApp::frame(double realDt) {
+  step(realDt);
+  // A frame drawn offscreen is never swapped, so nothing else waits for it: without this wait the
+  // rasteriser's queue of frames, and its memory, grow for as long as the run lasts.
+  if (target_) window_->finishFrame();
+}
+
+void GameApp::step(double realDt) {
   if (!inGame_) {
     // Activation allowed during the last frame: that frame still showed the loading scene.
     if (load_ && load_->readyToActivate()) {
@@ -401,6 +408,11 @@ void GameApp::frame(double realDt) {
     } else {
       loading_->frame(realDt);
       if (load_) load_->advance(kLoadBudgetPerFrame);
+      // A routine that stops on an error while loading (of the loading scene, or one the game
+      // scene's build started) leaves the load where it is: the game cannot start.
+      for (Engine* e : {loading_.get(), game_.get()})
+        if (e)
+          if (const auto& failed = e->routines().firstFailure()) throw LoadFailed(failed->what);
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -28,6 +29,12 @@ class ScriptWalker;
 struct WindowEvents;
 
 enum class AppMatch { None, OnePlayer, TwoPlayers, Cpu };
+
+// Loading stopped on an error (bad data, a routine of the loading scene that failed): the game
+// cannot start. The text is the one line the player is shown.
+struct LoadFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct AppOptions {
   int width = 1280;
@@ -64,7 +71,8 @@ class GameApp : public SceneLoader {
   bool open(std::string* error);
   // Runs until the window closes or the game quits; writes the screenshot if one was asked for.
   int run();
-  // One frame of whichever scene runs, drawn.
+  // One frame of whichever scene runs, drawn; offscreen, it waits for the frame before it, as a
+  // window's swap does.
   void frame(double realDt);
 
   bool inGame() const { return inGame_; }
@@ -90,6 +98,8 @@ class GameApp : public SceneLoader {
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex) override;
 
  private:
+  // One frame of whichever scene runs, drawn, without waiting for the device.
+  void step(double realDt);
   void draw(Engine& engine);
   // The game scene's 3D picture at that size, drawn offscreen (the share button's).
   bool drawPicture(int width, int height, Image* out);

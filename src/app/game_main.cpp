@@ -16,19 +16,13 @@
 
 namespace {
 
-// Something about the player's progress they must know at once: a message box when a window can
-// be shown, else a line on the terminal.
-void tellPlayer(const std::string& text, bool windowed) {
-  if (windowed &&
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Trelvado", text.c_str(), nullptr) == 0) {
-    return;
-  }
-  std::fprintf(stderr, "trelvado: %s\n", text.c_str());
-}
+// Something about the player's progress they must know at once: a line on the terminal (the game
+// says it on screen too, once it runs).
+void tellPlayer(const std::string& text) { std::fprintf(stderr, "trelvado: %s\n", text.c_str()); }
 
 // The game's diagnostics go to <data folder>/trelvado.log; to the terminal too with --verbose,
 // or instead when there is no file to write.
-std::unique_ptr<tv::Prefs> openPlayerData(const tv::AppOptions& options) {
+std::unique_ptr<tv::Prefs> openPlayerData() {
   namespace fs = std::filesystem;
   const fs::path dir = tv::dataDirectory();
   if (dir.empty()) {
@@ -46,14 +40,12 @@ std::unique_ptr<tv::Prefs> openPlayerData(const tv::AppOptions& options) {
   if (store->ownedByAnotherGame()) {
     tellPlayer(
         "Trelvado is already running with this progress. This game shows it, but nothing you "
-        "change here will be kept.",
-        !options.offscreen);
+        "change here will be kept.");
   } else if (!store->persistent()) {
     const std::string where =
         store->file().empty() ? "no folder for it could be found" : store->file().string();
     tellPlayer("Nothing you change in this game will be kept after it closes (" + where +
-                   "); the game's log says why.",
-               false);
+               "); the game's log says why.");
   }
   return store;
 }
@@ -84,7 +76,7 @@ int main(int argc, char** argv) {
     // A screenshot run leaves the player's store and log alone.
     std::unique_ptr<tv::Prefs> prefs;
     if (options.screenshot.empty())
-      prefs = openPlayerData(options);
+      prefs = openPlayerData();
     else
       prefs = std::make_unique<tv::MemoryPrefs>();
     // Online play on one machine: the server beside this program, on a file beside the store.
@@ -103,7 +95,11 @@ int main(int argc, char** argv) {
     }
     return app.run();
   } catch (const std::exception& e) {
+    // The game cannot go on (bad data, loading stopped): the one line, and in a window a box
+    // saying it, since a player who started the game from a menu has no terminal to read.
     std::fprintf(stderr, "trelvado: %s\n", e.what());
+    if (!options.offscreen)
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Trelvado", e.what(), nullptr);
     return 1;
   }
 }

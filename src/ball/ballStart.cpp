@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "cpu/Player_AI.h"
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics3d.h"
@@ -13,6 +12,7 @@
 #include "players/PlayerController2.h"
 #include "powerups/powerUps_.h"
 #include "presentation/effectControllerBall.h"
+#include "rules/Match.h"
 #include "rules/MatchRules.h"
 
 namespace tv {
@@ -48,7 +48,7 @@ float boostedRise(float vy, float k) { return vy > 0.0f ? vy * k : -(vy * k); }
 
 void ballStart::start() {
   rb_ = gameObject().getComponent<Rigidbody>();
-  main_ = &mainScriptOf(scene());
+  main_ = &matchOf(scene());
   ai_ = &scene().require("PluginDeposu").require<Player_AI>();
   power_ = gameObject().getComponent<powerUps_>();
   rules_ = matchRulesOf(scene());
@@ -111,10 +111,7 @@ void ballStart::watchForStall(const Rigidbody& rb) {
   livelyAt_ = now;
   released_ = false;
   logLine("ball at rest out of every player's reach: dropped again");
-  if (transform().position().z > 0.0f)
-    main_->startRoutine("topResetforRed", main_->topResetforRed());
-  else
-    main_->startRoutine("topResetforBlue", main_->topResetforBlue());
+  main_->dropBallAgain(transform().position().z > 0.0f);
 }
 
 Vec3 ballStart::shadowSpot(Vec3 ball) {

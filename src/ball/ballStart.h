@@ -12,7 +12,7 @@ namespace tv {
 
 class GameObject;
 class Rigidbody;
-class MainScript;
+class Match;
 class MatchRules;
 class Player_AI;
 class PlayerController2;
@@ -96,10 +96,10 @@ class ballStart : public ComponentT<ballStart> {
   void keeperClears(std::string_view tag);
 
   Rigidbody* rb_ = nullptr;
-  MainScript* main_ = nullptr;
+  Match* main_ = nullptr;
   MatchRules* rules_ = nullptr;
-  bool released_ = false;     // a kick-off has released the ball and play is on
-  double livelyAt_ = 0.0;     // the last player touch or movement above the stall speed
+  bool released_ = false;      // a kick-off has released the ball and play is on
+  double livelyAt_ = 0.0;      // the last player touch or movement above the stall speed
   std::string lastPlayerTag_;  // the last player to touch the ball, ground bounces between
   Player_AI* ai_ = nullptr;
   powerUps_* power_ = nullptr;

@@ -25,6 +25,7 @@
 #include "content/Replay.h"
 #include "content/RewardsUi.h"
 #include "content/SceneData.h"
+#include "content/StoreNoticeUi.h"
 #include "content/TournamentUi.h"
 #include "rules/MatchRules.h"
 #include "content/Triggers.h"
@@ -183,6 +184,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildWorldCupUi(scene);
   buildGoalReplay(scene, data.scene, out);
   buildAdvertUi(scene, data.ads, main);
+  buildStoreNotice(scene, data.scene);
   return out;
 }
 

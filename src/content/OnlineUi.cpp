@@ -389,7 +389,7 @@ void buildOnlineUi(Scene& scene, const GameData& data, MainScript& main) {
   buildRematch(scene, root, api, main);
 
   errorPanel(scene, root, "ServerErrorOccurred", "SERVER ERROR",
-             "The game server sent something it should not have. Please try again later.",
+             "The game server did not answer as it should. Please try again later.",
              "serverErrorOccurredFirstOut", &main.ServerErrorOccurredObj);
   errorPanel(scene, root, "networkErrorPanel", "NO CONNECTION",
              "The game server cannot be reached. Check your connection and try again.",

@@ -71,6 +71,8 @@ SceneData readSceneData(const datafile::Entry& root) {
       replay.value("tailSeconds").number(within(0.0, d.replayRecordSeconds - d.replayLeadSeconds));
   // Slower than a tenth is a still picture; faster than real time is no replay.
   d.replaySpeed = replay.value("speed").number(within(0.1, 1.0));
+  // Long enough to read at all; past a minute it covers the top of the screen for a match.
+  d.storeNoticeSeconds = root["notices"].value("storeSeconds").number(within(2.0, 60.0));
   return d;
 }
 

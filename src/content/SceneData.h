@@ -31,6 +31,8 @@ struct SceneData {
   float replayLeadSeconds = 2.0f;
   float replayTailSeconds = 1.0f;
   float replaySpeed = 0.5f;
+  // Real seconds a notice about the store of the player's progress stays on screen.
+  float storeNoticeSeconds = 10.0f;
 };
 
 // The directory of the data files: $TRELVADO_ASSETS_DIR when set; else share/trelvado/assets

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "content/Countries.h"
-#include "content/Flags.h"
 #include "content/UiParts.h"
+#include "flags/Flags.h"
 #include "match/MainScript.h"
 #include "menu/MainMenuScript.h"
 #include "platform/paint2d.h"

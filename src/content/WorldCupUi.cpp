@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "content/Countries.h"
-#include "content/Flags.h"
 #include "content/UiParts.h"
+#include "flags/Flags.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "worldcup/globalWorldCup.h"

@@ -1,13 +1,13 @@
 #include "cpu/Player_AI.h"
 
 #include "cpu/Player_AI2.h"
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics3d.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "players/PlayerController2.h"
+#include "rules/Match.h"
 #include "rules/MatchRules.h"
 
 namespace tv {
@@ -23,8 +23,8 @@ void Player_AI::start() {
   main();
 }
 
-MainScript& Player_AI::main() {
-  if (!m) m = &mainScriptOf(scene());
+Match& Player_AI::main() {
+  if (!m) m = &matchOf(scene());
   return *m;
 }
 
@@ -53,7 +53,7 @@ CpuSide Player_AI::computerSide() {
 }
 
 void Player_AI::update() {
-  MainScript& ms = main();
+  Match& ms = main();
   cpuFlag = ms.cpuMode;
   ballPoint = ball_.get(scene());
   if (!cpuFlag) return;

@@ -12,7 +12,7 @@
 namespace tv {
 
 class GameObject;
-class MainScript;
+class Match;
 class Player_AI2;
 struct CpuLevelRules;
 
@@ -52,7 +52,7 @@ class Player_AI : public ComponentT<Player_AI> {
   bool bluePlayedByController() const { return blueEngaged_; }
 
  private:
-  MainScript& main();
+  Match& main();
   bool offline();
   void holdSide(CpuSide side) { cpu::hold(scene(), side, onPress); }
   void releaseSide(CpuSide side) { cpu::release(scene(), side, onPress); }
@@ -89,7 +89,7 @@ class Player_AI : public ComponentT<Player_AI> {
   GameObject* p2 = nullptr;  // "BluePlayer1"
   GameObject* p3 = nullptr;  // "RedPlayer2"
   GameObject* p4 = nullptr;  // "RedPlayer1"
-  MainScript* m = nullptr;
+  Match* m = nullptr;
   bool blueEngaged_ =
       false;  // blue is played by Player_AI2 in this computer-against-computer match
 };

@@ -1,9 +1,9 @@
 #include "cpu/Player_AI2.h"
 
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -17,8 +17,8 @@ void Player_AI2::start() {
   main();
 }
 
-MainScript& Player_AI2::main() {
-  if (!m) m = &mainScriptOf(scene());
+Match& Player_AI2::main() {
+  if (!m) m = &matchOf(scene());
   return *m;
 }
 

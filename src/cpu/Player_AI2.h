@@ -12,7 +12,7 @@
 namespace tv {
 
 class GameObject;
-class MainScript;
+class Match;
 
 class Player_AI2 : public ComponentT<Player_AI2> {
  public:
@@ -40,7 +40,7 @@ class Player_AI2 : public ComponentT<Player_AI2> {
   bool waitingForKickOff() const { return startWaitFlag; }
 
  private:
-  MainScript& main();
+  Match& main();
   bool offline();
   void holdSide(CpuSide side) { cpu::hold(scene(), side, onPress); }
   void releaseSide(CpuSide side) { cpu::release(scene(), side, onPress); }
@@ -61,7 +61,7 @@ class Player_AI2 : public ComponentT<Player_AI2> {
   GameObject* p2 = nullptr;  // "BluePlayer2"
   GameObject* p3 = nullptr;  // "RedPlayer1", looked up but not used
   GameObject* p4 = nullptr;  // "RedPlayer2", looked up but not used
-  MainScript* m = nullptr;
+  Match* m = nullptr;
 };
 
 }  // namespace tv

@@ -2,10 +2,10 @@
 // hand-over of blue to the second controller in computer-against-computer matches.
 #include "cpu/Player_AI.h"
 #include "cpu/Player_AI2.h"
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 

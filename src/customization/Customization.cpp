@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -11,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -105,7 +105,7 @@ Customization::SlotRefs Customization::slotRefs(int slot) {
   }
 }
 
-MainScript& Customization::main() const { return *m; }
+Match& Customization::main() const { return *m; }
 
 // ---- Small scene helpers ----
 
@@ -128,7 +128,7 @@ void Customization::setTexts(const std::vector<GameObject*>& labels, const char*
 // component takes from them at creation is taken here, first thing before the first frame.
 void Customization::takeSceneValues() {
   GameObject* mainObj = scene().findIncludingInactive("MainObj");
-  m = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
+  m = mainObj ? mainObj->getComponent<Match>() : nullptr;
   if (!m) Log::instance().write("Customization: no MainScript on \"MainObj\"");
   customizeRange = static_cast<int>(Blue_formalar.size());
   Red_formalar = Blue_formalar;

@@ -15,7 +15,7 @@
 namespace tv {
 
 class GameObject;
-class MainScript;
+class Match;
 class AnimationCurve;
 
 class Customization : public ComponentT<Customization> {
@@ -30,7 +30,7 @@ class Customization : public ComponentT<Customization> {
   }
 
   // ---- Set by the scene ----
-  MainScript* m = nullptr;  // taken from "MainObj" at creation
+  Match* m = nullptr;  // taken from "MainObj" at creation
   std::vector<TexturePtr> Blue_formalar;
   TexturePtr Red_forma1;
   std::vector<TexturePtr> Red_formalar;  // built at creation: Red_forma1, then Blue_formalar 1..
@@ -156,7 +156,7 @@ class Customization : public ComponentT<Customization> {
   struct SlotRefs;
   SlotRefs slotRefs(int slot);
   void takeSceneValues();
-  MainScript& main() const;
+  Match& main() const;
   const std::vector<TexturePtr>& texturesOf(int slot) const;
   void wear(GameObject* model, int slot, int k);
   void wearCommitted(int slot);

@@ -8,6 +8,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/tween.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -23,78 +24,12 @@ class PlayerButtonControls;
 class ApiClass_;
 class AdManager_RewardedVideo;
 
-class MainScript : public ComponentT<MainScript> {
+class MainScript : public ComponentT<MainScript>, public Match {
  public:
-  // ---- Match state, in declaration order ----
-  float _timeScale = 1.0f;  // the scene sets it
-  int blueTeamScore = 0;
-  int redTeamScore = 0;
-  int goalThreshold = 3;
-  bool blueAttacking = false;
-  bool redttacking = false;
-  bool _1player = false;
-  bool _2players = false;
-  bool _penaltymode = false;
-  bool _cpuvscpumode = false;
-  bool replayMode = false;
-  bool oneButtonMode = false;
-  bool endlessMode = false;
-
-  // Dialog flags: which dialog is open; they decide what the back key does.
-  bool tournamentOpenFlag = false;
-  bool youcantrestartFlag = false;
-  bool tournamentSureQuitFlag = false;
-  bool inFixtureOpenFlag = false;
-  bool inSelectCountryOpenFlag = false;
-  bool inNeedCompleteAmateur = false;
-  bool inNeedCompleteSenior = false;
-  bool dailyRewardOpenFlag = false;
-  bool dailyRewardcanClosable = true;
-  bool insufficientGoldOpenFlag = false;
-  bool insufficientGoldFormOpenFlag = false;
-  bool inClickGoldOpenFlag = false;
-  bool areYouSureWatchAds = false;
-  bool firstRegistertoMultiplayer = false;
-  bool redCostimizeEnable = false;
-  bool blueCostimizeEnable = false;
-  bool matchSettingsEnable = false;
-  bool settingsOpenFlag = false;
-  bool areyousureexitPanel = false;
-  bool multiplayerOpenFlag = false;
-  bool connectionErrorOpenFlag = false;
-  bool joinRoomFlag = false;
-  bool firstconnectionErrorOpenFlag = false;
-  bool inMultiOppSearching = false;
-  bool inBigLeaderBoardFlag = false;
-  bool serverErrorOccurred = false;
-  bool leaderBoardFullFlag = false;
-  bool multiRematchRequestFlag = false;
-  bool netProblemDetectFlag = false;
-  bool multiRematchSpamFlag = true;
-  bool mpRoomEnterSpamFlag = true;
-  bool escapeButtonStatusEnabled = true;
-
-  bool canGoal = true;
-  bool canAutTrig = true;
-  bool gameEndFlag = false;
-  bool cpuMode = false;
-  bool macBittimi = false;
-  bool escCanClickable = true;
-  bool kickFlagEnable = true;
-  bool kickFriendFlagEnable = true;
-  bool everyPlayButtonOnRight = true;
-  bool stoppedFlag = false;
-  bool quitFlag = false;
-  bool goalWidgetEnable = false;
-  bool powerUps = false;
-  std::string weatherStatus_;
-  bool canClickBack = true;
-  bool sira_Red = false;
   powerUps_* u = nullptr;
 
   // ---- Scene references ----
   GameObject* _Top = nullptr;  // NOLINT(bugprone-reserved-identifier): the ball, by its given name
-  GameObject* settingsPanel = nullptr;
   GameObject* GoalPanelObj = nullptr;
   GameObject* AutPanelObj = nullptr;
   GameObject* endgamePanel = nullptr;
@@ -102,7 +37,6 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* quitPanelObj = nullptr;
   GameObject* areyousureexitPanelObj = nullptr;
   GameObject* netProblemDetectedPanel = nullptr;
-  GameObject* MainMenuButtonsPanel_ = nullptr;
   GameObject* everyplayPanel = nullptr;
   GameObject* everyplayOpenButtoninSetMenu = nullptr;
   GameObject* everyplayOpenButtonMainMenu = nullptr;
@@ -114,7 +48,6 @@ class MainScript : public ComponentT<MainScript> {
   // The scores, side names and in-match buttons along the top edge: shown only while a match
   // runs, so the back and pause buttons cannot act in the menu.
   GameObject* matchHud = nullptr;
-  GameObject* takenObj = nullptr;  // the burst a taken pick-up leaves at the ball
   std::vector<GameObject*> blueScoreStatusLabel;
   std::vector<GameObject*> redScoreStatusLabel;
   std::vector<GameObject*> backButtons;
@@ -135,7 +68,6 @@ class MainScript : public ComponentT<MainScript> {
   // the daily and timed reward panels over it.
   GameObject* dailyRewPanel = nullptr;
   GameObject* dailyRewPanelCanvas = nullptr;
-  std::vector<GameObject*> dummiesForMPEnd;
 
   // Kick-off spots.
   static constexpr Vec3 kBluePlayer1Spot{0.0f, 0.36f, -7.36f};
@@ -150,17 +82,21 @@ class MainScript : public ComponentT<MainScript> {
   void start() override;
   void update() override;
   bool invoke(std::string_view operation) override;
+  Component& controller() override { return *this; }
+  // Through launchMatch (match/MatchLaunch.h).
+  void launch(MatchMode mode) override;
 
   // ---- Match start, kick-offs and restarts ----
-  void newRound();
+  void newRound() override;
+  void dropBallAgain(bool red) override;
   void resetAllVariablesForStart();
   void playersReset();
   Routine topResetforBlue();
   Routine topResetforRed();
   void nextRoundforBlue();
   void nextRoundforRed();
-  void kickFlagFuncChanger();
-  void kickFriendFlagFuncChanger();
+  void kickFlagFuncChanger() override;
+  void kickFriendFlagFuncChanger() override;
   void escapeButtonStatusEnable();
   void escapeButtonStatusDisable();
   // The on-screen back arrow: does what the back key does, so in a match it pauses.
@@ -168,7 +104,7 @@ class MainScript : public ComponentT<MainScript> {
   Routine panelDeaktif(GameObject* object);
   Routine startInit();
   // Starts panelDeaktif by name, as every caller does.
-  void hideLater(GameObject* object);
+  void hideLater(GameObject* object) override;
 
   // ---- Pause, quit and settings ----
   void stopFunction();
@@ -179,7 +115,7 @@ class MainScript : public ComponentT<MainScript> {
   void leaveMatchForMenu();  // the common end of every way back to the menu
   void returnMenu_inGameWidgetsOutFunction();
   void backMenuafterWinGameButtonFunc();
-  void resetAllVariablesForQuit();
+  void resetAllVariablesForQuit() override;
   void backButtonOutFunction();
   void backButtonInFunction();
   void backButtonforMatchStartPanel();
@@ -196,7 +132,7 @@ class MainScript : public ComponentT<MainScript> {
   void effectToggleFunction();
   void replaysToggleFunction();
   void twoButtonsToggleFunction();
-  void endlessToggleFunction();
+  void endlessToggleFunction() override;
   void CheckCam();
   void ChangeCam();
 
@@ -221,10 +157,10 @@ class MainScript : public ComponentT<MainScript> {
   // ---- Gold: the coin bursts that credit the wallet, and the claim lock ----
   Routine gainGoldAnim(int amounth);
   Routine gainGoldAnimTournament(int amounth);
-  Routine gainGoldAnimDailyRew(int amounth);
+  Routine gainGoldAnimDailyRew(int amounth) override;
   Routine gainGoldAnimAfterTournamentMatch(int amounth);
   Routine canClaimGoldStatusChanger();
-  void refreshGoldLabels();
+  void refreshGoldLabels() override;
   std::vector<GameObject*> goldBarLabels;
   bool canClaimGold = true;
   // Coin sprites of the bursts; they rest at scale zero between bursts.
@@ -238,31 +174,29 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* rewAfterAfter2 = nullptr;
   GameObject* rewAfterAfter3 = nullptr;
   GameObject* tournamentgoldSpriteWin = nullptr;
-  // The four side arrows of a match start: 0 and 1 over the red players, 2 and 3 over blue.
-  std::vector<GameObject*> arrowIcons;
   int lastMultiEndsWinner = -1;     // side handed to the online end; -1 before any
   int lastTournamentMatchWon = -1;  // 1 the player won the tournament match, 0 lost; -1 before any
 
   // ---- Control layouts: fade in and out the ten entries of controlButtons ----
-  void oneplayer_onebuttonIn();
+  void oneplayer_onebuttonIn() override;
   void oneplayer_onebuttonOut();
-  void twoplayers_onebuttonIn();
+  void twoplayers_onebuttonIn() override;
   void twoplayers_onebuttonOut();
-  void oneplayer_twobuttonsIn();
+  void oneplayer_twobuttonsIn() override;
   void oneplayer_twobuttonsOut();
-  void twoplayers_twobuttonsIn();
+  void twoplayers_twobuttonsIn() override;
   void twoplayers_twobuttonsOut();
-  void penaltyMode_oneButtonIn();
-  void penaltyMode_oneButtonOut();
-  void multiplayer_red_onebuttonIn();
+  void penaltyMode_oneButtonIn() override;
+  void penaltyMode_oneButtonOut() override;
+  void multiplayer_red_onebuttonIn() override;
   void multiplayer_red_onebuttonOut();
-  void multiplayer_red_twobuttonsIn();
+  void multiplayer_red_twobuttonsIn() override;
   void multiplayer_red_twobuttonsOut();
-  void multiplayer_blue_onebuttonIn();
+  void multiplayer_blue_onebuttonIn() override;
   void multiplayer_blue_onebuttonOut();
-  void multiplayer_blue_twobuttonsIn();
+  void multiplayer_blue_twobuttonsIn() override;
   void multiplayer_blue_twobuttonsOut();
-  void cpuvscpuIn();
+  void cpuvscpuIn() override;
   void cpuvscpuOut();
   // Names of the ten layout panels, by their index in controlButtons.
   static constexpr const char* kControlLayoutNames[10] = {
@@ -273,7 +207,7 @@ class MainScript : public ComponentT<MainScript> {
       "multiplayer_BluetwoButtonsMode", "cpuvscpuModeButtons"};
 
   // Applies the stored power-up and weather options to the next match.
-  void matchSettingsInitialize();
+  void matchSettingsInitialize() override;
 
   // ---- Online screens: the error panels, the multiplayer hub, rooms, search, end, rematch ----
   GameObject* ServerErrorOccurredObj = nullptr;
@@ -290,16 +224,16 @@ class MainScript : public ComponentT<MainScript> {
   GameObject* endGameMultiWinSprite1 = nullptr;
   GameObject* endGameMultiWinSprite2 = nullptr;
   GameObject* endGameMultiWinSprite3 = nullptr;
-  void serverErrorOccurredFirstIn();
+  void serverErrorOccurredFirstIn() override;
   void connectionErrorFirstIn();
-  void firstconnectionErrorFirstIn();
-  void firstRegisterOpen();
-  void MuliplayerMenuIn();
+  void firstconnectionErrorFirstIn() override;
+  void firstRegisterOpen() override;
+  void MuliplayerMenuIn() override;
   void openRoomsButtonIn();
-  void openRoomsButtonOutMulti();
+  void openRoomsButtonOutMulti() override;
   void findMatchRoom1();
-  void openStartMatchButtonIn();
-  void openStartMatchButtonOut();
+  void openStartMatchButtonIn() override;
+  void openStartMatchButtonOut() override;
   void openBigLeaderBoardButtonIn();
   void leaderBoardFullMenuIn();
   void quitInMultiplayerGame();
@@ -313,8 +247,8 @@ class MainScript : public ComponentT<MainScript> {
 
   // ---- Dialogs that other screens open; the back key closes them ----
   void firstRegisterClose();
-  void insuffGoldOpen();
-  void insuffGold_formOpen();
+  void insuffGoldOpen() override;
+  void insuffGold_formOpen() override;
   void inGoldPanelOpen();
   void inGoldPanelClose();
   // ---- Videos: the watch-video confirmation, the video's gold count-up ----
@@ -323,18 +257,18 @@ class MainScript : public ComponentT<MainScript> {
   void video_reklam_izle();
   void admVidShow();
   // Pays a watched video: starts the count-up and closes the three gold dialogs.
-  void scclaimgold();
+  void scclaimgold() override;
   // 120 gold in ten steps of 12, the labels rising with each, over 2.1 s.
   Routine SuccessVideo_ClaimGold();
   // Loads a rewarded video before a match.
-  Routine requestVideoAds();
+  Routine requestVideoAds() override;
   GameObject* areYouSureWatchAdsPanel = nullptr;
   void insuffGold_formClose();
   void insuffGoldClose();
   void dailyRewPanelOpen();
-  void dailyRewPanelClose();
+  void dailyRewPanelClose() override;
   void leaderBoardFullMenuOut();
-  void RematchRequestMenuOut();
+  void RematchRequestMenuOut() override;
   void MuliplayerMenuOut();
   void connectionErrorFirstOut();
   void firstconnectionErrorFirstOut();
@@ -342,8 +276,8 @@ class MainScript : public ComponentT<MainScript> {
   void openRoomsButtonOut();
   void openBigLeaderBoardButtonOut();
   // The network-problem panel of an online match; the back key is ignored while it is open.
-  void netProblemMenuIn();
-  void netProblemMenuOut();
+  void netProblemMenuIn() override;
+  void netProblemMenuOut() override;
   // Its back button, shown once the connection is given up: leaves the frozen match for the menu.
   void netProblemBackToMenu();
   void whoWins_OutFunctionforRematch();
@@ -385,7 +319,7 @@ class MainScript : public ComponentT<MainScript> {
 
   void tournamentCheck();
   // The cup buttons for the stored state; untouched while a cup of unknown number is in progress.
-  void setCupButtons();
+  void setCupButtons() override;
   void tournament_1();
   void tournament_2();
   void tournament_3();

@@ -26,4 +26,6 @@ void launchMatch(MainScript& main, MatchMode mode) {
   menu.launchStoredPath();
 }
 
+void MainScript::launch(MatchMode mode) { launchMatch(*this, mode); }
+
 }  // namespace tv

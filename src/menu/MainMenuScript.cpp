@@ -5,7 +5,6 @@
 #include "ads/adsManager.h"
 #include "cpu/Player_AI.h"
 #include "customization/Customization.h"
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -15,10 +14,11 @@
 #include "platform/ui.h"
 #include "players/PlayerButtonControls.h"
 #include "presentation/FPSDisplay.h"
+#include "rules/Match.h"
 
 namespace tv {
 
-MainScript& MainMenuScript::main() const { return mainScriptOf(scene()); }
+Match& MainMenuScript::main() const { return matchOf(scene()); }
 
 bool MainMenuScript::invoke(std::string_view op) {
   using M = MainMenuScript;
@@ -45,7 +45,7 @@ void MainMenuScript::start() { startRoutine("goldSpriteTurner", goldSpriteTurner
 // ---- Small helpers ----
 
 Customization& MainMenuScript::outfits() const {
-  return main().gameObject().require<Customization>();
+  return main().controller().gameObject().require<Customization>();
 }
 
 void MainMenuScript::fadeMenu(float alpha) { engine().tweens().uiAlpha(gameObject(), alpha, 0.1f); }
@@ -86,7 +86,7 @@ void MainMenuScript::showOutfitScreen(bool onePlayerPath) {
 // ---- Opening the outfit screen ----
 
 void MainMenuScript::onePlayerStart() {
-  main().startRoutine("requestVideoAds", main().requestVideoAds());
+  main().controller().startRoutine("requestVideoAds", main().requestVideoAds());
   outfits().currentStartStatus = "1";
   engine().prefs().set(keys::sira_customizePanel, 0);
   copyOutfitChoices();
@@ -94,7 +94,7 @@ void MainMenuScript::onePlayerStart() {
 }
 
 void MainMenuScript::twoPlayerStart() {
-  main().startRoutine("requestVideoAds", main().requestVideoAds());
+  main().controller().startRoutine("requestVideoAds", main().requestVideoAds());
   // Every slot wears its committed form again before the screen opens on them.
   Customization& c = outfits();
   Prefs& prefs = engine().prefs();
@@ -114,7 +114,7 @@ void MainMenuScript::twoPlayerStart() {
 
 void MainMenuScript::cpuvscpuPlayerStart() {
   twoPlayerStart();
-  MainScript& m = main();
+  Match& m = main();
   m._2players = m._1player = m._penaltymode = false;
   m._cpuvscpumode = true;
 }
@@ -174,7 +174,7 @@ bool MainMenuScript::showSides() {
 // ---- Launchers ----
 
 void MainMenuScript::onePlayergo() {
-  MainScript& m = main();
+  Match& m = main();
   outfits().MatchSettingsPanelPanelOut();
   if (frameRateComponentEnabled()) {
     Prefs& prefs = engine().prefs();
@@ -249,7 +249,7 @@ void MainMenuScript::onePlayergo() {
 }
 
 void MainMenuScript::twoPlayersgo() {
-  MainScript& m = main();
+  Match& m = main();
   outfits().MatchSettingsPanelPanelOut();
   if (m._cpuvscpumode) {
     cpuvscpuPlayersgo();
@@ -269,8 +269,8 @@ void MainMenuScript::twoPlayersgo() {
 }
 
 void MainMenuScript::cpuvscpuPlayersgo() {
-  MainScript& m = main();
-  m.startRoutine("requestVideoAds", m.requestVideoAds());
+  Match& m = main();
+  m.controller().startRoutine("requestVideoAds", m.requestVideoAds());
   if (frameRateComponentEnabled()) outfits().successcloseCustomize();
   scene().requireIncludingInactive("PluginDeposu").require<adsManager>().requestIntAd();
   fadeMenu(0.0f);
@@ -284,7 +284,7 @@ void MainMenuScript::cpuvscpuPlayersgo() {
 }
 
 void MainMenuScript::penaltyMode() {
-  MainScript& m = main();
+  Match& m = main();
   fadeMenu(0.0f);
   m.penaltyMode_oneButtonIn();
   m._penaltymode = true;
@@ -292,7 +292,7 @@ void MainMenuScript::penaltyMode() {
 }
 
 void MainMenuScript::turnToMainMenu() {
-  MainScript& m = main();
+  Match& m = main();
   fadeMenu(1.0f);
   // The penalty layout is the only one shown outside a match; it goes with the flag.
   if (m._penaltymode) m.penaltyMode_oneButtonOut();
@@ -342,7 +342,7 @@ Routine MainMenuScript::goldSpriteTurner() {
                                             "gold5", "gold6", "gold7", "gold8"};
   for (;;) {
     co_await EndOfFrame{};
-    const MainScript& m = main();
+    const Match& m = main();
     // During a one- or two-player match the icons keep their frame, checked once a frame.
     if (m._1player || m._2players) continue;
     for (const char* frame : kFrames) {
@@ -372,7 +372,7 @@ void MainMenuScript::closeDailyFull() {
 }
 
 Routine MainMenuScript::claimclaim(int GoldAmounth) {
-  MainScript* m = &main();
+  Match* m = &main();
   m->dailyRewardcanClosable = false;
   Panel* layer = Canvas ? Canvas->getComponent<Panel>() : nullptr;
   if (layer) engine().tweens().fade(*layer, 0.0f, 0.25f, Ease::Linear);
@@ -381,7 +381,7 @@ Routine MainMenuScript::claimclaim(int GoldAmounth) {
     if (o)
       if (auto* l = o->getComponent<Label>()) l->text = text;
   co_await WaitSeconds{0.25};
-  m->startRoutine("gainGoldAnimDailyRew", m->gainGoldAnimDailyRew(GoldAmounth));
+  m->controller().startRoutine("gainGoldAnimDailyRew", m->gainGoldAnimDailyRew(GoldAmounth));
   co_await WaitSeconds{1.25};
   if (layer) engine().tweens().fade(*layer, 1.0f, 0.25f, Ease::Linear);
   co_await WaitSeconds{0.25};
@@ -392,7 +392,7 @@ void MainMenuScript::playerTournamentMode() {
   if (tournamentPanel) tournamentPanel->setActive(true);
   if (GameObject* cups = scene().findIncludingInactive("chooseTournamentPanel"))
     engine().tweens().uiAlpha(*cups, 1.0f, 0.1f);
-  MainScript& m = main();
+  Match& m = main();
   m.tournamentOpenFlag = true;
   m.setCupButtons();
   menuTakesTouches();
@@ -408,7 +408,7 @@ void MainMenuScript::closeTournamentModeScreen() {
 
 void MainMenuScript::menuTakesTouches() {
   // The menu under a tournament screen takes no touches or keys while any of them is up.
-  const MainScript& m = main();
+  const Match& m = main();
   const bool covered = m.tournamentOpenFlag || m.inSelectCountryOpenFlag || m.inFixtureOpenFlag ||
                        m.inNeedCompleteAmateur || m.inNeedCompleteSenior;
   if (auto* p = gameObject().getComponent<Panel>()) p->interactable = !covered;

@@ -9,7 +9,7 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 class Customization;
 
 class MainMenuScript : public ComponentT<MainMenuScript> {
@@ -73,7 +73,7 @@ class MainMenuScript : public ComponentT<MainMenuScript> {
   bool startMatchButtonSpamFlag = true;
 
  private:
-  MainScript& main() const;
+  Match& main() const;
   void showOutfitScreen(bool onePlayerPath);
   void copyOutfitChoices();
   void fadeMenu(float alpha);

@@ -2,7 +2,6 @@
 // unfinished, and the players online in each room.
 #include <algorithm>
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
 #include "online/Replies.h"
@@ -10,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 

@@ -1,13 +1,13 @@
 #include "online/ApiClass_.h"
 
 #include "customization/Customization.h"
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -26,8 +26,8 @@ void ApiClass_::start() {
     field->onChange = [this, field](const std::string&) { nicknameEdited(*field); };
 }
 
-MainScript& ApiClass_::main() {
-  if (!m_) m_ = &scene().requireIncludingInactive("MainObj").require<MainScript>();
+Match& ApiClass_::main() {
+  if (!m_) m_ = &scene().requireIncludingInactive("MainObj").require<Match>();
   return *m_;
 }
 
@@ -130,7 +130,7 @@ void ApiClass_::netproblemDetected(float lastTimeScale, bool isMine) {
 Routine ApiClass_::netProblemDetectedNumMine(float lastTimeScale) {
   if (!online()) co_return;
   netProblemRunning_ = true;
-  MainScript& ms = main();
+  Match& ms = main();
   ms.netProblemMenuIn();
   engine().clock().setTimeScale(0.0f);
   show(netProblemDetectedLabel);

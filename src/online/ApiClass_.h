@@ -16,7 +16,7 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 class Customization;
 class TextInput;
 
@@ -101,6 +101,11 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   void startFake();
   void tryRegisterUsername();
   void connectingCancel();
+  // The connecting screen is up (the back key closes it as its arrow does).
+  bool connectingShown() const;
+  // The last try of a request failed: the connecting screen, which waits on it, gives way to
+  // the server-error panel; other requests change nothing on screen.
+  void requestGaveUp(std::string_view handler);
   Routine firstRegistrationForRegister(json data);
   Routine firstRegistrationForLogin(json data);
   Routine userNickNameRegistration(json data);
@@ -172,7 +177,7 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   void fillOwnSide(bool pairingReversed);
   void showOpponent(int i, bool ownList);
   void dress(GameObject* model, bool redList, int entry);
-  MainScript& main();
+  Match& main();
   bool online();
   bool netVerified();
   void setText(GameObject* label, const std::string& text);
@@ -180,7 +185,7 @@ class ApiClass_ : public ComponentT<ApiClass_> {
   void fade(GameObject* o, float alpha, float seconds);
   void show(GameObject* o, bool on = true);
   void nicknameEdited(TextInput& field);
-  MainScript* m_ = nullptr;
+  Match* m_ = nullptr;
   bool netProblemRunning_ = false;  // from the freeze until the time scale is back
   bool placeholderShown_ = false;   // the nickname field still holds its placeholder
 };

@@ -1,6 +1,5 @@
 // The online start, the device identity, the connecting, register and logging-in screens, and
 // the nickname registration.
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
 #include "online/Replies.h"
@@ -12,6 +11,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/ui_keyboard.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -40,7 +40,7 @@ Routine ApiClass_::checkingnum() {
 
 void ApiClass_::startFake() {
   Prefs& prefs = engine().prefs();
-  MainScript& ms = main();
+  Match& ms = main();
   if (!netVerified()) {
     ms.firstconnectionErrorFirstIn();
     return;
@@ -108,7 +108,7 @@ Routine ApiClass_::connectedLabelChanger() {
 
 Routine ApiClass_::connectServerCheck() {
   co_await WaitSeconds{0.2};
-  MainScript& ms = main();
+  Match& ms = main();
   show(ConnectingToserverPanel, false);  // faded out by now; it takes no more touches
   if (doesRegisterRequired || engine().prefs().get(keys::myUserID).empty()) {
     ms.firstRegisterOpen();
@@ -161,6 +161,18 @@ void ApiClass_::connectingCancel() {
   show(ConnectingToserverPanel, false);
   show(OnlineRootPanel, false);
   main().escCanClickable = true;
+}
+
+bool ApiClass_::connectingShown() const {
+  return OnlineRootPanel && OnlineRootPanel->activeSelf() && ConnectingToserverPanel &&
+         ConnectingToserverPanel->activeSelf();
+}
+
+void ApiClass_::requestGaveUp(std::string_view handler) {
+  // Nothing else would ever end the wait: the player would see "CONNECTING TO SERVER..." for good.
+  if (handler != "firstRegistrationForRegister" || !connectingShown()) return;
+  connectingCancel();
+  main().serverErrorOccurredFirstIn();
 }
 
 void ApiClass_::tryRegisterUsername() {

@@ -4,7 +4,6 @@
 
 #include "ads/AdManager_RewardedVideo.h"
 #include "customization/Customization.h"
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
 #include "online/ApiClass_.h"
@@ -16,6 +15,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "presentation/effectController.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -46,7 +46,7 @@ void ApiClass_::mpRoom_3() { mpRoom(3); }
 
 void ApiClass_::mpRoom(int room) {
   Prefs& prefs = engine().prefs();
-  MainScript& ms = main();
+  Match& ms = main();
   if (!netVerified() || !ms.mpRoomEnterSpamFlag || prefs.get(keys::isMultiplayer_) != 0) return;
   logLine("mp room 1");
   if (prefs.get(keys::currentGold_) < kRooms[room - 1].needed) {
@@ -94,7 +94,7 @@ Routine ApiClass_::getOpponentUsers(json data) {
   prefs.set(keys::WhichOppFound_, oppCount);
   startRoutine("multiMatchStarting", multiMatchStarting());
 
-  MainScript& ms = main();
+  Match& ms = main();
   if (effectController* fx = effects(scene())) fx->coin_spending();
   ms.openRoomsButtonOutMulti();
   ms.openStartMatchButtonIn();
@@ -241,7 +241,7 @@ Routine ApiClass_::startGameApi(json data) {
   stopRoutine("matchStartingText");
   logLine("Oyun baslatildi!! Rakip id = " + opponentId[static_cast<size_t>(s)]);
   for (GameObject* f : dummiesForMP) show(f, false);
-  MainScript& ms = main();
+  Match& ms = main();
   ms.openStartMatchButtonOut();
   MainMenuScript& menu = scene().require("MainMenuButtonsPanel").require<MainMenuScript>();
   menu.onePlayergo();
@@ -276,7 +276,7 @@ void ApiClass_::dressStart() {
 
 void ApiClass_::endGameFunction(bool isnormal) {
   Prefs& prefs = engine().prefs();
-  MainScript& ms = main();
+  Match& ms = main();
   const bool blue = prefs.get(keys::currentSide) == 1;
   const int own = blue ? ms.blueTeamScore : ms.redTeamScore;
   const int other = blue ? ms.redTeamScore : ms.blueTeamScore;
@@ -341,7 +341,7 @@ Routine ApiClass_::MultiRematchRequestIncomingNum() {
 }
 
 void ApiClass_::RematchRequestCanceledButton() {
-  MainScript& ms = main();
+  Match& ms = main();
   ms.RematchRequestMenuOut();
   if (RematchRequestButton)
     if (auto* b = RematchRequestButton->getComponent<Button>()) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "online/ApiClass_.h"
 #include "platform/device_hash.h"
@@ -12,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -120,6 +120,7 @@ Routine ApiClass_::getRequest(std::string url, float timer, bool failed, std::st
       startRoutine("getRequest", getRequest(url, 0.0f, false, my_func, sayac + 1));
     } else {
       logLine(lastLine);
+      requestGaveUp(my_func);
     }
   };
   // An error status is a failed transfer too: its body is the server's, not a reply.

@@ -201,6 +201,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   const std::string inMemory = "; keeping preferences in memory for this launch";
 
   if (file.empty()) {
+    prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
     logLine(
         "prefs: no folder for the player's data could be found (HOME and XDG_DATA_HOME are not "
         "set and the user has no home folder); progress will not be kept after this launch");
@@ -210,6 +211,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
   if (ec) {
+    prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
     logLine("prefs: cannot create the folder " + file.parent_path().string() + " (" + ec.message() +
             ")" + inMemory);
     return prefs;
@@ -222,6 +224,7 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   const bool exists = fs::exists(fs::symlink_status(file, ec));
   if (lock == LockResult::HeldByAnother) {
     prefs->access_ = PrefsAccess::OwnedByAnotherGame;
+    prefs->noteTrouble(PrefsTrouble::Kind::HeldByAnotherGame, file);
     if (std::string reason = exists ? prefs->readCopy(false) : ""; !reason.empty()) {
       logLine("prefs: store file " + where +
               " is in use by another running game and cannot be read (" + reason +
@@ -238,16 +241,19 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   if (exists && fs::is_regular_file(fs::status(file, ec)) &&
       (lock == LockResult::Unavailable || !writable(file) || !writable(folder))) {
     if (std::string reason = prefs->readCopy(true); !reason.empty()) {
+      prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
       logLine("prefs: store file " + where + " is read-only and unreadable (" + reason +
               "); it is left as it is" + inMemory);
       return prefs;
     }
     prefs->access_ = PrefsAccess::ReadOnly;
+    prefs->noteTrouble(PrefsTrouble::Kind::ReadOnly, file);
     logLine("prefs: store file " + where +
             " is read-only; progress shows, but changes will not be kept after this launch");
     return prefs;
   }
   if (lock == LockResult::Unavailable) {
+    prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
     logLine("prefs: cannot create the store file " + where + " in a read-only folder" + inMemory);
     return prefs;
   }
@@ -257,6 +263,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   const std::string& reason = failure.reason;
 
   const auto status = fs::status(file, ec);
+  if (!fs::exists(status) || !fs::is_regular_file(status) || !failure.fileAtFault)
+    prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
   if (!fs::exists(status)) {
     logLine("prefs: cannot create the store file " + where + " (" + reason + ")" + inMemory);
     return prefs;
@@ -275,15 +283,18 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
   std::string moveError;
   const fs::path aside = setAside(file, moveError);
   if (aside.empty()) {
+    prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
     logLine("prefs: store file " + where + " is unreadable (" + reason +
             ") and cannot be set aside (" + moveError + ")" + inMemory);
     return prefs;
   }
   logLine("prefs: store file " + where + " is unreadable (" + reason + "); set aside as " +
           aside.string() + ", starting a fresh store");
+  prefs->noteTrouble(PrefsTrouble::Kind::SetAside, file, aside);
 
   failure = prefs->tryOpen();
   if (!failure.reason.empty()) {
+    prefs->noteTrouble(PrefsTrouble::Kind::NotKept, file);
     logLine("prefs: cannot create a fresh store file " + where + " (" + failure.reason + ")" +
             inMemory);
   }
@@ -515,7 +526,10 @@ bool SqlitePrefs::storeRow(std::string_view key, const detail::PrefValue& value)
     sqlite3_bind_text(stmt, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
   }
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_DONE) lastError_ = sqlite3_errmsg(db_);
+  if (rc != SQLITE_DONE) {
+    lastError_ = sqlite3_errmsg(db_);
+    lastCode_ = rc;
+  }
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return rc == SQLITE_DONE;
@@ -526,6 +540,9 @@ void SqlitePrefs::noteWrite(bool ok, std::string_view key) {
     ++failedWrites_;
     // One line per spell of failures: a full disk must not flood the log every frame.
     if (!failing_) {
+      noteTrouble((lastCode_ & 0xff) == SQLITE_FULL ? PrefsTrouble::Kind::DiskFull
+                                                    : PrefsTrouble::Kind::WriteFailed,
+                  file_);
       logLine("prefs: cannot store key " + inQuotes(key) + " in " + file_.string() + " (" +
               lastError_ +
               "); its value lasts for this launch and is written again after the next successful "

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,6 +20,21 @@ struct IntKey {
 };
 struct TextKey {
   const char* name;
+};
+
+// Something about a store on disk its player should be told, noted as it happens.
+struct PrefsTrouble {
+  enum class Kind {
+    HeldByAnotherGame,  // another running game holds it: its progress shows, nothing is kept
+    ReadOnly,           // the file or its folder can only be read: progress shows, nothing is kept
+    NotKept,            // no file could be used: nothing outlives this launch
+    SetAside,           // the file could not be read: kept under another name, a fresh store began
+    WriteFailed,        // a change could not be written now; it is written once writes work again
+    DiskFull,           // the same, because the disk is full
+  };
+  Kind kind;
+  std::filesystem::path file;   // the store's file; empty when no folder could be found
+  std::filesystem::path aside;  // SetAside: where the unreadable file was kept
 };
 
 // The preference store: one flat table of int32 and text values by key.
@@ -41,6 +57,18 @@ class Prefs {
   void set(TextKey key, std::string_view value) { setString(key.name, value); }
   void remove(IntKey key) { deleteKey(key.name); }
   void remove(TextKey key) { deleteKey(key.name); }
+
+  // Every trouble since the store opened, oldest first; a spell of failed writes is one.
+  const std::vector<PrefsTrouble>& troubles() const { return troubles_; }
+
+ protected:
+  void noteTrouble(PrefsTrouble::Kind kind, std::filesystem::path file,
+                   std::filesystem::path aside = {}) {
+    troubles_.push_back({kind, std::move(file), std::move(aside)});
+  }
+
+ private:
+  std::vector<PrefsTrouble> troubles_;
 };
 
 namespace detail {
@@ -143,6 +171,7 @@ class SqlitePrefs : public Prefs {
   sqlite3_stmt* deleteStmt_ = nullptr;
   std::unordered_map<std::string, Entry, detail::StringHash, std::equal_to<>> cache_;
   std::string lastError_;
+  int lastCode_ = 0;  // SQLite's result code of the last failed write
   bool failing_ = false;
   int64_t failedWrites_ = 0;
   PrefsAccess access_ = PrefsAccess::MemoryOnly;

@@ -50,8 +50,10 @@ void Routine::promise_type::unhandled_exception() {
     what = e.what();
   } catch (...) {
   }
-  logLine("routine " + (task ? task->name : std::string("?")) + " stopped: " + what);
+  const std::string name = task ? task->name : std::string("?");
+  logLine("routine " + name + " stopped: " + what);
   if (task) task->stopped = true;
+  if (task && task->scheduler) task->scheduler->noteFailure(name, what);
 }
 
 void Routine::promise_type::WaitAwaiter::await_suspend(
@@ -79,6 +81,10 @@ Routine flagLockReal(bool& flag, double seconds) {
 }
 
 // ---- Scheduler ---------------------------------------------------------------------------
+
+void RoutineScheduler::noteFailure(const std::string& routine, const std::string& what) {
+  if (!firstFailure_) firstFailure_ = Failure{routine, what};
+}
 
 RoutineScheduler::~RoutineScheduler() {
   for (auto& t : tasks_) {

@@ -5,6 +5,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,13 @@ class RoutineScheduler {
 
   const Clock& clock() const { return clock_; }
 
+  // The first routine that stopped on an error: its name and the error's text; empty before.
+  struct Failure {
+    std::string routine, what;
+  };
+  const std::optional<Failure>& firstFailure() const { return firstFailure_; }
+  void noteFailure(const std::string& routine, const std::string& what);
+
  private:
   void resume(RoutineTask& task);
   void sweep();
@@ -135,6 +143,7 @@ class RoutineScheduler {
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   uint64_t nextId_ = 1;
   int phaseDepth_ = 0;
+  std::optional<Failure> firstFailure_;
 };
 
 // A flag lock: clears the flag, waits, sets it again. Callers test the flag before acting.

@@ -1,10 +1,10 @@
 #include "players/CheckOnGorund.h"
 
-#include "match/MainScript.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
 #include "players/PlayerController2.h"
 #include "presentation/effectController.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -36,7 +36,7 @@ void CheckOnGorund::link() {
   Scene& s = scene();
   if (!m)
     if (GameObject* mainObj = s.findIncludingInactive("MainObj"))
-      m = mainObj->getComponent<MainScript>();
+      m = mainObj->getComponent<Match>();
   if (!thisParent)
     if (const char* body = bodyOfTag(gameObject().tag()))
       thisParent = s.findIncludingInactive(body);

@@ -10,14 +10,14 @@ namespace tv {
 class GameObject;
 class Rigidbody;
 class PlayerController2;
-class MainScript;
+class Match;
 
 class CheckOnGorund : public ComponentT<CheckOnGorund> {
  public:
   GameObject* thisParent = nullptr;
   Rigidbody* r = nullptr;
   PlayerController2* pc = nullptr;
-  MainScript* m = nullptr;
+  Match* m = nullptr;
   bool isThisLeg = false;
   std::string thisLegName;  // "Left" or "Right"
   bool isThisArm = false;

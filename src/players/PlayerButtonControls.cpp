@@ -1,11 +1,11 @@
 #include "players/PlayerButtonControls.h"
 
-#include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "players/PlayerController2.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -16,13 +16,13 @@ constexpr std::string_view kRed1 = "RedPlayer1", kRed2 = "RedPlayer2";
 
 void PlayerButtonControls::start() { main(); }
 
-MainScript& PlayerButtonControls::main() {
-  if (!m) m = &mainScriptOf(scene());
+Match& PlayerButtonControls::main() {
+  if (!m) m = &matchOf(scene());
   return *m;
 }
 
 bool PlayerButtonControls::onlineGuard() const {
-  MainScript& mm = const_cast<PlayerButtonControls*>(this)->main();
+  Match& mm = const_cast<PlayerButtonControls*>(this)->main();
   const int online = engine().prefs().get(keys::isMultiplayer_);
   if (online == 0) return true;
   if (online == 1) return mm.canGoal && !mm.macBittimi;

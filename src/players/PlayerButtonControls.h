@@ -8,11 +8,11 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 
 class PlayerButtonControls : public ComponentT<PlayerButtonControls> {
  public:
-  MainScript* m = nullptr;
+  Match* m = nullptr;
 
   void start() override;
   bool invoke(std::string_view operation) override;
@@ -55,7 +55,7 @@ class PlayerButtonControls : public ComponentT<PlayerButtonControls> {
   bool goalGuard() const;
   void hold(std::string_view body);
   void release(std::string_view body);
-  MainScript& main();
+  Match& main();
 };
 
 }  // namespace tv

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "match/MainScript.h"
 #include "platform/physics3d.h"
 #include "platform/scene.h"
 #include "powerups/powerUps_.h"
 #include "presentation/effectController.h"
+#include "rules/Match.h"
 
 namespace tv {
 
@@ -28,7 +28,7 @@ void powerUps_Taken::start() { findPartners(); }
 
 void powerUps_Taken::findPartners() {
   if (!m)
-    if (GameObject* o = scene().find("MainObj")) m = o->getComponent<MainScript>();
+    if (GameObject* o = scene().find("MainObj")) m = o->getComponent<Match>();
   if (!u)
     if (GameObject* o = scene().find("SoccerBall")) u = o->getComponent<powerUps_>();
 }

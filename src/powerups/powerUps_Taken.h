@@ -8,12 +8,12 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 class powerUps_;
 
 class powerUps_Taken : public ComponentT<powerUps_Taken> {
  public:
-  MainScript* m = nullptr;  // on "MainObj", taken before the first frame
+  Match* m = nullptr;       // on "MainObj", taken before the first frame
   powerUps_* u = nullptr;   // on "SoccerBall", taken before the first frame
   std::string thisPowerUp;  // the colour word of the template: "yellow", "green" or "red"
 

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "rules/Match.h"
 
 namespace tv {
 
 void FPSDisplay::awake() {
   if (GameObject* mainObj = scene().findIncludingInactive("MainObj"))
-    m = mainObj->getComponent<MainScript>();
+    m = mainObj->getComponent<Match>();
 }
 
 bool FPSDisplay::target(Target* out) const {

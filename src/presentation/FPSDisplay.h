@@ -10,7 +10,7 @@
 namespace tv {
 
 class GameObject;
-class MainScript;
+class Match;
 
 class FPSDisplay : public ComponentT<FPSDisplay> {
  public:
@@ -19,7 +19,7 @@ class FPSDisplay : public ComponentT<FPSDisplay> {
   GameObject* soundSources_ = nullptr;
   GameObject* blue1 = nullptr;
   GameObject* red1 = nullptr;
-  MainScript* m = nullptr;
+  Match* m = nullptr;
 
   // The frame-rate averaging the component has always carried; nothing starts it.
   float fpsMeasurePeriod = 0.5f;

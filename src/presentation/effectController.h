@@ -9,7 +9,7 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 
 class effectController : public ComponentT<effectController> {
  public:
@@ -27,7 +27,7 @@ class effectController : public ComponentT<effectController> {
   std::vector<AudioClipPtr> punchs;
   AudioClipPtr jumpDownSound;
   AudioClipPtr swooshBacak1;
-  MainScript* m = nullptr;
+  Match* m = nullptr;
 
   bool invoke(std::string_view operation) override;
   void PlayClick();

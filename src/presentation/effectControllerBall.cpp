@@ -1,8 +1,8 @@
 #include "presentation/effectControllerBall.h"
 
-#include "match/MainScript.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "rules/Match.h"
 
 namespace tv {
 

@@ -6,7 +6,7 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 
 class effectControllerBall : public ComponentT<effectControllerBall> {
  public:
@@ -19,7 +19,7 @@ class effectControllerBall : public ComponentT<effectControllerBall> {
   AudioClipPtr basket_;
   AudioClipPtr topDirek1;
   AudioClipPtr topYereCarma;
-  MainScript* m = nullptr;
+  Match* m = nullptr;
 
   bool invoke(std::string_view operation) override;
   void BallKickSound();

@@ -41,7 +41,7 @@ double goalGateSeconds(const MatchRules* r) {
 
 std::string_view ruleSetNote(RuleSet r) {
   return r == RuleSet::Skill
-             ? "Kick-offs drop between the strikers, keepers clear upfield, shorter goal breaks"
+             ? "Fair kick-offs, a slower midfield, keepers clear upfield"
              : "The game's own rules, as online and world cup matches play";
 }
 

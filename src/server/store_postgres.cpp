@@ -243,6 +243,14 @@ class Pool {
     return c;
   }
 
+  // After one connection is found broken the idle ones most likely are too (the server was
+  // restarted): they are closed, so the retry opens a fresh connection.
+  void dropIdle() {
+    std::vector<std::unique_ptr<pqxx::connection>> dropped;
+    std::lock_guard lock(mutex_);
+    dropped.swap(idle_);
+  }
+
   void release(std::unique_ptr<pqxx::connection> c) {
     if (!c || !c->is_open()) return;
     std::lock_guard lock(mutex_);
@@ -291,6 +299,7 @@ class PostgresStore final : public Store {
         std::uniform_int_distribution<int> pause(0, 1 << std::min(attempt, 6));
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(jitter)));
       } catch (const pqxx::broken_connection& e) {
+        pool_.dropIdle();
         if (attempt >= 2) throw StoreError(firstLine(e.what()));
       } catch (const StoreError&) {
         pool_.release(std::move(c));
@@ -341,7 +350,14 @@ class PostgresStore final : public Store {
   }
 
   bool healthy() override {
-    return read([](auto& t) { return single(t.exec("SELECT 1")) == 1; });
+    // A write, committed: a store that answers reads but takes no write is not healthy.
+    write([](pqxx::work& w) {
+      w.exec(
+          "INSERT INTO meta (key, value) VALUES ('health_check', "
+          "extract(epoch FROM now())::bigint) ON CONFLICT (key) DO UPDATE SET value = "
+          "excluded.value");
+    });
+    return true;
   }
 
   void announceDevice(const std::string& phoneId, const std::string& hashKey,

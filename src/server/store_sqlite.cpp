@@ -139,7 +139,14 @@ class SqliteStore final : public Store {
   }
 
   bool healthy() override {
-    return pool_.read([](Connection& c) { return single(c.query("SELECT 1")) == 1; });
+    // A write, committed: a store that answers reads but takes no write is not healthy.
+    pool_.write([](Connection& c) {
+      c.query(
+           "INSERT INTO meta (key, value) VALUES ('health_check', unixepoch()) "
+           "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+          .run();
+    });
+    return true;
   }
 
   void announceDevice(const std::string& phoneId, const std::string& hashKey,

@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "match/MainScript.h"
-#include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "menu/MainMenuScript.h"
 #include "platform/engine.h"
@@ -14,6 +12,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "rules/Match.h"
 #include "worldcup/WorldCupReplies.h"
 
 namespace tv {
@@ -55,7 +54,7 @@ bool globalWorldCup::invoke(std::string_view op) {
                         {"playTodayMatch", &G::playTodayMatch}});
 }
 
-MainScript& globalWorldCup::main() const { return mainScriptOf(scene()); }
+Match& globalWorldCup::main() const { return matchOf(scene()); }
 
 MainMenuScript& globalWorldCup::menu() const {
   return scene().requireIncludingInactive("MainMenuButtonsPanel").require<MainMenuScript>();
@@ -453,7 +452,7 @@ void globalWorldCup::showTodayMatchButton() {
 }
 
 void globalWorldCup::playTodayMatch() {
-  MainScript& m = main();
+  Match& m = main();
   if (!todayMatchPlayable || worldCupMatchRunning || engine().prefs().get(keys::isInTheCup) != 1)
     return;
   if (m._1player || m._2players || m._penaltymode || m._cpuvscpumode) return;
@@ -463,7 +462,7 @@ void globalWorldCup::playTodayMatch() {
   worldCupMatchRunning = true;
   scoreSent_ = false;
   logLine("world cup match: " + matchTeam + " - " + matchOpponent);
-  launchMatch(m, MatchMode::OnePlayer);
+  m.launch(MatchMode::OnePlayer);
   showMatchSides();
 }
 
@@ -491,7 +490,7 @@ void globalWorldCup::endWorldCupMatch() {
 void globalWorldCup::update() {
   backKey();
   if (!worldCupMatchRunning) return;
-  MainScript& m = main();
+  Match& m = main();
   if (!m._1player) {
     // Left for the menu before the end: nothing is sent and today's match can be played again.
     endWorldCupMatch();

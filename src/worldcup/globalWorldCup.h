@@ -13,7 +13,7 @@
 
 namespace tv {
 
-class MainScript;
+class Match;
 class MainMenuScript;
 class HttpRequest;
 
@@ -96,7 +96,7 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
 
  private:
   using Handler = void (globalWorldCup::*)(std::string_view);
-  MainScript& main() const;
+  Match& main() const;
   MainMenuScript& menu() const;
   static bool panelUp(const GameObject* panel);
   void backKey();

@@ -203,6 +203,10 @@ bool Window::screenSaverAllowed() { return SDL_IsScreenSaverEnabled() == SDL_TRU
 
 void Window::swap() {
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  finishFrame();
+}
+
+void Window::finishFrame() {
   // The frame before this one must be finished before the next is recorded: a software
   // rasteriser that falls behind otherwise queues frame after frame, hundreds of megabytes of
   // them on a busy machine. A device that keeps up never waits here.

@@ -59,6 +59,8 @@ class Window {
   bool offscreen() const { return offscreen_; }
   // Shows the frame drawn; waits first for the one before it, so at most one frame is queued.
   void swap();
+  // Ends a frame drawn offscreen, which is never shown: the same wait as swap().
+  void finishFrame();
   // Hands key events to the input (a controller's Start and Back are the back key); false once
   // the window has been asked to close.
   bool pollEvents(Input& input);
