@@ -129,8 +129,7 @@ TEST(Rules, OnlyOfflineMatchesPlayTheStoredRulesAndOnlyOnePlayerTheStoredLevel) 
   };
   const Case cases[] = {
       {"one player", false, true, RuleSet::Skill, CpuLevel::Hard},
-      {"two players or computer against computer", false, false, RuleSet::Skill,
-       CpuLevel::Normal},
+      {"two players or computer against computer", false, false, RuleSet::Skill, CpuLevel::Normal},
       {"online or world cup", true, true, RuleSet::Classic, CpuLevel::Normal},
   };
   for (const Case& c : cases) {
@@ -157,8 +156,7 @@ TEST(Rules, TheSettingsRowsStepThroughTheChoicesAndStoreThem) {
   EXPECT_EQ(p.text("cpuLevelValue"), "NORMAL");
   const std::string firstNote = p.text("rulesNote");
   p.press("rulesRightButton", 0.1);
-  EXPECT_EQ(g.engine.prefs().get(keys::matchRuleSet),
-            ruleSetName(stepRuleSet(kNewGameRuleSet, 1)));
+  EXPECT_EQ(g.engine.prefs().get(keys::matchRuleSet), ruleSetName(stepRuleSet(kNewGameRuleSet, 1)));
   EXPECT_EQ(p.text("rulesValue"), ruleSetName(stepRuleSet(kNewGameRuleSet, 1)));
   EXPECT_NE(p.text("rulesNote"), firstNote);
   p.press("rulesLeftButton", 0.1);
@@ -250,9 +248,8 @@ struct LevelMatch : Game {
   Vec3 ballSpot{0.23f, 0.25f, 5.0f};
   explicit LevelMatch(const char* level) : Game("SKILL") {
     engine.prefs().set(keys::cpuLevel, level);
-    engine.scene().require("PluginDeposu").require<Player_AI>().onPress = [this](std::string_view h) {
-      holds += h == "twoplayersRed_onebuttonmodeKickHold" ? 1 : 0;
-    };
+    engine.scene().require("PluginDeposu").require<Player_AI>().onPress =
+        [this](std::string_view h) { holds += h == "twoplayersRed_onebuttonmodeKickHold" ? 1 : 0; };
     launchMatch(main, MatchMode::OnePlayer);
   }
   void run(double seconds) {

@@ -91,8 +91,8 @@ struct Given {
   }
 };
 
-// "idle", "masher", "timed", "skilled", "human" or "beat:SECONDS" with a period from 0.04 s (two frames,
-// one held and one let go) to 60 s.
+// "idle", "masher", "timed", "skilled", "human" or "beat:SECONDS" with a period from 0.04 s (two
+// frames, one held and one let go) to 60 s.
 bool readPolicy(tv::cli::ArgReader& args, const std::string& option, tv::sim::Options* out) {
   constexpr const char* kWanted = "idle, masher, timed, skilled, human or beat:SECONDS";
   std::string v;

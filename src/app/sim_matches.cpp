@@ -496,7 +496,8 @@ int playMatches(const Options& o) {
         text(airShare, "%.3f").c_str(), headerGoals, outs / n, stuns / n, falls / n,
         text(kickOff, "%.2f").c_str(), text(high1, "%.4f").c_str(), text(high2, "%.4f").c_str(),
         text(inPlay, "%.3f").c_str(), text(kickOffSide, "%.3f").c_str(),
-        text(quick, "%.3f").c_str(), replays, faults, unfinished, speed, std::max(1, std::min(o.jobs, o.matches)));
+        text(quick, "%.3f").c_str(), replays, faults, unfinished, speed,
+        std::max(1, std::min(o.jobs, o.matches)));
     for (const auto& [kind, count] : powerUpsTaken)
       std::printf("  taken %s: %d\n", kind.c_str(), count);
   }

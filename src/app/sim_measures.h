@@ -92,7 +92,7 @@ class MatchWatch {
   Touch last_;
   float peak_ = 0.0f;  // highest ball centre since the last touch
   bool wasKinematic_ = true;
-  double releasedAt_ = -1.0;  // the kick-off release waiting for its first touch; -1 when none
+  double releasedAt_ = -1.0;      // the kick-off release waiting for its first touch; -1 when none
   double kickOffTouchAt_ = -1.0;  // the first touch of the last kick-off; -1 before it
   int kickOffRed_ = -1;           // the side of the last kick-off: 1 red, 0 blue, -1 none yet
   bool inPlay_ = false;

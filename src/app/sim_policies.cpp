@@ -45,7 +45,8 @@ bool upright(const GameObject& body) { return body.transform().up().y > 0.9f; }
 Policy::Policy(PolicyKind kind, bool blue, Engine& e, double beatSeconds)
     : kind_(kind), blue_(blue), e_(e), beat_(beatSeconds) {
   if (kind_ == PolicyKind::Human)
-    reaction_ = e_.random().range(static_cast<float>(kReactionMin), static_cast<float>(kReactionMax));
+    reaction_ =
+        e_.random().range(static_cast<float>(kReactionMin), static_cast<float>(kReactionMax));
 }
 
 bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const GameObject& striker,
@@ -80,11 +81,10 @@ bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const Gam
   return true;
 }
 
-bool Policy::reads(Vec3 b, Vec3 v, const Vec3 body[2], const Vec3 up[2], double ahead,
-                   double now) {
+bool Policy::reads(Vec3 b, Vec3 v, const Vec3 body[2], const Vec3 up[2], double ahead, double now) {
   const float s = blue_ ? 1.0f : -1.0f;
   bool meet = false, high = false;
-  for (int i = 1; i >= 0; --i) {  // striker first, as the skilled player looks
+  for (int i = 1; i >= 0; --i) {   // striker first, as the skilled player looks
     if (up[i].y < 0.9f) continue;  // a tipped body looks down: it cannot kick
     const float lead = static_cast<float>(ahead) + (b.y > 0.8f ? kLeadHigh : kLeadLow);
     const float along = s * (b.z + v.z * lead - body[i].z);

@@ -223,9 +223,9 @@ void ballStart::headHit(const GameObject& head) {
   const std::string& tag = head.tag();
   // Only straight after another player's touch, not after the ground or a team-less bounce;
   // SKILL counts from the last player touch, bounces between or not.
-  const std::string& from =
-      rules_ && rules_->skill() && rules_->data.skill.stunFromLastPlayerTouch ? lastPlayerTag_
-                                                                               : balllastHitTagName;
+  const std::string& from = rules_ && rules_->skill() && rules_->data.skill.stunFromLastPlayerTouch
+                                ? lastPlayerTag_
+                                : balllastHitTagName;
   if (!isPlayerTag(from) || from == tag) return;
   if (std::fabs(velocityIntoStep_.z) <= kafaPunchForce) return;
   GameObject* owner = tag == kBlueKeeper    ? blue1

@@ -274,14 +274,14 @@ void buildMatchSettings(Scene& scene, GameObject& root, Customization& c, MatchR
   // The rule set, with one line saying what it changes.
   optionRow(scene, settings, "rules", "RULES", 24, "rulesButtonRight", "rulesButtonLeft",
             rules.rulesTexts);
-  rules.rulesNote = &label(scene, "rulesNote", &settings, {0, -22, 0}, "", 22,
-                           Color(1, 1, 1, 0.8f), 700);
+  rules.rulesNote =
+      &label(scene, "rulesNote", &settings, {0, -22, 0}, "", 22, Color(1, 1, 1, 0.8f), 700);
   // The computer's level: one-player and tournament matches only, so its row hides otherwise.
   GameObject& cpuRow = panel(scene, "cpuLevelRow", &settings);
   optionRow(scene, cpuRow, "cpuLevel", "CPU", -72, "cpuLevelButtonRight", "cpuLevelButtonLeft",
             rules.cpuTexts);
-  rules.cpuNote = &label(scene, "cpuLevelNote", &cpuRow, {0, -118, 0}, "", 22,
-                         Color(1, 1, 1, 0.8f), 700);
+  rules.cpuNote =
+      &label(scene, "cpuLevelNote", &cpuRow, {0, -118, 0}, "", 22, Color(1, 1, 1, 0.8f), 700);
   rules.cpuRow = &cpuRow;
   // The summary beside the start button repeats both options.
   Label& sum = textLabel(scene, "matchSettingsSummaryPowerUps", &settings, {-150, -166, 0},
@@ -290,8 +290,8 @@ void buildMatchSettings(Scene& scene, GameObject& root, Customization& c, MatchR
   sum.size = {160, 0};
   c.powerUpTexts.push_back(
       &label(scene, "matchSettingsSummaryPowerUpsValue", &settings, {-30, -166, 0}, "", 22, kGold));
-  Label& sumW = textLabel(scene, "matchSettingsSummaryWeather", &settings, {90, -166, 0},
-                          "WEATHER", 22, Color(1, 1, 1, 0.7f));
+  Label& sumW = textLabel(scene, "matchSettingsSummaryWeather", &settings, {90, -166, 0}, "WEATHER",
+                          22, Color(1, 1, 1, 0.7f));
   sumW.alignment = TextAlignment::Right;
   sumW.size = {140, 0};
   c.weatherTexts.push_back(

@@ -27,7 +27,6 @@
 #include "content/SceneData.h"
 #include "content/StoreNoticeUi.h"
 #include "content/TournamentUi.h"
-#include "rules/MatchRules.h"
 #include "content/Triggers.h"
 #include "content/Visuals.h"
 #include "content/Walls.h"
@@ -53,6 +52,7 @@
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
 #include "presentation/musicPlayerController.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 

@@ -2,13 +2,13 @@
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
 #include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "platform/engine.h"
 #include "platform/physics3d.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "players/PlayerController2.h"
 #include "powerups/powerUps_.h"
-#include "match/StoredKeys.h"
-#include "platform/engine.h"
-#include "platform/prefs.h"
 #include "presentation/effectController.h"
 #include "rules/MatchRules.h"
 #include "worldcup/globalWorldCup.h"
@@ -101,7 +101,8 @@ Routine MainScript::kickOff(bool red) {
 }
 
 void MainScript::dropBallAgain(bool red) {
-  startRoutine(red ? "topResetforRed" : "topResetforBlue", red ? topResetforRed() : topResetforBlue());
+  startRoutine(red ? "topResetforRed" : "topResetforBlue",
+               red ? topResetforRed() : topResetforBlue());
 }
 
 void MainScript::nextRoundforBlue() { nextRound(false); }

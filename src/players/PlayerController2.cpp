@@ -107,7 +107,8 @@ void PlayerController2::KickHold() {
   const MatchRules* rules = isPlayerBody() ? matchRulesOf(scene()) : nullptr;
   if (rules && rules->skill() && rules->data.skill.missedSwingRest > 0.0) {
     const double now = engine().clock().time();
-    rested = !(lastBallTouch < lastPressAt_ && now - lastPressAt_ < rules->data.skill.missedSwingRest);
+    rested =
+        !(lastBallTouch < lastPressAt_ && now - lastPressAt_ < rules->data.skill.missedSwingRest);
     lastPressAt_ = now;
   }
   if ((leftLegOnGround || rightLegOnGround) && !isStunnedKafaPunch && rested) {

@@ -31,7 +31,9 @@ double afterBannerSeconds(const MatchRules* r) {
   return r && r->skill() ? r->data.skill.afterBannerSeconds : 0.5;
 }
 
-int kickOffBlinkSteps(const MatchRules* r) { return r && r->skill() ? r->data.skill.blinkSteps : 6; }
+int kickOffBlinkSteps(const MatchRules* r) {
+  return r && r->skill() ? r->data.skill.blinkSteps : 6;
+}
 
 double goalGateSeconds(const MatchRules* r) {
   if (!r || !r->skill()) return 5.0;
@@ -40,9 +42,8 @@ double goalGateSeconds(const MatchRules* r) {
 }
 
 std::string_view ruleSetNote(RuleSet r) {
-  return r == RuleSet::Skill
-             ? "Fair kick-offs, a slower midfield, keepers clear upfield"
-             : "The game's own rules, as online and world cup matches play";
+  return r == RuleSet::Skill ? "Fair kick-offs, a slower midfield, keepers clear upfield"
+                             : "The game's own rules, as online and world cup matches play";
 }
 
 std::string_view cpuLevelNote(CpuLevel c) {

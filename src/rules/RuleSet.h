@@ -15,7 +15,9 @@ inline constexpr RuleSet kNewGameRuleSet = RuleSet::Classic;
 inline constexpr CpuLevel kNewGameCpuLevel = CpuLevel::Normal;
 
 // The names the settings screen shows and the store keeps.
-constexpr std::string_view ruleSetName(RuleSet r) { return r == RuleSet::Skill ? "SKILL" : "CLASSIC"; }
+constexpr std::string_view ruleSetName(RuleSet r) {
+  return r == RuleSet::Skill ? "SKILL" : "CLASSIC";
+}
 constexpr std::string_view cpuLevelName(CpuLevel c) {
   return c == CpuLevel::Easy ? "EASY" : c == CpuLevel::Hard ? "HARD" : "NORMAL";
 }
