@@ -263,23 +263,30 @@ struct LevelMatch : Game {
   float redStrikerZ() const { return built.players[3]->transform().position().z; }
 };
 
-TEST(Rules, HardPressesWhenTheBallComesInFrontAndNotByRhythm) {
+// HARD keeps the computer's rhythm and meets a ball the moment it comes in front of a body;
+// NORMAL meets it only when its rhythm happens to press.
+TEST(Rules, HardMeetsTheBallAsItComesInFront) {
   LevelMatch hard("HARD"), normal("NORMAL");
   for (LevelMatch* m : {&hard, &normal}) m->run(8.0);  // past the kick-off scripts
   ASSERT_EQ(hard.rules.cpu, CpuLevel::Hard);
   ASSERT_EQ(normal.rules.cpu, CpuLevel::Normal);
-  // Behind the red striker (red attacks towards -z), far ahead of its keeper.
-  for (LevelMatch* m : {&hard, &normal}) {
-    m->ballSpot.z = m->redStrikerZ() + 0.8f;
-    m->holds = 0;
-    m->run(3.0);
+  int hardMet = 0, normalMet = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    for (LevelMatch* m : {&hard, &normal}) {
+      // Behind the red striker (red attacks towards -z), far ahead of its keeper; then at the
+      // striker's feet in front of him.
+      m->ballSpot.z = m->redStrikerZ() + 0.8f;
+      m->run(1.7);
+      m->ballSpot.z = m->redStrikerZ() - 0.6f;
+      m->holds = 0;
+      m->run(0.1);
+    }
+    hardMet += hard.holds > 0 ? 1 : 0;
+    normalMet += normal.holds > 0 ? 1 : 0;
   }
-  EXPECT_EQ(hard.holds, 0) << "HARD pressed with nothing to meet";
-  EXPECT_GT(normal.holds, 0) << "NORMAL keeps its rhythm";
-  // At the red striker's feet, in front of him: HARD meets it at once.
-  hard.ballSpot.z = hard.redStrikerZ() - 0.6f;
-  hard.run(0.2);
-  EXPECT_EQ(hard.holds, 1);
+  // A body still in the air or tipped from a rhythm hop cannot kick, so HARD misses some too;
+  // the same scene and seed under NORMAL meets the ball only when its rhythm happens to press.
+  EXPECT_GE(hardMet - normalMet, 3) << "HARD met " << hardMet << ", NORMAL " << normalMet;
 }
 
 TEST(Rules, EasyLeavesPressesOutThatNormalMakes) {

@@ -59,10 +59,11 @@ void Player_AI::update() {
   if (!cpuFlag) return;
 
   const MatchRules* rules = matchRulesOf(scene());
-  if (rules && rules->cpu == CpuLevel::Hard && !ms._cpuvscpumode && offline()) {
-    if (!startWaitFlag) readBallPress(rules->cpuRules());
+  // HARD keeps the rhythm (without it a ball resting between its striker and keeper waited for
+  // ever) and meets a ball coming in front of a body the moment it comes.
+  if (rules && rules->cpu == CpuLevel::Hard && !ms._cpuvscpumode && offline() && !startWaitFlag &&
+      readBallPress(rules->cpuRules()))
     return;
-  }
   const bool blueNear = cpu::nearBall(p1, ballPoint) || cpu::nearBall(p2, ballPoint);
   quickOrNormal(blueNear, canKick, canKick2, startWaitFlag, "canKick2Changer", "kickFunc", false);
   if (ms._cpuvscpumode) {
@@ -127,21 +128,22 @@ Routine Player_AI::firstkickFunc() {
   releaseSide(offline() ? CpuSide::Red : computerSide());
 }
 
-void Player_AI::readBallPress(const CpuLevelRules& level) {
+bool Player_AI::readBallPress(const CpuLevelRules& level) {
   // The same reading of the ball a good player does: where it will be when the leg comes through.
   constexpr float kMeetNear = 0.15f, kMeetHigh = 1.6f, kLeadLow = 0.12f, kLeadHigh = 0.28f;
-  constexpr double kHoldLow = 0.35, kHoldHigh = 0.11, kStride = 0.7, kStand = 0.25;
+  constexpr double kHoldLow = 0.35, kHoldHigh = 0.11, kStand = 0.25;
   const double now = engine().clock().time();
   if (hardHeld_) {
-    if (now - hardHeldSince_ < hardHoldFor_) return;
+    if (now - hardHeldSince_ < hardHoldFor_) return true;
     releaseSide(CpuSide::Red);
     hardHeld_ = false;
     hardNextAt_ = now + kStand;
-    return;
+    return true;
   }
-  if (now < hardNextAt_ || !ballPoint || main().macBittimi || !canJumpNow_ExternalFactor) return;
+  if (now < hardNextAt_ || !ballPoint || main().macBittimi || !canJumpNow_ExternalFactor)
+    return false;
   const int tournament = cpu::isThisTournamentMatch(engine());
-  if (tournament != 0 && tournament != 1) return;
+  if (tournament != 0 && tournament != 1) return false;
   const Vec3 b = ballPoint->transform().position();
   const auto* rb = ballPoint->getComponent<Rigidbody>();
   const Vec3 v = rb ? rb->velocity() : Vec3(0.0f);
@@ -158,15 +160,12 @@ void Player_AI::readBallPress(const CpuLevelRules& level) {
       high = high || y > 0.6f;
     }
   }
-  if (!meet) {
-    if (!p3 || p3->transform().up().y < 0.9f) return;
-    const float behindBall = -(b.z - p3->transform().position().z);
-    if (behindBall < level.nearAlongPitch || now - hardHeldSince_ < kStride) return;
-  }
+  if (!meet) return false;  // nothing about to arrive: the rhythm plays on
   holdSide(CpuSide::Red);
   hardHeld_ = true;
   hardHeldSince_ = now;
   hardHoldFor_ = high ? kHoldHigh : kHoldLow;
+  return true;
 }
 
 void Player_AI::resetVariables() {

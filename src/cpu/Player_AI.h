@@ -61,8 +61,8 @@ class Player_AI : public ComponentT<Player_AI> {
 
   Routine kickFunc(bool& kickFlag);
   // HARD: red presses when the ball is about to come in front of one of its bodies, measured
-  // along the pitch, and chases a ball ahead of its striker in hops.
-  void readBallPress(const CpuLevelRules& level);
+  // along the pitch; true while that press is held (the rhythm waits for it).
+  bool readBallPress(const CpuLevelRules& level);
   bool hardHeld_ = false;
   double hardHeldSince_ = -10.0;
   double hardHoldFor_ = 0.0;

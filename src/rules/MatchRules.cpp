@@ -51,7 +51,7 @@ std::string_view cpuLevelNote(CpuLevel c) {
     case CpuLevel::Easy:
       return "The computer reacts late and misses presses";
     case CpuLevel::Hard:
-      return "The computer watches the ball and times its kicks";
+      return "The computer also watches the ball and times its kicks";
     case CpuLevel::Normal:
       break;
   }
