@@ -59,7 +59,8 @@ lint: build
 bench: build
 	./$(BUILD)/bin/trelvado_bench
 
-# The game server under wrk beside nginx serving a file (figures in the README); about 5 minutes.
+# The game server under wrk at 10k, 100k and 1M players beside nginx serving a file (figures in
+# the README); about six minutes.
 bench-server: build
 	./bench/server_load.sh
 
@@ -73,9 +74,10 @@ fuzz: setup
 	cd $(FUZZ_BUILD) && ./bin/trelvado_data_fuzz -max_total_time=$(FUZZ_SECONDS) corpus
 
 # The game, the simulator, the server, their data, the desktop entry and the icon under PREFIX;
-# they run from anywhere.
+# they run from anywhere. The programs are installed stripped; their debug information stays in
+# the build tree's copies (the ones make play runs).
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 // trelvado: the game in a window (or offscreen for a screenshot).
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,9 @@ std::unique_ptr<tv::Prefs> openPlayerData() {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  // Large blocks (the cache files read at start, the atlas, the clips) go back to the system
+  // when freed: with the allocator's own moving threshold they would stay in the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   tv::AppOptions options;
   std::string error;
   if (!tv::parseArgs(argc, argv, &options, &error)) {

@@ -109,16 +109,16 @@ Routine MainScript::goalSequence(bool red) {
   uiAlphaByName("GoalPanel", 0.0f, 0.1f);
   hideLater(GoalPanelObj);
 
+  co_await WaitSeconds{afterBannerSeconds(matchRulesOf(scene()))};
+
+  // The replay button stays until the kick-off, then leaves to alternate sides goal after goal.
   if (replayMode && prefs.get(keys::isMultiplayer_) == 0 &&
       prefs.get(keys::EVERYPLAYFULLCLOSE) != 1) {
     if (everyplayPanel) everyplayPanel->setActive(true);
-    // The button leaves to alternate sides goal after goal.
     const float x = everyPlayButtonOnRight ? 1200.0f : -1200.0f;
     everyPlayButtonOnRight = !everyPlayButtonOnRight;
     uiMoveByName("replayButton", {x, -250, 0}, red ? 0.6f : 0.85f, easeCurveOut);
   }
-
-  co_await WaitSeconds{afterBannerSeconds(matchRulesOf(scene()))};
 
   backButtonInFunction();
   engine().clock().setTimeScale(_timeScale);

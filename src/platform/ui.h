@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -185,6 +186,21 @@ Vec2 canvasPosition(const Widget& widget);
 // Active, enabled widgets in the order they are drawn: a parent before its children, siblings by
 // depth and then in the order they were made. Later ones are drawn over earlier ones.
 std::vector<Widget*> widgetsInDrawOrder(const Scene& scene);
+
+// The same order kept from frame to frame: walked and sorted again only when the scene's tree or
+// what takes part in it changed (Scene::structureChanges), or a widget's depth did.
+class WidgetDrawOrder {
+ public:
+  const std::vector<Widget*>& of(const Scene& scene);
+
+ private:
+  bool stillHolds(const Scene& scene) const;
+  uint64_t sceneSerial_ = 0;
+  uint64_t structureChanges_ = 0;
+  std::vector<Widget*> order_;
+  // The depth of every widget that placed something when the order was made.
+  std::vector<std::pair<const Widget*, int>> depths_;
+};
 
 // The topmost button, toggle or text field that takes a touch at that canvas point. Hidden
 // objects, disabled colliders, non-interactable panels and widgets faded to nothing take none,
