@@ -1,0 +1,22 @@
+#pragma once
+// Two games against each other in lockstep, headless: each plays its own side from a stand-in's
+// presses, sends them a few steps ahead, and plays a step only once both sides' input is there.
+#include <cstdint>
+#include <string>
+
+namespace tv::sim {
+
+struct PairOptions {
+  int matches = 1;
+  uint64_t seed = 1;
+  int inputDelay = 2;     // steps between a press and the step it is played in
+  long maxSteps = 30000;  // ten minutes of play
+  bool json = false;
+  std::string server;  // ws://host:port to play through; empty: the two games hand inputs over
+                       // directly, in this process
+};
+
+// 0 when every match ended with both games in the same state as a replay of its log.
+int playOnlinePairs(const PairOptions& options);
+
+}  // namespace tv::sim
