@@ -70,7 +70,12 @@ const char* const kUsage =
     "  --online-pair N  N two-player matches of two games in lockstep, each side pressing at\n"
     "                   random; each match's final states and a replay of its input log compared\n"
     "  --input-delay D  steps (of 20 ms) from a press to the step it is played in (default 2)\n"
-    "  --server URL     play the pairs through trelvado-server's lockstep relay\n"
+    "  --server URL     play the pairs through trelvado-server's lockstep relay; with it:\n"
+    "    --quick        paired by QUICK MATCH (default: PLAY A FRIEND's code)\n"
+    "    --realtime     50 steps a second, as in a window (default: as fast as inputs come)\n"
+    "    --added-delay MS  a proxy adding MS +-15 ms each way between each game and the server\n"
+    "    --red-quits-at S, --red-desyncs-at S, --red-claims B-R  red goes silent, plays one\n"
+    "                   press of its own, or claims a score it did not play\n"
     "  --replay-log F   play an input log through headless; its result and state hash as JSON\n"
     "  --max-steps N    the steps a replayed log may run at most (default 30000)\n"
     "  --help, -h       this text\n"
@@ -237,6 +242,7 @@ std::optional<int> runLockstep(int argc, char** argv) {
   tv::sim::PairOptions pair;
   std::string file;
   int maxSteps = static_cast<int>(pair.maxSteps);
+  int redQuits = -1, redDesyncs = -1;
   bool ok = mode == "--online-pair"
                 ? args.wholeNumber(mode, 1, std::numeric_limits<int>::max(), &pair.matches)
                 : args.value(mode, "a file", &file);
@@ -252,10 +258,24 @@ std::optional<int> runLockstep(int argc, char** argv) {
       pair.json = true;
     else if (arg == "--server")
       ok = args.value(arg, "ws://HOST:PORT", &pair.server);
+    else if (arg == "--quick")
+      pair.quick = true;
+    else if (arg == "--realtime")
+      pair.realtime = true;
+    else if (arg == "--added-delay")
+      ok = args.number(arg, 0.0, 1000.0, &pair.addedDelayMs);
+    else if (arg == "--red-quits-at")
+      ok = args.wholeNumber(arg, 0, std::numeric_limits<int>::max(), &redQuits);
+    else if (arg == "--red-desyncs-at")
+      ok = args.wholeNumber(arg, 0, std::numeric_limits<int>::max(), &redDesyncs);
+    else if (arg == "--red-claims")
+      ok = args.value(arg, "a score B-R", &pair.redClaims);
     else
       ok = args.fail(arg + ": unknown option");
   }
   pair.maxSteps = maxSteps;
+  pair.redQuitsAt = redQuits;
+  pair.redDesyncsAt = redDesyncs;
   if (!ok) {
     std::fprintf(stderr, "trelvado-sim: %s\n", args.error().c_str());
     return 2;

@@ -1,14 +1,34 @@
 #include "app/sim_online.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/sim_delay_proxy.h"
 #include "app/sim_lockstep.h"
+#include "platform/asset_cache.h"
+#include "platform/baseline_maths.h"
+#include "platform/device_hash.h"
 #include "platform/log.h"
 
 namespace tv::sim {
@@ -98,10 +118,388 @@ PairResult playDirect(const PairOptions& o, uint64_t seed) {
   return r;
 }
 
+// ---- Through trelvado-server ----
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using SteadyClock = std::chrono::steady_clock;
+
+struct Endpoint {
+  std::string host;
+  int port = 0;
+};
+
+std::optional<Endpoint> parseServer(const std::string& url) {
+  constexpr std::string_view kScheme = "ws://";
+  if (url.rfind(kScheme, 0) != 0) return std::nullopt;
+  const std::string rest = url.substr(kScheme.size());
+  const size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  Endpoint e{rest.substr(0, colon), std::atoi(rest.c_str() + colon + 1)};
+  if (e.port <= 0 || e.port > 65535) return std::nullopt;
+  return e;
+}
+
+// A registered player as the game keeps one: its device and user id, for the hello.
+struct Account {
+  std::string userId, hash;
+};
+
+std::string httpGet(const Endpoint& e, const std::string& target) {
+  net::io_context io;
+  beast::tcp_stream stream(io);
+  net::ip::tcp::resolver resolver(io);
+  stream.connect(resolver.resolve(e.host, std::to_string(e.port)));
+  beast::http::request<beast::http::empty_body> req(beast::http::verb::get, target, 11);
+  req.set(beast::http::field::host, e.host);
+  beast::http::write(stream, req);
+  beast::flat_buffer buffer;
+  beast::http::response<beast::http::string_body> res;
+  beast::http::read(stream, buffer, res);
+  return res.body();
+}
+
+Account registerAccount(const Endpoint& e, const std::string& phone, const std::string& name) {
+  const std::string base = "/games/Trelvado/import/";
+  httpGet(e,
+          base + "openGame&phone_id=" + phone + "&hash=" + identityHash(phone, kDefaultHashOffset));
+  const nlohmann::json reply =
+      nlohmann::json::parse(httpGet(e, base + "saveName&username=" + name +
+                                           "&hash=" + identityHash(phone, kDefaultHashOffset)),
+                            nullptr, false);
+  if (!reply.is_object() || reply.value("status", 0) != 1)
+    throw std::runtime_error("registering " + name + " failed: " + reply.dump());
+  const std::string id = std::to_string(reply["user_id"].get<int64_t>());
+  return {id, identityHash(id + "_" + phone, kDefaultHashOffset)};
+}
+
+std::string buildToken() {
+  const Digest d = sha256(std::span<const uint8_t>(
+      reinterpret_cast<const uint8_t*>(codeVersion().data()), codeVersion().size()));
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const uint8_t b : d) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 15]);
+  }
+  return out;
+}
+
+// One game's link: a reader thread takes every message (answering pings at once) into a queue.
+class Wire {
+ public:
+  Wire(const Endpoint& e) : ws_(io_) {
+    net::ip::tcp::resolver resolver(io_);
+    net::connect(ws_.next_layer(), resolver.resolve(e.host, std::to_string(e.port)));
+    ws_.next_layer().set_option(net::ip::tcp::no_delay(true));
+    ws_.handshake(e.host, "/versus");
+    ws_.text(true);
+    reader_ = std::thread([this] { readLoop(); });
+  }
+  ~Wire() { close(); }
+  void send(const nlohmann::json& j) {
+    const std::string text = j.dump();
+    const std::lock_guard<std::mutex> lock(write_);
+    if (closed_) return;
+    beast::error_code ec;
+    ws_.write(net::buffer(text), ec);
+    sent += text.size();
+  }
+  // The next message, or nothing once `until` has passed or the link has closed.
+  std::optional<nlohmann::json> next(SteadyClock::time_point until) {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    ready_.wait_until(lock, until, [&] { return !queue_.empty() || ended_; });
+    if (queue_.empty()) return std::nullopt;
+    nlohmann::json j = std::move(queue_.front());
+    queue_.pop_front();
+    return j;
+  }
+  bool ended() {
+    const std::lock_guard<std::mutex> lock(queueMutex_);
+    return ended_ && queue_.empty();
+  }
+  void close() {
+    {
+      const std::lock_guard<std::mutex> lock(write_);
+      if (!closed_) {
+        closed_ = true;
+        beast::error_code ec;
+        ws_.next_layer().shutdown(net::ip::tcp::socket::shutdown_both, ec);
+      }
+    }
+    if (reader_.joinable()) reader_.join();
+  }
+  std::atomic<size_t> sent{0}, received{0};
+
+ private:
+  void readLoop() {
+    for (;;) {
+      beast::flat_buffer buffer;
+      beast::error_code ec;
+      ws_.read(buffer, ec);
+      if (ec) break;
+      const std::string text = beast::buffers_to_string(buffer.data());
+      received += text.size();
+      nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+      if (j.is_object() && j.value("t", "") == "ping") {
+        send({{"t", "pong"}, {"n", j["n"]}});
+        continue;
+      }
+      const std::lock_guard<std::mutex> lock(queueMutex_);
+      queue_.push_back(std::move(j));
+      ready_.notify_all();
+    }
+    const std::lock_guard<std::mutex> lock(queueMutex_);
+    ended_ = true;
+    ready_.notify_all();
+  }
+
+  net::io_context io_;
+  websocket::stream<net::ip::tcp::socket> ws_;
+  std::mutex write_, queueMutex_;
+  std::condition_variable ready_;
+  std::deque<nlohmann::json> queue_;
+  bool ended_ = false, closed_ = false;
+  std::thread reader_;
+};
+
+struct GameReport {
+  std::string side, outcome = "no end", why;
+  nlohmann::json serverScore, serverHash;
+  uint64_t hash = 0;
+  int blue = 0, red = 0;
+  long steps = 0;
+  int delay = 0, stalls = 0;
+  double seconds = 0, bytesPerSecond = 0;
+  std::string opponent;
+};
+
+// A code handed from the game that made it to the one that types it.
+struct CodeDrop {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::string code;
+};
+
+GameReport playGame(const PairOptions& o, const Endpoint& e, const Account& me, bool host, bool red,
+                    uint64_t presserSeed, CodeDrop& drop) {
+  GameReport r;
+  Wire wire(e);
+  wire.send({{"t", "hello"},
+             {"id", me.userId},
+             {"hash", me.hash},
+             {"build", buildToken()},
+             {"libc", mathsLibraryVersion()},
+             {"form", red ? 2 : 1}});
+  auto wait = [&](const std::string& type, std::chrono::seconds limit) -> nlohmann::json {
+    const auto until = SteadyClock::now() + limit;
+    while (auto j = wire.next(until)) {
+      if (j->value("t", "") == type) return *j;
+      if (j->value("t", "") == "refused") throw std::runtime_error("refused: " + j->dump());
+    }
+    throw std::runtime_error("no " + type + " from the server");
+  };
+  wait("welcome", std::chrono::seconds(20));
+  if (o.quick) {
+    wire.send({{"t", "quick"}});
+  } else if (host) {
+    wire.send({{"t", "host"}});
+    const nlohmann::json code = wait("code", std::chrono::seconds(10));
+    const std::lock_guard<std::mutex> lock(drop.mutex);
+    drop.code = code["code"];
+    drop.ready.notify_all();
+  } else {
+    std::unique_lock<std::mutex> lock(drop.mutex);
+    drop.ready.wait(lock, [&] { return !drop.code.empty(); });
+    const std::string code = drop.code;
+    lock.unlock();
+    wire.send({{"t", "join"}, {"code", code}});
+  }
+  const nlohmann::json paired = wait("paired", std::chrono::seconds(60));
+  r.side = paired["side"];
+  r.delay = paired["delay"];
+  r.opponent = paired["opponent"]["name"];
+  const bool blue = r.side == "blue";
+  LockstepMatch match(paired["seed"].get<uint64_t>());
+  RandomPresser presser(presserSeed);
+  std::vector<uint8_t> mine(static_cast<size_t>(r.delay), 0);
+  std::map<long, uint8_t> theirs;
+  for (long s = 0; s < r.delay; ++s) theirs[s] = 0;
+  const size_t sent0 = wire.sent, received0 = wire.received;
+  const auto t0 = SteadyClock::now();
+  bool ended = false, claimed = false;
+  auto take = [&](const nlohmann::json& j) {
+    const std::string t = j.value("t", "");
+    if (t == "in") {
+      theirs[j["s"].get<long>()] = static_cast<uint8_t>(j["b"].get<int>());
+    } else if (t == "end") {
+      ended = true;
+      r.outcome = j.value("why", "");
+      r.why = j["winner"].is_string() ? j["winner"].get<std::string>() : "none";
+      if (j.contains("score")) r.serverScore = j["score"];
+      if (j.contains("hash")) r.serverHash = j["hash"];
+    }
+  };
+  const bool quits = red && o.redQuitsAt >= 0;
+  while (!ended) {
+    const long s = match.steps();
+    if (quits && s >= o.redQuitsAt) {
+      wire.close();  // as a game killed: nothing more is sent or read
+      r.outcome = "quit";
+      break;
+    }
+    if (!match.over() && s < o.maxSteps) {
+      while (static_cast<long>(mine.size()) <= s + r.delay) {
+        const bool held = presser.next();
+        mine.push_back(held ? 1 : 0);
+        wire.send({{"t", "in"}, {"s", mine.size() - 1}, {"b", held ? 1 : 0}});
+      }
+      if (o.realtime) std::this_thread::sleep_until(t0 + std::chrono::milliseconds(20) * s);
+      // Take what has arrived; wait (never guess) while the other side's input is missing.
+      bool stalled = false;
+      while (!ended && !theirs.count(s)) {
+        if (auto j = wire.next(SteadyClock::now() + std::chrono::milliseconds(o.realtime ? 5 : 50)))
+          take(*j);
+        else if (wire.ended())
+          break;
+        if (!theirs.count(s) && o.realtime && !stalled) {
+          stalled = true;
+          ++r.stalls;
+        }
+      }
+      while (auto j = wire.next(SteadyClock::now())) take(*j);
+      if (ended || !theirs.count(s)) break;
+      uint8_t own = mine[static_cast<size_t>(s)];
+      if (red && s == o.redDesyncsAt) own ^= 1;  // a press this game alone plays
+      const uint8_t other = theirs[s];
+      theirs.erase(s);
+      const uint8_t blueHeld = blue ? own : other, redHeld = blue ? other : own;
+      match.step(static_cast<StepInput>((blueHeld ? kBlueHeld : 0) | (redHeld ? kRedHeld : 0)));
+      if (match.steps() % kStepsPerSecond == 0)
+        wire.send({{"t", "hash"}, {"s", match.steps()}, {"h", std::to_string(match.stateHash())}});
+    } else {
+      if (!claimed) {
+        claimed = true;
+        int b = match.blueScore(), rd = match.redScore();
+        if (red && !o.redClaims.empty()) std::sscanf(o.redClaims.c_str(), "%d-%d", &b, &rd);
+        wire.send({{"t", "result"}, {"score", {b, rd}}});
+      }
+      if (auto j = wire.next(SteadyClock::now() + std::chrono::seconds(1)))
+        take(*j);
+      else if (wire.ended())
+        break;
+      if (SteadyClock::now() - t0 > std::chrono::minutes(15)) break;
+    }
+  }
+  r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+  r.bytesPerSecond =
+      r.seconds > 0 ? static_cast<double>(wire.sent - sent0 + wire.received - received0) / r.seconds
+                    : 0.0;
+  r.hash = match.stateHash();
+  r.blue = match.blueScore();
+  r.red = match.redScore();
+  r.steps = match.steps();
+  return r;
+}
+
+nlohmann::ordered_json reportJson(const GameReport& g) {
+  return {{"side", g.side},
+          {"opponent", g.opponent},
+          {"outcome", g.outcome},
+          {"winner", g.why},
+          {"score", {g.blue, g.red}},
+          {"steps", g.steps},
+          {"hash", std::to_string(g.hash)},
+          {"server_score", g.serverScore},
+          {"server_hash", g.serverHash},
+          {"input_delay_steps", g.delay},
+          {"stalls", g.stalls},
+          {"stalls_per_minute", g.seconds > 0 ? g.stalls / (g.seconds / 60.0) : 0.0},
+          {"bytes_per_second", g.bytesPerSecond},
+          {"seconds", g.seconds}};
+}
+
+int playThroughServer(const PairOptions& o) {
+  const std::optional<Endpoint> server = parseServer(o.server);
+  if (!server) {
+    std::fprintf(stderr, "trelvado-sim: --server %s: want ws://HOST:PORT\n", o.server.c_str());
+    return 2;
+  }
+  std::unique_ptr<DelayProxy> proxy;
+  Endpoint via = *server;
+  if (o.addedDelayMs > 0) {
+    proxy = std::make_unique<DelayProxy>(server->port, o.addedDelayMs, 15.0, o.seed);
+    via = {"127.0.0.1", proxy->port()};
+  }
+  // Two players of their own for this run: phone ids and names from the seed and the process.
+  const std::string tag = std::to_string(::getpid() % 100000) + std::to_string(o.seed % 1000);
+  const Account blueAccount = registerAccount(*server, "71" + tag + "01", "Pair" + tag + "A");
+  const Account redAccount = registerAccount(*server, "71" + tag + "02", "Pair" + tag + "B");
+  int failures = 0, desyncs = 0;
+  nlohmann::ordered_json results = nlohmann::ordered_json::array();
+  for (int i = 0; i < o.matches; ++i) {
+    const uint64_t seed = o.seed + static_cast<uint64_t>(i);
+    CodeDrop drop;
+    GameReport a, b;
+    std::string errorA, errorB;
+    std::thread first([&] {
+      try {
+        a = playGame(o, via, blueAccount, true, false, seed * 2 + 1, drop);
+      } catch (const std::exception& ex) {
+        errorA = ex.what();
+      }
+    });
+    if (o.quick) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // blue waits longer
+    std::thread second([&] {
+      try {
+        b = playGame(o, via, redAccount, false, true, seed * 2 + 2, drop);
+      } catch (const std::exception& ex) {
+        errorB = ex.what();
+      }
+    });
+    first.join();
+    second.join();
+    if (!errorA.empty() || !errorB.empty()) {
+      std::fprintf(stderr, "trelvado-sim: match %d: %s %s\n", i + 1, errorA.c_str(),
+                   errorB.c_str());
+      return 1;
+    }
+    const bool same = a.outcome == "finished" && b.outcome == "finished" && a.hash == b.hash &&
+                      a.serverHash.is_string() &&
+                      a.serverHash.get<std::string>() == std::to_string(a.hash);
+    failures += same ? 0 : 1;
+    desyncs += (a.outcome == "no contest" || b.outcome == "no contest") ? 1 : 0;
+    if (o.json) {
+      results.push_back(
+          {{"match", i + 1}, {"same", same}, {"games", {reportJson(a), reportJson(b)}}});
+    } else {
+      std::printf(
+          "match %d: %s %d-%d after %ld steps (server %s), delay %d steps, stalls %d/%d, "
+          "%.0f/%.0f bytes/s: %s\n",
+          i + 1, a.outcome.c_str(), a.blue, a.red, a.steps, a.serverScore.dump().c_str(), a.delay,
+          a.stalls, b.stalls, a.bytesPerSecond, b.bytesPerSecond, same ? "same" : "DIFFERENT");
+      std::fflush(stdout);
+    }
+  }
+  if (o.json) {
+    const nlohmann::ordered_json doc = {{"matches", o.matches},
+                                        {"added_delay_ms", o.addedDelayMs},
+                                        {"no_contests", desyncs},
+                                        {"different", failures},
+                                        {"results", std::move(results)}};
+    std::printf("%s\n", doc.dump(2).c_str());
+  } else {
+    std::printf("summary: %d matches through the server, %d different, %d no contest\n", o.matches,
+                failures, desyncs);
+  }
+  return failures > 0 ? 1 : 0;
+}
 }  // namespace
 
 int playOnlinePairs(const PairOptions& o) {
   Log::instance().setEcho(false);
+  if (!o.server.empty()) return playThroughServer(o);
   int failures = 0, desyncs = 0;
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   for (int i = 0; i < o.matches; ++i) {

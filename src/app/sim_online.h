@@ -14,6 +14,13 @@ struct PairOptions {
   bool json = false;
   std::string server;  // ws://host:port to play through; empty: the two games hand inputs over
                        // directly, in this process
+  // Through the server only:
+  bool quick = false;       // paired by QUICK MATCH instead of a code
+  bool realtime = false;    // steps at 50 a second, as a game in a window plays them
+  double addedDelayMs = 0;  // a delay proxy between each game and the server, each way (+-15 ms)
+  long redQuitsAt = -1;     // red stops sending at this step, as a game killed
+  long redDesyncsAt = -1;   // red plays its own press wrong at this step (a desync)
+  std::string redClaims;    // red claims this score ("5-0") instead of its own
 };
 
 // 0 when every match ended with both games in the same state as a replay of its log.
