@@ -358,7 +358,13 @@ GameReport playGame(const PairOptions& o, const Endpoint& e, const Account& me, 
       if (o.realtime) std::this_thread::sleep_until(t0 + std::chrono::milliseconds(20) * s);
       // Take what has arrived; wait (never guess) while the other side's input is missing.
       bool stalled = false;
+      auto lastSign = SteadyClock::now();
       while (!ended && !theirs.count(s)) {
+        // Waiting says nothing on its own: tell the server this side is still here.
+        if (SteadyClock::now() - lastSign > std::chrono::seconds(1)) {
+          wire.send({{"t", "alive"}});
+          lastSign = SteadyClock::now();
+        }
         if (auto j = wire.next(SteadyClock::now() + std::chrono::milliseconds(o.realtime ? 5 : 50)))
           take(*j);
         else if (wire.ended())

@@ -370,6 +370,7 @@ bool VersusHub::Impl::onMessage(const std::shared_ptr<VersusConnection>& c,
   }
   // From here on, only a match's messages.
   const std::shared_ptr<Match> m = c->match;
+  if (t == "alive") return true;  // a game waiting on the other side's input
   if (t == "in" || t == "hash" || t == "result") {
     if (!m) return c->stage == Stage::Lobby;  // late messages of a match that has ended
   } else {

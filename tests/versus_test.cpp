@@ -1,0 +1,172 @@
+// Two games in lockstep through the real trelvado-server on loopback (trelvado-sim's pairs, each
+// side pressing at random): the server relays, compares hashes, replays the log and scores only
+// its own result.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ServerProcess.h"
+
+namespace tv::testing {
+namespace {
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+
+fs::path binDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+nlohmann::json pair(const ServerProcess& server, const std::string& extra) {
+  const std::string command =
+      (binDir() / "trelvado-sim").string() +
+      " --online-pair 1 --json --server ws://127.0.0.1:" + std::to_string(server.port()) + " " +
+      extra;
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    for (size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    ::pclose(p);
+  }
+  nlohmann::json doc = nlohmann::json::parse(out, nullptr, false);
+  EXPECT_TRUE(doc.is_object()) << out << server.log();
+  return doc;
+}
+
+// The scores of the pair's two players, by name.
+std::map<std::string, int64_t> scores(const std::string& storeUrl) {
+  std::map<std::string, int64_t> out;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(storeUrl.substr(7).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, score FROM players WHERE name LIKE 'Pair%'", -1, &q,
+                       nullptr);
+    while (q && sqlite3_step(q) == SQLITE_ROW)
+      out[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = sqlite3_column_int64(q, 1);
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+TEST(Versus, AWholeMatchEndsTheSameInBothGamesAndTheServersReplayAndItsScoreSurvivesAKill) {
+  TempDir dir;
+  const std::string url = "sqlite:" + (dir.path() / "server.sqlite").string();
+  {
+    ServerProcess server("sqlite:", {}, url);
+    const nlohmann::json doc = pair(server, "--seed 21");
+    const nlohmann::json& games = doc["results"][0]["games"];
+    ASSERT_EQ(games.size(), 2u);
+    for (const nlohmann::json& g : games) {
+      EXPECT_EQ(g["outcome"], "finished");
+      EXPECT_EQ(g["hash"], games[0]["hash"]);
+      EXPECT_EQ(g["server_hash"], games[0]["hash"]);
+      EXPECT_EQ(g["server_score"], g["score"]);
+      EXPECT_EQ(g["input_delay_steps"], 2);  // loopback
+    }
+    EXPECT_NE(server.log().find("finished ("), std::string::npos) << server.log();
+  }  // ended by SIGKILL
+  std::map<std::string, int64_t> after = scores(url);
+  ASSERT_EQ(after.size(), 2u);
+  std::vector<int64_t> points;
+  for (const auto& [name, score] : after) points.push_back(score);
+  std::sort(points.begin(), points.end());
+  EXPECT_EQ(points[1] - points[0], 50);  // +25 and -25 from the same start
+}
+
+TEST(Versus, ThroughADelayProxyTheInputDelayGrowsAndNoDesyncFollows) {
+  ServerProcess server("sqlite:");
+  const nlohmann::json doc = pair(server, "--seed 22 --added-delay 50");
+  for (const nlohmann::json& g : doc["results"][0]["games"]) {
+    EXPECT_EQ(g["outcome"], "finished");
+    EXPECT_EQ(g["server_hash"], g["hash"]);
+    // About 100 ms round trip a side: a press needs some 100 ms from one game to the other.
+    EXPECT_GE(g["input_delay_steps"].get<int>(), 5);
+    EXPECT_LE(g["input_delay_steps"].get<int>(), 10);
+  }
+}
+
+TEST(Versus, ASideSilentForTenSecondsLosesADesyncIsNoContestAForgedClaimIsRefused) {
+  ServerProcess server("sqlite:");
+  {
+    const nlohmann::json doc = pair(server, "--seed 23 --red-quits-at 200");
+    const nlohmann::json& blue = doc["results"][0]["games"][0];
+    EXPECT_EQ(blue["outcome"], "opponent left");
+    EXPECT_EQ(blue["winner"], "blue");
+    EXPECT_GE(blue["seconds"].get<double>(), 10.0);
+  }
+  {
+    const nlohmann::json doc = pair(server, "--seed 24 --red-desyncs-at 120");
+    for (const nlohmann::json& g : doc["results"][0]["games"])
+      EXPECT_EQ(g["outcome"], "no contest");
+    EXPECT_NE(server.log().find("no contest (desync at step 150)"), std::string::npos)
+        << server.log();
+  }
+  {
+    const nlohmann::json doc = pair(server, "--seed 25 --red-claims 9-0");
+    const nlohmann::json& red = doc["results"][0]["games"][1];
+    EXPECT_EQ(red["outcome"], "finished");
+    EXPECT_NE(red["server_score"], nlohmann::json::array({9, 0}));
+    EXPECT_NE(server.log().find("refused the result 9-0 claimed by"), std::string::npos)
+        << server.log();
+  }
+}
+
+// A WebSocket to the relay, as a game opens it.
+struct Socket {
+  net::io_context io;
+  beast::websocket::stream<net::ip::tcp::socket> ws{io};
+  explicit Socket(int port) {
+    net::ip::tcp::resolver resolver(io);
+    net::connect(ws.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
+    ws.handshake("127.0.0.1", "/versus");
+  }
+  // The next message, or "" once the server closed the connection.
+  std::string read() {
+    beast::flat_buffer b;
+    beast::error_code ec;
+    ws.read(b, ec);
+    return ec ? "" : beast::buffers_to_string(b.data());
+  }
+  void write(const std::string& text) {
+    beast::error_code ec;
+    ws.write(net::buffer(text), ec);
+  }
+};
+
+TEST(Versus, AMalformedOrOversizedMessageClosesOnlyItsConnection) {
+  ServerProcess server("sqlite:");
+  GameDevice device("55512340001");
+  registerDevice(server, device, "Steady");
+  Socket steady(server.port()), garbled(server.port()), oversized(server.port()),
+      unknown(server.port()), forged(server.port());
+  garbled.write("{not json");
+  EXPECT_EQ(garbled.read(), "");
+  oversized.write(R"({"t":"hello","id":")" + std::string(5000, '1') + R"("})");
+  EXPECT_EQ(oversized.read(), "");
+  unknown.write(R"({"t":"in","s":3,"b":1})");  // before any hello
+  EXPECT_EQ(unknown.read(), "");
+  forged.write(R"({"t":"hello","id":")" + device.userId +
+               R"(","hash":"00000000000000000000000000000000","build":"b","libc":"2.36"})");
+  EXPECT_NE(forged.read().find("refused"), std::string::npos);
+  steady.write(R"({"t":"hello","id":")" + device.userId + R"(","hash":")" + device.hash() +
+               R"(","build":"b","libc":"2.36"})");
+  EXPECT_NE(steady.read().find("\"ping\""), std::string::npos);
+  EXPECT_NE(server.log().find("malformed message"), std::string::npos);
+  EXPECT_NE(server.log().find("message too large"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tv::testing
