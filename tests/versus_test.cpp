@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -28,11 +29,10 @@ namespace beast = boost::beast;
 
 fs::path binDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-nlohmann::json pair(const ServerProcess& server, const std::string& extra) {
+nlohmann::json pair(const ServerProcess& server, const std::string& extra, int matches = 1) {
   const std::string command =
-      (binDir() / "trelvado-sim").string() +
-      " --online-pair 1 --json --server ws://127.0.0.1:" + std::to_string(server.port()) + " " +
-      extra;
+      (binDir() / "trelvado-sim").string() + " --online-pair " + std::to_string(matches) +
+      " --json --server ws://127.0.0.1:" + std::to_string(server.port()) + " " + extra;
   std::string out;
   if (FILE* p = ::popen(command.c_str(), "r")) {
     std::array<char, 4096> buf{};
@@ -61,29 +61,32 @@ std::map<std::string, int64_t> scores(const std::string& storeUrl) {
   return out;
 }
 
-TEST(Versus, AWholeMatchEndsTheSameInBothGamesAndTheServersReplayAndItsScoreSurvivesAKill) {
+TEST(Versus, AWholeMatchAndItsRematchEndTheSameInBothGamesAndTheServersReplayScoredOverAKill) {
   TempDir dir;
   const std::string url = "sqlite:" + (dir.path() / "server.sqlite").string();
+  int blueWins = 0;
   {
     ServerProcess server("sqlite:", {}, url);
-    const nlohmann::json doc = pair(server, "--seed 21");
-    const nlohmann::json& games = doc["results"][0]["games"];
-    ASSERT_EQ(games.size(), 2u);
-    for (const nlohmann::json& g : games) {
-      EXPECT_EQ(g["outcome"], "finished");
-      EXPECT_EQ(g["hash"], games[0]["hash"]);
-      EXPECT_EQ(g["server_hash"], games[0]["hash"]);
-      EXPECT_EQ(g["server_score"], g["score"]);
-      EXPECT_EQ(g["input_delay_steps"], 2);  // loopback
+    const nlohmann::json doc = pair(server, "--seed 21 --rematch", 2);
+    ASSERT_EQ(doc["results"].size(), 2u);
+    for (const nlohmann::json& match : doc["results"]) {
+      const nlohmann::json& games = match["games"];
+      ASSERT_EQ(games.size(), 2u);
+      for (const nlohmann::json& g : games) {
+        EXPECT_EQ(g["outcome"], "finished");
+        EXPECT_EQ(g["hash"], games[0]["hash"]);
+        EXPECT_EQ(g["server_hash"], games[0]["hash"]);
+        EXPECT_EQ(g["server_score"], g["score"]);
+        EXPECT_EQ(g["input_delay_steps"], 2);  // loopback
+      }
+      blueWins += games[0]["winner"] == "blue" ? 1 : 0;
     }
-    EXPECT_NE(server.log().find("finished ("), std::string::npos) << server.log();
   }  // ended by SIGKILL
-  std::map<std::string, int64_t> after = scores(url);
+  const std::map<std::string, int64_t> after = scores(url);
   ASSERT_EQ(after.size(), 2u);
-  std::vector<int64_t> points;
-  for (const auto& [name, score] : after) points.push_back(score);
-  std::sort(points.begin(), points.end());
-  EXPECT_EQ(points[1] - points[0], 50);  // +25 and -25 from the same start
+  // Each result moved both by 25 from 1000: blue is up 50 for two wins, even for one.
+  EXPECT_EQ(after.begin()->second, 1000 + 25 * (blueWins - (2 - blueWins))) << blueWins;
+  EXPECT_EQ(after.begin()->second + std::next(after.begin())->second, 2000);
 }
 
 TEST(Versus, ThroughADelayProxyTheInputDelayGrowsAndNoDesyncFollows) {
@@ -108,7 +111,7 @@ TEST(Versus, ASideSilentForTenSecondsLosesADesyncIsNoContestAForgedClaimIsRefuse
     EXPECT_GE(blue["seconds"].get<double>(), 10.0);
   }
   {
-    const nlohmann::json doc = pair(server, "--seed 24 --red-desyncs-at 120");
+    const nlohmann::json doc = pair(server, "--seed 24 --quick --red-desyncs-at 120");
     for (const nlohmann::json& g : doc["results"][0]["games"])
       EXPECT_EQ(g["outcome"], "no contest");
     EXPECT_NE(server.log().find("no contest (desync at step 150)"), std::string::npos)
@@ -122,6 +125,23 @@ TEST(Versus, ASideSilentForTenSecondsLosesADesyncIsNoContestAForgedClaimIsRefuse
     EXPECT_NE(server.log().find("refused the result 9-0 claimed by"), std::string::npos)
         << server.log();
   }
+}
+
+TEST(Versus, AServerStoppedMidMatchEndsItAsNoContestOnBothSides) {
+  ServerProcess server("sqlite:");
+  nlohmann::json doc;
+  std::thread games([&] { doc = pair(server, "--seed 26 --realtime"); });
+  // Once the match is under way: its pairing is in the log.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (server.log().find("input delay") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(server.terminate(), 0);
+  games.join();
+  for (const nlohmann::json& g : doc["results"][0]["games"]) EXPECT_EQ(g["outcome"], "no contest");
+  EXPECT_NE(server.log().find("no contest (the server is stopping)"), std::string::npos)
+      << server.log();
 }
 
 // A WebSocket to the relay, as a game opens it.

@@ -72,6 +72,7 @@ const char* const kUsage =
     "  --input-delay D  steps (of 20 ms) from a press to the step it is played in (default 2)\n"
     "  --server URL     play the pairs through trelvado-server's lockstep relay; with it:\n"
     "    --quick        paired by QUICK MATCH (default: PLAY A FRIEND's code)\n"
+    "    --rematch      the matches after the first are REMATCHes, both pressing it at once\n"
     "    --realtime     50 steps a second, as in a window (default: as fast as inputs come)\n"
     "    --added-delay MS  a proxy adding MS +-15 ms each way between each game and the server\n"
     "    --red-quits-at S, --red-desyncs-at S, --red-claims B-R  red goes silent, plays one\n"
@@ -262,6 +263,8 @@ std::optional<int> runLockstep(int argc, char** argv) {
       pair.quick = true;
     else if (arg == "--realtime")
       pair.realtime = true;
+    else if (arg == "--rematch")
+      pair.rematch = true;
     else if (arg == "--added-delay")
       ok = args.number(arg, 0.0, 1000.0, &pair.addedDelayMs);
     else if (arg == "--red-quits-at")

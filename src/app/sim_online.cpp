@@ -282,9 +282,11 @@ struct CodeDrop {
   std::string code;
 };
 
-GameReport playGame(const PairOptions& o, const Endpoint& e, const Account& me, bool host, bool red,
-                    uint64_t presserSeed, CodeDrop& drop) {
-  GameReport r;
+// One game: its hello and pairing, then its match, and with `rematch` the rematches on the same
+// link, each asked for by both sides as its end comes.
+std::vector<GameReport> playGame(const PairOptions& o, const Endpoint& e, const Account& me,
+                                 bool host, bool red, uint64_t presserSeed, CodeDrop& drop) {
+  std::vector<GameReport> reports;
   Wire wire(e);
   wire.send({{"t", "hello"},
              {"id", me.userId},
@@ -316,97 +318,107 @@ GameReport playGame(const PairOptions& o, const Endpoint& e, const Account& me, 
     lock.unlock();
     wire.send({{"t", "join"}, {"code", code}});
   }
-  const nlohmann::json paired = wait("paired", std::chrono::seconds(60));
-  r.side = paired["side"];
-  r.delay = paired["delay"];
-  r.opponent = paired["opponent"]["name"];
-  const bool blue = r.side == "blue";
-  LockstepMatch match(paired["seed"].get<uint64_t>());
-  RandomPresser presser(presserSeed);
-  std::vector<uint8_t> mine(static_cast<size_t>(r.delay), 0);
-  std::map<long, uint8_t> theirs;
-  for (long s = 0; s < r.delay; ++s) theirs[s] = 0;
-  const size_t sent0 = wire.sent, received0 = wire.received;
-  const auto t0 = SteadyClock::now();
-  bool ended = false, claimed = false;
-  auto take = [&](const nlohmann::json& j) {
-    const std::string t = j.value("t", "");
-    if (t == "in") {
-      theirs[j["s"].get<long>()] = static_cast<uint8_t>(j["b"].get<int>());
-    } else if (t == "end") {
-      ended = true;
-      r.outcome = j.value("why", "");
-      r.why = j["winner"].is_string() ? j["winner"].get<std::string>() : "none";
-      if (j.contains("score")) r.serverScore = j["score"];
-      if (j.contains("hash")) r.serverHash = j["hash"];
-    }
-  };
-  const bool quits = red && o.redQuitsAt >= 0;
-  while (!ended) {
-    const long s = match.steps();
-    if (quits && s >= o.redQuitsAt) {
-      wire.close();  // as a game killed: nothing more is sent or read
-      r.outcome = "quit";
-      break;
-    }
-    if (!match.over() && s < o.maxSteps) {
-      while (static_cast<long>(mine.size()) <= s + r.delay) {
-        const bool held = presser.next();
-        mine.push_back(held ? 1 : 0);
-        wire.send({{"t", "in"}, {"s", mine.size() - 1}, {"b", held ? 1 : 0}});
+  const int rounds = o.rematch ? o.matches : 1;
+  for (int round = 0; round < rounds; ++round) {
+    GameReport r;
+    if (round > 0) wire.send({{"t", "rematch"}});
+    const nlohmann::json paired = wait("paired", std::chrono::seconds(60));
+    r.side = paired["side"];
+    r.delay = paired["delay"];
+    r.opponent = paired["opponent"]["name"];
+    const bool blue = r.side == "blue";
+    LockstepMatch match(paired["seed"].get<uint64_t>());
+    RandomPresser presser(presserSeed + static_cast<uint64_t>(round) * 7919);
+    std::vector<uint8_t> mine(static_cast<size_t>(r.delay), 0);
+    std::map<long, uint8_t> theirs;
+    for (long s = 0; s < r.delay; ++s) theirs[s] = 0;
+    const size_t sent0 = wire.sent, received0 = wire.received;
+    const auto t0 = SteadyClock::now();
+    bool ended = false, claimed = false;
+    auto take = [&](const nlohmann::json& j) {
+      const std::string t = j.value("t", "");
+      if (t == "in") {
+        theirs[j["s"].get<long>()] = static_cast<uint8_t>(j["b"].get<int>());
+      } else if (t == "end") {
+        ended = true;
+        r.outcome = j.value("why", "");
+        r.why = j["winner"].is_string() ? j["winner"].get<std::string>() : "none";
+        if (j.contains("score")) r.serverScore = j["score"];
+        if (j.contains("hash")) r.serverHash = j["hash"];
       }
-      if (o.realtime) std::this_thread::sleep_until(t0 + std::chrono::milliseconds(20) * s);
-      // Take what has arrived; wait (never guess) while the other side's input is missing.
-      bool stalled = false;
-      auto lastSign = SteadyClock::now();
-      while (!ended && !theirs.count(s)) {
-        // Waiting says nothing on its own: tell the server this side is still here.
-        if (SteadyClock::now() - lastSign > std::chrono::seconds(1)) {
-          wire.send({{"t", "alive"}});
-          lastSign = SteadyClock::now();
+    };
+    const bool quits = red && o.redQuitsAt >= 0 && round == 0;
+    while (!ended) {
+      const long s = match.steps();
+      if (quits && s >= o.redQuitsAt) {
+        wire.close();  // as a game killed: nothing more is sent or read
+        r.outcome = "quit";
+        break;
+      }
+      if (!match.over() && s < o.maxSteps) {
+        while (static_cast<long>(mine.size()) <= s + r.delay) {
+          const bool held = presser.next();
+          mine.push_back(held ? 1 : 0);
+          wire.send({{"t", "in"}, {"s", mine.size() - 1}, {"b", held ? 1 : 0}});
         }
-        if (auto j = wire.next(SteadyClock::now() + std::chrono::milliseconds(o.realtime ? 5 : 50)))
+        if (o.realtime) std::this_thread::sleep_until(t0 + std::chrono::milliseconds(20) * s);
+        // Take what has arrived; wait (never guess) while the other side's input is missing.
+        bool stalled = false;
+        auto lastSign = SteadyClock::now();
+        while (!ended && !theirs.count(s)) {
+          // Waiting says nothing on its own: tell the server this side is still here.
+          if (SteadyClock::now() - lastSign > std::chrono::seconds(1)) {
+            wire.send({{"t", "alive"}});
+            lastSign = SteadyClock::now();
+          }
+          if (auto j =
+                  wire.next(SteadyClock::now() + std::chrono::milliseconds(o.realtime ? 5 : 50)))
+            take(*j);
+          else if (wire.ended())
+            break;
+          if (!theirs.count(s) && o.realtime && !stalled) {
+            stalled = true;
+            ++r.stalls;
+          }
+        }
+        while (auto j = wire.next(SteadyClock::now())) take(*j);
+        if (ended || !theirs.count(s)) break;
+        uint8_t own = mine[static_cast<size_t>(s)];
+        if (red && round == 0 && s == o.redDesyncsAt) own ^= 1;  // a press this game alone plays
+        const uint8_t other = theirs[s];
+        theirs.erase(s);
+        const uint8_t blueHeld = blue ? own : other, redHeld = blue ? other : own;
+        match.step(static_cast<StepInput>((blueHeld ? kBlueHeld : 0) | (redHeld ? kRedHeld : 0)));
+        if (match.steps() % kStepsPerSecond == 0)
+          wire.send(
+              {{"t", "hash"}, {"s", match.steps()}, {"h", std::to_string(match.stateHash())}});
+      } else {
+        if (!claimed) {
+          claimed = true;
+          int b = match.blueScore(), rd = match.redScore();
+          if (red && !o.redClaims.empty()) std::sscanf(o.redClaims.c_str(), "%d-%d", &b, &rd);
+          wire.send({{"t", "result"}, {"score", {b, rd}}});
+        }
+        if (auto j = wire.next(SteadyClock::now() + std::chrono::seconds(1)))
           take(*j);
         else if (wire.ended())
           break;
-        if (!theirs.count(s) && o.realtime && !stalled) {
-          stalled = true;
-          ++r.stalls;
-        }
+        if (SteadyClock::now() - t0 > std::chrono::minutes(15)) break;
       }
-      while (auto j = wire.next(SteadyClock::now())) take(*j);
-      if (ended || !theirs.count(s)) break;
-      uint8_t own = mine[static_cast<size_t>(s)];
-      if (red && s == o.redDesyncsAt) own ^= 1;  // a press this game alone plays
-      const uint8_t other = theirs[s];
-      theirs.erase(s);
-      const uint8_t blueHeld = blue ? own : other, redHeld = blue ? other : own;
-      match.step(static_cast<StepInput>((blueHeld ? kBlueHeld : 0) | (redHeld ? kRedHeld : 0)));
-      if (match.steps() % kStepsPerSecond == 0)
-        wire.send({{"t", "hash"}, {"s", match.steps()}, {"h", std::to_string(match.stateHash())}});
-    } else {
-      if (!claimed) {
-        claimed = true;
-        int b = match.blueScore(), rd = match.redScore();
-        if (red && !o.redClaims.empty()) std::sscanf(o.redClaims.c_str(), "%d-%d", &b, &rd);
-        wire.send({{"t", "result"}, {"score", {b, rd}}});
-      }
-      if (auto j = wire.next(SteadyClock::now() + std::chrono::seconds(1)))
-        take(*j);
-      else if (wire.ended())
-        break;
-      if (SteadyClock::now() - t0 > std::chrono::minutes(15)) break;
     }
+    r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+    r.bytesPerSecond =
+        r.seconds > 0
+            ? static_cast<double>(wire.sent - sent0 + wire.received - received0) / r.seconds
+            : 0.0;
+    r.hash = match.stateHash();
+    r.blue = match.blueScore();
+    r.red = match.redScore();
+    r.steps = match.steps();
+    reports.push_back(r);
+    if (r.outcome == "quit" || wire.ended()) break;
   }
-  r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-  r.bytesPerSecond =
-      r.seconds > 0 ? static_cast<double>(wire.sent - sent0 + wire.received - received0) / r.seconds
-                    : 0.0;
-  r.hash = match.stateHash();
-  r.blue = match.blueScore();
-  r.red = match.redScore();
-  r.steps = match.steps();
-  return r;
+  return reports;
 }
 
 nlohmann::ordered_json reportJson(const GameReport& g) {
@@ -444,10 +456,12 @@ int playThroughServer(const PairOptions& o) {
   const Account redAccount = registerAccount(*server, "71" + tag + "02", "Pair" + tag + "B");
   int failures = 0, desyncs = 0;
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
-  for (int i = 0; i < o.matches; ++i) {
+  const int sessions = o.rematch ? 1 : o.matches;
+  int played = 0;
+  for (int i = 0; i < sessions; ++i) {
     const uint64_t seed = o.seed + static_cast<uint64_t>(i);
     CodeDrop drop;
-    GameReport a, b;
+    std::vector<GameReport> a, b;
     std::string errorA, errorB;
     std::thread first([&] {
       try {
@@ -467,29 +481,35 @@ int playThroughServer(const PairOptions& o) {
     first.join();
     second.join();
     if (!errorA.empty() || !errorB.empty()) {
-      std::fprintf(stderr, "trelvado-sim: match %d: %s %s\n", i + 1, errorA.c_str(),
+      std::fprintf(stderr, "trelvado-sim: match %d: %s %s\n", played + 1, errorA.c_str(),
                    errorB.c_str());
       return 1;
     }
-    const bool same = a.outcome == "finished" && b.outcome == "finished" && a.hash == b.hash &&
-                      a.serverHash.is_string() &&
-                      a.serverHash.get<std::string>() == std::to_string(a.hash);
-    failures += same ? 0 : 1;
-    desyncs += (a.outcome == "no contest" || b.outcome == "no contest") ? 1 : 0;
-    if (o.json) {
-      results.push_back(
-          {{"match", i + 1}, {"same", same}, {"games", {reportJson(a), reportJson(b)}}});
-    } else {
-      std::printf(
-          "match %d: %s %d-%d after %ld steps (server %s), delay %d steps, stalls %d/%d, "
-          "%.0f/%.0f bytes/s: %s\n",
-          i + 1, a.outcome.c_str(), a.blue, a.red, a.steps, a.serverScore.dump().c_str(), a.delay,
-          a.stalls, b.stalls, a.bytesPerSecond, b.bytesPerSecond, same ? "same" : "DIFFERENT");
-      std::fflush(stdout);
+    for (size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+      const GameReport& ga = a[k];
+      const GameReport& gb = b[k];
+      ++played;
+      const bool same = ga.outcome == "finished" && gb.outcome == "finished" &&
+                        ga.hash == gb.hash && ga.serverHash.is_string() &&
+                        ga.serverHash.get<std::string>() == std::to_string(ga.hash);
+      failures += same ? 0 : 1;
+      desyncs += (ga.outcome == "no contest" || gb.outcome == "no contest") ? 1 : 0;
+      if (o.json) {
+        results.push_back(
+            {{"match", played}, {"same", same}, {"games", {reportJson(ga), reportJson(gb)}}});
+      } else {
+        std::printf(
+            "match %d: %s %d-%d after %ld steps (server %s), delay %d steps, stalls %d/%d, "
+            "%.0f/%.0f bytes/s: %s\n",
+            played, ga.outcome.c_str(), ga.blue, ga.red, ga.steps, ga.serverScore.dump().c_str(),
+            ga.delay, ga.stalls, gb.stalls, ga.bytesPerSecond, gb.bytesPerSecond,
+            same ? "same" : "DIFFERENT");
+        std::fflush(stdout);
+      }
     }
   }
   if (o.json) {
-    const nlohmann::ordered_json doc = {{"matches", o.matches},
+    const nlohmann::ordered_json doc = {{"matches", played},
                                         {"added_delay_ms", o.addedDelayMs},
                                         {"no_contests", desyncs},
                                         {"different", failures},

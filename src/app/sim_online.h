@@ -16,6 +16,7 @@ struct PairOptions {
                        // directly, in this process
   // Through the server only:
   bool quick = false;       // paired by QUICK MATCH instead of a code
+  bool rematch = false;     // the matches after the first are rematches on the same links
   bool realtime = false;    // steps at 50 a second, as a game in a window plays them
   double addedDelayMs = 0;  // a delay proxy between each game and the server, each way (+-15 ms)
   long redQuitsAt = -1;     // red stops sending at this step, as a game killed
