@@ -19,6 +19,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -186,25 +187,23 @@ std::string buildToken() {
   return out;
 }
 
-// One game's link: a reader thread takes every message (answering pings at once) into a queue.
+// One game's link. Every operation on the socket runs on the link's own thread (a WebSocket
+// stream takes one reader and one writer, never from two threads): sends are posted to it, and
+// what arrives goes into a queue, pings answered at once.
 class Wire {
  public:
-  Wire(const Endpoint& e) : ws_(io_) {
+  explicit Wire(const Endpoint& e) : ws_(io_) {
     net::ip::tcp::resolver resolver(io_);
     net::connect(ws_.next_layer(), resolver.resolve(e.host, std::to_string(e.port)));
     ws_.next_layer().set_option(net::ip::tcp::no_delay(true));
     ws_.handshake(e.host, "/versus");
     ws_.text(true);
-    reader_ = std::thread([this] { readLoop(); });
+    read();
+    thread_ = std::thread([this] { io_.run(); });
   }
   ~Wire() { close(); }
   void send(const nlohmann::json& j) {
-    const std::string text = j.dump();
-    const std::lock_guard<std::mutex> lock(write_);
-    if (closed_) return;
-    beast::error_code ec;
-    ws_.write(net::buffer(text), ec);
-    sent += text.size();
+    net::post(io_, [this, text = j.dump()]() mutable { queueWrite(std::move(text)); });
   }
   // The next message, or nothing once `until` has passed or the link has closed.
   std::optional<nlohmann::json> next(SteadyClock::time_point until) {
@@ -219,49 +218,66 @@ class Wire {
     const std::lock_guard<std::mutex> lock(queueMutex_);
     return ended_ && queue_.empty();
   }
+  // Drops the link at once, as a game that is killed.
   void close() {
-    {
-      const std::lock_guard<std::mutex> lock(write_);
-      if (!closed_) {
-        closed_ = true;
-        beast::error_code ec;
-        ws_.next_layer().shutdown(net::ip::tcp::socket::shutdown_both, ec);
-      }
-    }
-    if (reader_.joinable()) reader_.join();
+    if (!thread_.joinable()) return;
+    net::post(io_, [this] {
+      closed_ = true;
+      beast::error_code ec;
+      ws_.next_layer().shutdown(net::ip::tcp::socket::shutdown_both, ec);
+      ws_.next_layer().close(ec);
+    });
+    thread_.join();
   }
   std::atomic<size_t> sent{0}, received{0};
 
  private:
-  void readLoop() {
-    for (;;) {
-      beast::flat_buffer buffer;
-      beast::error_code ec;
-      ws_.read(buffer, ec);
-      if (ec) break;
-      const std::string text = beast::buffers_to_string(buffer.data());
+  void queueWrite(std::string text) {
+    if (closed_) return;
+    outbox_.push_back(std::move(text));
+    if (outbox_.size() == 1) write();
+  }
+  void write() {
+    ws_.async_write(net::buffer(outbox_.front()), [this](beast::error_code ec, std::size_t n) {
+      if (ec) return;
+      sent += n;
+      outbox_.pop_front();
+      if (!outbox_.empty()) write();
+    });
+  }
+  void read() {
+    ws_.async_read(buffer_, [this](beast::error_code ec, std::size_t) {
+      if (ec) {
+        const std::lock_guard<std::mutex> lock(queueMutex_);
+        ended_ = true;
+        ready_.notify_all();
+        return;
+      }
+      const std::string text = beast::buffers_to_string(buffer_.data());
+      buffer_.consume(buffer_.size());
       received += text.size();
       nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
       if (j.is_object() && j.value("t", "") == "ping") {
-        send({{"t", "pong"}, {"n", j["n"]}});
-        continue;
+        queueWrite(nlohmann::json{{"t", "pong"}, {"n", j["n"]}}.dump());
+      } else {
+        const std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back(std::move(j));
+        ready_.notify_all();
       }
-      const std::lock_guard<std::mutex> lock(queueMutex_);
-      queue_.push_back(std::move(j));
-      ready_.notify_all();
-    }
-    const std::lock_guard<std::mutex> lock(queueMutex_);
-    ended_ = true;
-    ready_.notify_all();
+      read();
+    });
   }
 
   net::io_context io_;
   websocket::stream<net::ip::tcp::socket> ws_;
-  std::mutex write_, queueMutex_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+  bool closed_ = false;
+  std::mutex queueMutex_;
   std::condition_variable ready_;
   std::deque<nlohmann::json> queue_;
-  bool ended_ = false, closed_ = false;
-  std::thread reader_;
+  bool ended_ = false;
+  std::thread thread_;
 };
 
 struct GameReport {

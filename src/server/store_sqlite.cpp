@@ -311,7 +311,7 @@ class SqliteStore final : public Store {
   }
 
   int64_t openServerPairing(int64_t playerId, int64_t opponentId, int64_t now) override {
-    return pool_.write([&](Connection& c) {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
       c.query(
            "INSERT INTO pairings (player_id, opponent_id, started_at, state) VALUES (?1, ?2, "
            "?3, 0)")
