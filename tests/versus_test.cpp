@@ -188,5 +188,36 @@ TEST(Versus, AMalformedOrOversizedMessageClosesOnlyItsConnection) {
   EXPECT_NE(server.log().find("message too large"), std::string::npos);
 }
 
+// Says hello and answers the round-trip pings until welcomed.
+void welcome(Socket& s, const GameDevice& d, const std::string& build) {
+  s.write(R"({"t":"hello","id":")" + d.userId + R"(","hash":")" + d.hash() + R"(","build":")" +
+          build + R"(","libc":"2.36"})");
+  for (std::string m = s.read(); !m.empty(); m = s.read()) {
+    const nlohmann::json j = nlohmann::json::parse(m);
+    if (j["t"] == "welcome") return;
+    if (j["t"] == "ping") s.write(nlohmann::json{{"t", "pong"}, {"n", j["n"]}}.dump());
+  }
+  ADD_FAILURE() << "no welcome";
+}
+
+TEST(Versus, TwoGamesOfDifferentBuildsAreNeverPaired) {
+  ServerProcess server("sqlite:");
+  GameDevice hostDevice("55512340002"), guestDevice("55512340003");
+  registerDevice(server, hostDevice, "Hosting");
+  registerDevice(server, guestDevice, "Guest");
+  Socket host(server.port()), guest(server.port());
+  welcome(host, hostDevice, "build-one");
+  welcome(guest, guestDevice, "build-two");
+  host.write(R"({"t":"host"})");
+  const nlohmann::json code = nlohmann::json::parse(host.read());
+  ASSERT_EQ(code["t"], "code");
+  EXPECT_EQ(code["code"].get<std::string>().size(), 4u);
+  guest.write(nlohmann::json{{"t", "join"}, {"code", code["code"]}}.dump());
+  EXPECT_NE(guest.read().find("versions differ"), std::string::npos);
+  const std::string other = code["code"] == "QQQQ" ? "RRRR" : "QQQQ";  // a code nobody made
+  guest.write(nlohmann::json{{"t", "join"}, {"code", other}}.dump());
+  EXPECT_NE(guest.read().find("nocode"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tv::testing
