@@ -113,6 +113,7 @@ class VersusConnection : public std::enable_shared_from_this<VersusConnection> {
   void write();
 
   websocket::stream<beast::tcp_stream> ws_;
+  beast::http::request<beast::http::string_body> request_;  // the upgrade, kept while accepting
   beast::flat_buffer buffer_;
   std::deque<std::string> outbox_;
   std::shared_ptr<VersusHub::Impl> hub_;
@@ -163,7 +164,8 @@ void VersusConnection::start(beast::http::request<beast::http::string_body> requ
       websocket::stream_base::timeout::suggested(beast::role_type::server);
   timeouts.keep_alive_pings = false;
   ws_.set_option(timeouts);
-  ws_.async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+  request_ = std::move(request);
+  ws_.async_accept(request_, [self = shared_from_this()](beast::error_code ec) {
     if (ec) return;
     {
       const std::lock_guard<std::mutex> lock(self->hub_->mutex);
@@ -607,7 +609,13 @@ VersusHub::VersusHub(Store& store, VersusOptions options)
   });
 }
 
-VersusHub::~VersusHub() { stop(); }
+VersusHub::~VersusHub() {
+  try {
+    stop();
+  } catch (const std::exception& e) {
+    logLine(std::string("stopping: ") + e.what());
+  }
+}
 
 void VersusHub::accept(asio::ip::tcp::socket socket,
                        beast::http::request<beast::http::string_body> request,
