@@ -200,7 +200,7 @@ void welcome(Socket& s, const GameDevice& d, const std::string& build) {
   ADD_FAILURE() << "no welcome";
 }
 
-TEST(Versus, TwoGamesOfDifferentBuildsAreNeverPaired) {
+TEST(Versus, TwoGamesOfDifferentBuildsAreNeverPairedAndCodesCannotBeGuessed) {
   ServerProcess server("sqlite:");
   GameDevice hostDevice("55512340002"), guestDevice("55512340003");
   registerDevice(server, hostDevice, "Hosting");
@@ -217,6 +217,14 @@ TEST(Versus, TwoGamesOfDifferentBuildsAreNeverPaired) {
   const std::string other = code["code"] == "QQQQ" ? "RRRR" : "QQQQ";  // a code nobody made
   guest.write(nlohmann::json{{"t", "join"}, {"code", other}}.dump());
   EXPECT_NE(guest.read().find("nocode"), std::string::npos);
+  // Guessing through the codes closes the connection.
+  std::string last;
+  for (int i = 0; i < 12; ++i) {
+    guest.write(nlohmann::json{{"t", "join"}, {"code", other}}.dump());
+    last = guest.read();
+  }
+  EXPECT_EQ(last, "");
+  EXPECT_NE(server.log().find("too many wrong codes"), std::string::npos);
 }
 
 }  // namespace

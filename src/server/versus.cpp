@@ -48,6 +48,8 @@ constexpr int kRttSamples = 3;
 constexpr int64_t kQuickRange = 50;
 constexpr int64_t kQuickWidenPerSecond = 25;
 constexpr auto kReplayLimit = std::chrono::seconds(120);
+// Codes a connection may get wrong: typing slips, never a search through the 331776 codes.
+constexpr int kWrongCodesAllowed = 10;
 constexpr const char* kCodeLetters = "ABCDEFGHJKLMNPQRSTUVWXYZ";  // no I or O beside 1 and 0
 
 void logLine(const std::string& text) {
@@ -102,6 +104,7 @@ class VersusConnection : public std::enable_shared_from_this<VersusConnection> {
   SteadyClock::time_point pingSent;
   SteadyClock::time_point waitingSince;
   std::string code;
+  int wrongCodes = 0;
   std::shared_ptr<Match> match;
   int side = 0;
   std::weak_ptr<VersusConnection> lastOpponent;
@@ -132,7 +135,11 @@ struct VersusHub::Impl : std::enable_shared_from_this<VersusHub::Impl> {
   std::map<VersusConnection*, std::weak_ptr<VersusConnection>> connections;
   std::map<std::string, std::weak_ptr<VersusConnection>> codes;
   std::vector<std::shared_ptr<Match>> matches;
-  std::vector<std::thread> replays;
+  struct Replay {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Replay> replays;
   std::mt19937_64 random{std::random_device{}()};
   int64_t nextMatch = 1;
   bool stopping = false;
@@ -326,6 +333,11 @@ bool VersusHub::Impl::onMessage(const std::shared_ptr<VersusConnection>& c,
     const auto it = codes.find(code);
     std::shared_ptr<VersusConnection> host = it == codes.end() ? nullptr : it->second.lock();
     if (!host || host->stage != Stage::Hosting || host.get() == c.get()) {
+      // A code is four letters: a connection that keeps guessing is closed.
+      if (++c->wrongCodes > kWrongCodesAllowed) {
+        log("closed a connection from " + c->address() + ": too many wrong codes");
+        return false;
+      }
       c->send(Json{{"t", "nocode"}}.dump());
       return true;
     }
@@ -504,12 +516,15 @@ void VersusHub::Impl::startReplay(const std::shared_ptr<Match>& m) {
     out << "trelvado-input-log 1\nseed " << m->seed << "\nsteps " << digits << "\n";
   }
   auto self = shared_from_this();
-  replays.emplace_back([self, m, file] {
-    std::string error;
-    std::optional<ReplayedResult> r =
-        replayLog(self->options.replayProgram, file, kReplayLimit, &error);
-    self->replayed(m, std::move(r), error);
-  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  replays.push_back({std::thread([self, m, file, done] {
+                       std::string error;
+                       std::optional<ReplayedResult> r =
+                           replayLog(self->options.replayProgram, file, kReplayLimit, &error);
+                       self->replayed(m, std::move(r), error);
+                       *done = true;
+                     }),
+                     done});
 }
 
 void VersusHub::Impl::replayed(const std::shared_ptr<Match>& m, std::optional<ReplayedResult> r,
@@ -590,6 +605,12 @@ void VersusHub::Impl::tick() {
       end(m, "opponent left", silent[0] ? 1 : 0,
           (silent[0] ? m->name[0] : m->name[1]) + " silent for 10 s");
   }
+  // A finished replay's thread is only leaving: joining it does not wait.
+  std::erase_if(replays, [](Replay& r) {
+    if (!*r.done) return false;
+    r.thread.join();
+    return true;
+  });
   std::erase_if(matches, [&](const std::shared_ptr<Match>& m) {
     return m->over && !m->replaying && now - m->endedAt > kRematchWindow;
   });
@@ -625,7 +646,7 @@ void VersusHub::accept(asio::ip::tcp::socket socket,
 }
 
 void VersusHub::stop() {
-  std::vector<std::thread> replays;
+  std::vector<Impl::Replay> replays;
   {
     const std::lock_guard<std::mutex> lock(impl_->mutex);
     if (impl_->stopping) return;
@@ -638,7 +659,7 @@ void VersusHub::stop() {
   }
   impl_->wake.notify_all();
   if (impl_->ticker.joinable()) impl_->ticker.join();
-  for (std::thread& t : replays) t.join();
+  for (Impl::Replay& r : replays) r.thread.join();
 }
 
 }  // namespace tv::server
