@@ -21,6 +21,8 @@ packages=(
 packages+=(postgresql libpqxx-dev nginx wrk python3)
 # The memory figures run the game in a real window on a virtual display.
 packages+=(xvfb)
+# The lockstep test plays an input log on an emulated processor without FMA or AVX.
+packages+=(qemu-user)
 
 missing=()
 for p in "${packages[@]}"; do
