@@ -196,8 +196,8 @@ void buildMenuUi(Scene& scene, MainScript& main) {
          {kGreen, nullptr, 0, "iconGift"});
   label(scene, "dailyRewardButtonText", &menu, {560, 132, 0}, "REWARDS", 20, Color(1, 1, 1, 0.85f));
   main.everyplayOpenButtonMainMenu =
-      &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj", "",
-              {kDark, nullptr, 0, "iconReplay"});
+      &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj",
+              "openEveryPlay", {kDark, nullptr, 0, "iconReplay"});
   // The quit countdown's button; phones without a back key show it only outside a match.
   main.mainExitButton = &button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84}, "MainObj",
                                 "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});
