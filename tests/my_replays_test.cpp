@@ -239,4 +239,23 @@ TEST_F(MyReplaysTest, AGoalSavedIsListedPlayedWithItsPosesAndDeletedBesideRefuse
   EXPECT_FALSE(obj("myReplaysPanel").activeSelf());
 }
 
+TEST_F(MyReplaysTest, TheMenuButtonOpensTheListAndTheBackKeyClosesItAloneAsAfterAClip) {
+  scoreAndSave();
+  main->leaveMatchForMenu();
+  engine.runSeconds(1.0);
+  ASSERT_TRUE(pressable("everyplayOpenButtonMainMenu"));
+  ASSERT_TRUE(pressButton(engine.scene(), "everyplayOpenButtonMainMenu"));
+  engine.runFrames(2);
+  ASSERT_EQ(my->entries().size(), 1u);
+  ASSERT_TRUE(pressButton(engine.scene(), "myReplaysHalf0"));
+  engine.runFrames(30);
+  pressBack();  // skips the clip, back to the list
+  EXPECT_FALSE(replay->playing());
+  EXPECT_TRUE(obj("myReplaysPanel").activeSelf());
+  pressBack();
+  EXPECT_FALSE(obj("myReplaysPanel").activeSelf());
+  EXPECT_TRUE(obj("MainMenuButtonsPanel").activeInHierarchy()) << "the menu stays under it";
+  EXPECT_FALSE(obj("quitPanel").activeSelf()) << "the back key reached nothing beneath";
+}
+
 }  // namespace

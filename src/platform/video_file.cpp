@@ -8,6 +8,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -95,6 +96,7 @@ bool VideoWriter::open(const std::filesystem::path& file, const VideoFormat& f, 
     return false;
   };
   if (worker_.joinable() || frames <= 0) return fail("a video is being written");
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not the game's log
   codec_ = std::make_unique<Codec>();
   Codec& c = *codec_;
   file_ = file;

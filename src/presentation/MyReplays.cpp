@@ -145,6 +145,15 @@ void MyReplays::openList() {
   showPage();
 }
 
+bool MyReplays::holdsBackKey() const {
+  return (listPanel && listPanel->activeInHierarchy()) || reopen_;
+}
+
+void MyReplays::backKey() {
+  if (reopen_) return;  // the clip's replay takes the key itself and skips
+  closeList();
+}
+
 void MyReplays::closeList() {
   if (writer_) {
     finishExport(true);

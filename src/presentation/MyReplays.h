@@ -76,6 +76,9 @@ class MyReplays : public ComponentT<MyReplays> {
   bool invoke(std::string_view operation) override;
 
   void openList();
+  // The list or one of its clips is on screen: the back key is theirs.
+  bool holdsBackKey() const;
+  void backKey();
   void closeList();
   void saveGoal();
   void nextPage();
