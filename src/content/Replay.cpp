@@ -69,7 +69,8 @@ void buildMyReplaysPanel(Scene& scene, MyReplays& my, std::size_t bodies) {
   p.getComponent<Panel>()->depth = 45;  // over the settings and the menu it opens from
   backdrop(scene, "myReplaysDim", &p, Vec3(0.0f), {kCanvasWidth * 3.0f, kCanvasHeight * 3.0f},
            Color(0.0f, 0.0f, 0.0f, 0.7f));
-  backdrop(scene, "myReplaysPlate", &p, {0, 0, 0}, {1220, 680}, kDark, 28);
+  backdrop(scene, "myReplaysPlate", &p, {0, 0, 0}, {1220, 680}, Color(0.08f, 0.1f, 0.15f, 0.97f),
+           28);
   label(scene, "myReplaysTitle", &p, {0, 300, 0}, "MY REPLAYS", 44);
   button(scene, "myReplaysBackButton", &p, {-540, 300, 0}, {72, 72}, "GoalReplay", "closeMyReplays",
          {kSlate, nullptr, 0, "iconBack"});
@@ -92,7 +93,7 @@ void buildMyReplaysPanel(Scene& scene, MyReplays& my, std::size_t bodies) {
                {side * (my.thumbSize.x * 0.5f - 14.0f), -10, 0}, {4, 60},
                Color(1.0f, 1.0f, 1.0f, 0.7f));
     for (std::size_t b = 0; b < bodies; ++b) {
-      const float side = b == 0 ? 9.0f : 6.0f;  // the ball a little larger than a body part
+      const float side = b == 0 ? 12.0f : 8.0f;  // the ball a little larger than a body part
       row.dots.push_back(&backdrop(
           scene, "myReplaysDot" + n + "_" + std::to_string(b), &thumb, Vec3(0.0f), {side, side},
           b < my.bodyColors.size() ? my.bodyColors[b] : Color(1.0f), side * 0.5f));
@@ -111,14 +112,14 @@ void buildMyReplaysPanel(Scene& scene, MyReplays& my, std::size_t bodies) {
       const char* text;
       Color color;
     } kButtons[] = {{"Play", "playFull", "PLAY", kGreen},
-                    {"Half", "playHalf", "1/2 SPEED", kBlue},
+                    {"Half", "playHalf", "HALF SPEED", kBlue},
                     {"Export", "exportClip", "VIDEO", kOrange},
                     {"Delete", "deleteClip", "DELETE", kSlate}};
-    float x = 210.0f;
+    float x = 148.0f;
     for (const auto& b : kButtons) {
       row.buttons.push_back(&button(scene, std::string("myReplays") + b.name + n, &o, {x, 0, 0},
-                                    {112, 64}, "GoalReplay", b.op + n, {b.color, b.text, 22}));
-      x += 122.0f;
+                                    {108, 64}, "GoalReplay", b.op + n, {b.color, b.text, 20}));
+      x += 118.0f;
     }
     o.setActive(false);
     my.rows.push_back(row);

@@ -49,7 +49,7 @@ class MyReplays : public ComponentT<MyReplays> {
   // The thumbnail: pitch z and height y mapped on a plate of this size, centred.
   Vec2 thumbSize{200.0f, 96.0f};
   float thumbPitchHalfLength = 11.0f;
-  float thumbPitchHeight = 4.6f;
+  float thumbPitchHeight = 3.4f;
   std::filesystem::path folder;  // the clips; empty: the data folder's "clips"
   std::size_t kept = 12;
   // The export: size, rate, the clip's speed in it, the sounds by name and the crowd under them.
