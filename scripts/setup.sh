@@ -20,6 +20,8 @@ packages=(
 # players); the tests start their own PostgreSQL and nginx as plain processes, so neither system
 # service is used.
 packages+=(postgresql libpqxx-dev nginx wrk python3)
+# The memory figures run the game in a real window on a virtual display.
+packages+=(xvfb)
 
 missing=()
 for p in "${packages[@]}"; do

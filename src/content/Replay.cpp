@@ -69,7 +69,7 @@ void buildMyReplaysPanel(Scene& scene, MyReplays& my, std::size_t bodies) {
   p.getComponent<Panel>()->depth = 45;  // over the settings and the menu it opens from
   backdrop(scene, "myReplaysDim", &p, Vec3(0.0f), {kCanvasWidth * 3.0f, kCanvasHeight * 3.0f},
            Color(0.0f, 0.0f, 0.0f, 0.7f));
-  backdrop(scene, "myReplaysPlate", &p, {0, 0, 0}, {1220, 680}, Color(0.08f, 0.1f, 0.15f, 0.97f),
+  backdrop(scene, "myReplaysPlate", &p, {0, 0, 0}, {1220, 680}, Color(0.08f, 0.1f, 0.15f, 1.0f),
            28);
   label(scene, "myReplaysTitle", &p, {0, 300, 0}, "MY REPLAYS", 44);
   button(scene, "myReplaysBackButton", &p, {-540, 300, 0}, {72, 72}, "GoalReplay", "closeMyReplays",

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -360,8 +361,11 @@ HttpServer::HttpServer(Routes& routes, HttpOptions options)
                  std::chrono::system_clock::now().time_since_epoch())
           .count();
     };
-  unsigned n = impl_->options.threads > 0 ? static_cast<unsigned>(impl_->options.threads)
-                                          : std::thread::hardware_concurrency();
+  // A worker waits out each store call (a commit's sync, a database round trip): by default
+  // enough of them that the writes of 64 connections wait, and are committed, together.
+  unsigned n = impl_->options.threads > 0
+                   ? static_cast<unsigned>(impl_->options.threads)
+                   : std::max(kDefaultMinThreads, std::thread::hardware_concurrency());
   if (n == 0) n = 1;
   for (unsigned i = 0; i < n; ++i) {
     auto w = std::make_unique<Worker>();

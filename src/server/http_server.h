@@ -11,10 +11,12 @@
 
 namespace tv::server {
 
+inline constexpr unsigned kDefaultMinThreads = 64;
+
 struct HttpOptions {
   std::string host = "127.0.0.1";
   int port = 8470;
-  int threads = 0;  // 0: one per core
+  int threads = 0;  // 0: one per core, at least kDefaultMinThreads
   bool logRequests = true;
   std::function<int64_t()> clock;  // seconds since the epoch
   // Open connections past this many get a 503 and are closed; 0 for no cap.

@@ -171,7 +171,8 @@ beside it; an option on the command line wins.
   --rate-burst N         TRELVADO_RATE_BURST   requests a device may make at once (default 40)
   --abandon-after S      TRELVADO_ABANDON_AFTER seconds after which a pairing without a result
                                                counts as a match left (default 900)
-  --threads N            TRELVADO_THREADS      worker threads, 0 for one per core (default 0)
+  --threads N            TRELVADO_THREADS      worker threads, 0 for one per core and at least
+                                               64 (default 0)
   --time-shift S         TRELVADO_TIME_SHIFT   run the clock S seconds ahead (rehearsals, tests)
   --max-connections N    TRELVADO_MAX_CONNECTIONS  open connections at most; past them a 503
                                                (default 0: what the open-file limit allows)
