@@ -323,7 +323,7 @@ std::filesystem::path ClipShelf::save(const GoalClip& clip, std::string* error) 
   const std::string bytes = encodeClip(clip);
   const std::string stem = fileStem(clip.savedAt);
   for (int n = 1; n < 1000; ++n) {
-    const fs::path file =
+    fs::path file =
         folder_ / (stem + (n > 1 ? "-" + std::to_string(n) : "") + std::string(kExtension));
     // O_EXCL: the name is ours only if this call made the file.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

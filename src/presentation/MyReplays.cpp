@@ -46,7 +46,7 @@ std::filesystem::path takeNewName(const std::filesystem::path& dir, const std::s
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   for (int n = 1; n < 1000; ++n) {
-    const auto file = dir / (stem + (n > 1 ? "-" + std::to_string(n) : "") + ".mp4");
+    auto file = dir / (stem + (n > 1 ? "-" + std::to_string(n) : "") + ".mp4");
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
