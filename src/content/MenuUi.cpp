@@ -199,6 +199,8 @@ void buildMenuUi(Scene& scene, MainScript& main) {
   main.everyplayOpenButtonMainMenu =
       &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj",
               "openEveryPlay", {kDark, nullptr, 0, "iconReplay"});
+  label(scene, "everyplayOpenButtonMainMenuText", main.everyplayOpenButtonMainMenu, {0, 66, 0},
+        "MY REPLAYS", 20, Color(1, 1, 1, 0.85f));
   // The quit countdown's button; phones without a back key show it only outside a match.
   main.mainExitButton = &button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84}, "MainObj",
                                 "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});
