@@ -55,8 +55,8 @@ GoalClip madeClip(int64_t second, std::size_t bodies = 5, std::size_t steps = 15
 void expectSamePoses(const GoalClip& read, const GoalClip& made) {
   ASSERT_EQ(read.poses.size(), made.poses.size());
   for (std::size_t i = 0; i < made.poses.size(); ++i) {
-    ASSERT_LT(glm::distance(read.poses[i].position, made.poses[i].position), 1e-3f) << i;
-    ASSERT_GT(std::abs(glm::dot(read.poses[i].rotation, made.poses[i].rotation)), 0.99999f) << i;
+    ASSERT_LT(glm::distance(read.poses[i].position, made.poses[i].position), 2e-3f) << i;
+    ASSERT_GT(std::abs(glm::dot(read.poses[i].rotation, made.poses[i].rotation)), 0.9999f) << i;
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(MyReplaysTest, AGoalSavedIsListedPlayedWithItsPosesAndDeletedBesideRefuse
   const fs::path folder = data.path() / "clips";
   ASSERT_EQ(my->lastSaved().parent_path(), folder);
   const auto size = fs::file_size(my->lastSaved());
-  EXPECT_LT(size, 40'000u);
+  EXPECT_LT(size, 20'000u);
   std::cout << "a saved goal of " << recorded.steps() << " steps, " << recorded.bodies
             << " bodies: " << size << " bytes\n";
   writeFile(folder / "goal-broken.tvclip", readFile(my->lastSaved()).substr(0, size / 2));
@@ -210,7 +210,7 @@ TEST_F(MyReplaysTest, AGoalSavedIsListedPlayedWithItsPosesAndDeletedBesideRefuse
     while (replay->playing() && framesAt[run] < 2000) {
       ASSERT_TRUE(expected.sample(replay->shownTime(), want.data()));
       for (std::size_t b = 0; b < recorded.bodies; ++b) {
-        ASSERT_LT(glm::distance(replay->bodies[b]->shownPosition, want[b].position), 2e-3f)
+        ASSERT_LT(glm::distance(replay->bodies[b]->shownPosition, want[b].position), 3e-3f)
             << "body " << b << " at " << replay->shownTime();
         ASSERT_GT(std::abs(glm::dot(replay->bodies[b]->shownRotation, want[b].rotation)), 0.9999f);
       }

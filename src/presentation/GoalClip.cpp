@@ -20,8 +20,10 @@ namespace {
 constexpr std::string_view kMagic = "TRVCLIP\n";
 constexpr std::size_t kHeaderBytes = 24;
 constexpr std::size_t kMaxRawBytes = 64u << 20;
-constexpr float kPositionScale = 1000.0f;  // millimetres
-constexpr float kRotationScale = 16384.0f;
+// Steps of 2 mm and of 1/4096 of a quaternion component (a few hundredths of a degree): finer
+// than a picture shows, and each halving would cost about a bit a number.
+constexpr uint16_t kPositionScale = 500;
+constexpr uint16_t kRotationScale = 4096;
 constexpr std::size_t kChannels = 7;
 
 class Writer {
@@ -170,6 +172,8 @@ std::string encodeClip(const GoalClip& clip) {
   w.text(clip.redName);
   w.put<float>(clip.stepSeconds);
   w.put<float>(clip.goalAt);
+  w.put<uint16_t>(kPositionScale);
+  w.put<uint16_t>(kRotationScale);
   const std::size_t bodies = std::min(clip.bodies, GoalClip::kMaxBodies);
   const std::size_t steps = std::min(clip.steps(), GoalClip::kMaxSteps);
   w.put<uint16_t>(static_cast<uint16_t>(bodies));
@@ -247,12 +251,14 @@ ClipRead decodeClip(std::string_view bytes) {
   c.redName = r.text();
   c.stepSeconds = r.get<float>();
   c.goalAt = r.get<float>();
+  const float positionScale = r.get<uint16_t>();
+  const float rotationScale = r.get<uint16_t>();
   c.bodies = r.get<uint16_t>();
   const std::size_t steps = r.get<uint16_t>();
   const std::size_t sounds = r.get<uint16_t>();
-  if (!r.ok() || c.bodies == 0 || c.bodies > GoalClip::kMaxBodies || steps < 2 ||
-      steps > GoalClip::kMaxSteps || sounds > GoalClip::kMaxSounds ||
-      !(c.stepSeconds > 0.0f && c.stepSeconds < 1.0f) ||
+  if (!r.ok() || positionScale < 1.0f || rotationScale < 1.0f || c.bodies == 0 ||
+      c.bodies > GoalClip::kMaxBodies || steps < 2 || steps > GoalClip::kMaxSteps ||
+      sounds > GoalClip::kMaxSounds || !(c.stepSeconds > 0.0f && c.stepSeconds < 1.0f) ||
       !(c.goalAt >= 0.0f && c.goalAt <= c.stepSeconds * static_cast<float>(steps)))
     return refuse(kClipDamaged);
   for (std::size_t i = 0; i < sounds && r.ok(); ++i) {
@@ -267,7 +273,7 @@ ClipRead decodeClip(std::string_view bytes) {
   std::vector<int64_t> values(steps);
   for (std::size_t b = 0; b < c.bodies && r.ok(); ++b) {
     for (std::size_t ch = 0; ch < kChannels; ++ch) {
-      const float scale = ch < 3 ? kPositionScale : kRotationScale;
+      const float scale = ch < 3 ? positionScale : rotationScale;
       for (std::size_t t = 0; t < steps; ++t) {
         values[t] = r.varint() + predict(values, t);
         if (std::llabs(values[t]) > 1'000'000'000LL) return refuse(kClipDamaged);

@@ -1,7 +1,7 @@
 #pragma once
 // A saved goal: the poses of its seconds, the sounds heard in them, the score, the sides and the
-// date, as a small versioned file (docs/CLIP_FORMAT.md). Poses are kept to a millimetre and the
-// rotations to 1/16384 of a unit, predicted from the two steps before and packed, so a 3 s goal
+// date, as a small versioned file (docs/CLIP_FORMAT.md). Poses are kept in steps of 2 mm and the
+// rotations of 1/4096 of a unit, predicted from the two steps before and packed, so a 3 s goal
 // of 37 bodies takes a few kilobytes. A file that is not a clip, is damaged or was written by a
 // newer game is refused with the reason; nothing is ever read past its end.
 #include <cstddef>
