@@ -166,7 +166,7 @@ class MyReplaysTest : public tv::testing::GameFixture {
 
 TEST_F(MyReplaysTest, AGoalSavedIsListedPlayedWithItsPosesAndDeletedBesideRefusedFiles) {
   const GoalClip recorded = scoreAndSave();
-  ASSERT_GT(recorded.steps(), 100u);
+  ASSERT_GT(recorded.steps(), 60u);  // 25 steps a second
   const fs::path folder = data.path() / "clips";
   ASSERT_EQ(my->lastSaved().parent_path(), folder);
   const auto size = fs::file_size(my->lastSaved());

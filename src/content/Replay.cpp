@@ -174,6 +174,7 @@ void buildGoalReplay(Scene& scene, const SceneData& data, const GameScene& built
   auto& my = o.addComponent<MyReplays>();
   my.replay = &replay;
   my.kept = static_cast<std::size_t>(data.replayKeptClips);
+  replay.clipEvery = static_cast<std::size_t>(data.replayClipEvery);
   my.exportSpeed = data.replayExportSpeed;
   my.crowdVolume = data.replayExportCrowdVolume;
   const GameClips& clips = gameClips();

@@ -117,11 +117,12 @@ std::optional<GoalClip> GoalReplay::clipOfGoal() const {
       playing_ && !fromClip_ ? to_ : std::min(goalTime_ + tailSeconds, buffer_.newestTime());
   GoalClip c;
   c.bodies = bodies.size();
-  c.stepSeconds = static_cast<float>(engine().clock().fixedDeltaTime());
+  const std::size_t every = std::max<std::size_t>(clipEvery, 1);
+  c.stepSeconds = static_cast<float>(engine().clock().fixedDeltaTime() * every);
   c.redScored = redScored_;
   const std::size_t first = buffer_.firstAtOrAfter(from - 1e-9);
   const double start = buffer_.timeAt(first);
-  for (std::size_t i = first; i < buffer_.size() && buffer_.timeAt(i) <= to + 1e-9; ++i)
+  for (std::size_t i = first; i < buffer_.size() && buffer_.timeAt(i) <= to + 1e-9; i += every)
     c.poses.insert(c.poses.end(), buffer_.posesAt(i), buffer_.posesAt(i) + bodies.size());
   if (c.steps() < 2) return std::nullopt;
   c.goalAt = static_cast<float>(goalTime_ - start);

@@ -42,6 +42,7 @@ class GoalReplay : public ComponentT<GoalReplay> {
   GameObject* speedLabel = nullptr;  // "HALF SPEED" or "FULL SPEED"
   GameObject* saveButton = nullptr;  // a match's goal can be kept; a saved clip has been
   std::size_t keptSounds = 256;      // one-shots remembered for the clips, the newest
+  std::size_t clipEvery = 2;         // a saved clip keeps every n-th physics step
   // Told when a replay ends, by its end or by a skip.
   std::function<void()> onFinished;
 
