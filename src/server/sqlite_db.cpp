@@ -286,7 +286,9 @@ void Pool::copyLoop() {
   for (;;) {
     {
       std::unique_lock lock(copyMutex_);
-      copyWanted_.wait(lock, [this] { return copyStopping_ || copyAsked_; });
+      // Past kRestartFrom the committing thread copies: a copy running here would keep it out.
+      copyWanted_.wait(
+          lock, [this] { return copyStopping_ || (copyAsked_ && logPages_ < kRestartFrom); });
       if (copyStopping_) return;
       copyAsked_ = false;
     }
