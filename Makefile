@@ -8,21 +8,30 @@ PREFIX ?= /usr/local
 # Warnings are errors in every build the project makes: the code has none and keeps it so.
 CMAKE_FLAGS := -G Ninja -DTRELVADO_WERROR=ON
 
-.PHONY: setup build play server test test-fast check layers format format-check lint bench bench-server fuzz install clean
+.PHONY: setup configure build game play server test test-fast check layers format format-check lint bench bench-server fuzz install clean
 
 setup:
 	@./scripts/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Everything: the programs, the tests, the benchmarks.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game and the one program it starts itself (its own server for online play and the world
+# cup), so a first `make play` waits for nothing else.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target trelvado trelvado-server
+
+play: game
 	./$(BUILD)/bin/trelvado
 
 # The game server and world cup service on 127.0.0.1:8470, its store in the player's data folder
 # (server.sqlite beside the game's own data). Settings: ./build/bin/trelvado-server --help.
-server: build
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target trelvado-server
 	./$(BUILD)/bin/trelvado-server
 
 # The checks first (the layering of the includes, the format, clang-tidy), then every test in the

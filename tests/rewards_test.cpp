@@ -260,8 +260,8 @@ TEST_F(DailyRewardLaunches, TheCountdownToTheNextDayStandsStillWhileTheGameIsPau
   ASSERT_TRUE(shown("dailyTimeDue"));
   engine->runSeconds(1.5);
   const std::string running = text("dailyTimeDue");
-  EXPECT_NE(running.find("REtURN IN <color=#ffff00>23:59:5"), std::string::npos) << running;
-  EXPECT_NE(running.find("</color> tO CLAIM YOUR REWARD."), std::string::npos) << running;
+  EXPECT_NE(running.find("RETURN IN <color=#ffff00>23:59:5"), std::string::npos) << running;
+  EXPECT_NE(running.find("</color> TO CLAIM YOUR REWARD."), std::string::npos) << running;
   engine->clock().setTimeScale(0.0f);  // as the pause does
   engine->runSeconds(3.0);
   EXPECT_EQ(text("dailyTimeDue"), running);

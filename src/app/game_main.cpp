@@ -97,7 +97,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());
       return 1;
     }
-    return app.run();
+    const int status = app.run();
+    tv::Log::instance().closeFile();  // the count of a line repeated to the end is written too
+    return status;
   } catch (const std::exception& e) {
     // The game cannot go on (bad data, loading stopped): the one line, and in a window a box
     // saying it, since a player who started the game from a menu has no terminal to read.

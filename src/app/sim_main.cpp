@@ -29,10 +29,11 @@ namespace {
 const char* const kUsage =
     "usage: trelvado-sim --dump-scene [--frames N]\n"
     "       trelvado-sim --physics-check [--seed S] [--json]\n"
-    "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed|skilled|beat:S] "
-    "[--matches N]\n"
+    "       trelvado-sim [--mode cpuvscpu|1p|2p]\n"
+    "                    [--policy idle|masher|timed|skilled|human|beat:S] [--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
     "                    [--powerups on|off] [--weather normal|rain|snow] [--replays on|off]\n"
+    "                    [--rules classic|skill] [--cpu easy|normal|hard]\n"
     "                    [--json] [--trace] [--jobs N]\n"
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
@@ -41,6 +42,9 @@ const char* const kUsage =
     "  --policy         how a human side presses (default idle; only with --mode 1p or 2p):\n"
     "                   idle never, masher at random, timed when the ball is in reach,\n"
     "                   beat:S blindly every S seconds (half held), skilled as a good player\n"
+    "                   faster than a hand (on the very frame, from the engine's own speeds\n"
+    "                   and contact flags), human as skilled but as a person can: on what\n"
+    "                   the screen showed 0.15-0.25 s before, speeds judged from the poses\n"
     "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
     "  --jobs N         matches played at once, each on its own thread (default: one per\n"
     "                   core); the results are the same for any N\n"
@@ -55,6 +59,9 @@ const char* const kUsage =
     "  --replays        on: the replays setting on, and the replay button pressed at every goal\n"
     "                   and watched to its end; a replay that moves the match is a fault\n"
     "                   (default off)\n"
+    "  --rules          the rule set, as the match-settings panel stores it (default: what a\n"
+    "                   new game plays by, classic)\n"
+    "  --cpu            the computer's level in one-player matches (default normal)\n"
     "  --seed S         seed, a whole number from 0 (default 1)\n"
     "  --json           one JSON document instead of text: the options, the summary and\n"
     "                   each match's results (with --trace, its goals too)\n"
@@ -62,6 +69,7 @@ const char* const kUsage =
     "                   where and when\n"
     "  --help, -h       this text\n"
     "exit status: 0 when every match ran clean and every check held; 1 when a match faulted,\n"
+    "a match (outside endless mode) reached --max-minutes undecided (counted as unfinished),\n"
     "a check failed or the simulator could not run; 2 for a bad command line\n";
 
 enum class Mode { Matches, DumpScene, PhysicsCheck };
@@ -83,17 +91,18 @@ struct Given {
   }
 };
 
-// "idle", "masher", "timed", "skilled" or "beat:SECONDS" with a period from 0.04 s (two frames,
-// one held and one let go) to 60 s.
+// "idle", "masher", "timed", "skilled", "human" or "beat:SECONDS" with a period from 0.04 s (two
+// frames, one held and one let go) to 60 s.
 bool readPolicy(tv::cli::ArgReader& args, const std::string& option, tv::sim::Options* out) {
-  constexpr const char* kWanted = "idle, masher, timed, skilled or beat:SECONDS";
+  constexpr const char* kWanted = "idle, masher, timed, skilled, human or beat:SECONDS";
   std::string v;
   if (!args.value(option, std::string("one of ") + kWanted, &v)) return false;
   using tv::sim::PolicyKind;
   const std::pair<const char*, PolicyKind> plain[] = {{"idle", PolicyKind::Idle},
                                                       {"masher", PolicyKind::Masher},
                                                       {"timed", PolicyKind::Timed},
-                                                      {"skilled", PolicyKind::Skilled}};
+                                                      {"skilled", PolicyKind::Skilled},
+                                                      {"human", PolicyKind::Human}};
   for (const auto& [name, kind] : plain) {
     if (v == name) {
       out->policy = kind;
@@ -166,6 +175,14 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       int i = 0;
       ok = args.choice(arg, {"on", "off"}, &i);
       if (ok) c.matches.replays = i == 0;
+    } else if (arg == "--rules") {
+      int i = 0;
+      ok = args.choice(arg, {"classic", "skill"}, &i);
+      if (ok) c.matches.rules = i == 0 ? tv::RuleSet::Classic : tv::RuleSet::Skill;
+    } else if (arg == "--cpu") {
+      int i = 0;
+      ok = args.choice(arg, {"easy", "normal", "hard"}, &i);
+      if (ok) c.matches.cpu = static_cast<tv::CpuLevel>(i);
     } else if (arg == "--fault-speed") {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
     } else if (arg == "--mode") {
@@ -193,6 +210,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       {"--trace", false, false, true},       {"--fault-speed", false, false, true},
       {"--powerups", false, false, true},    {"--weather", false, false, true},
       {"--replays", false, false, true},     {"--jobs", false, false, true},
+      {"--rules", false, false, true},       {"--cpu", false, false, true},
   };
   for (const Rule& r : kRules) {
     if (!given.has(r.option)) continue;
@@ -204,6 +222,8 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
     return refuse(std::string(r.option) + ": not with " +
                   (c.mode == Mode::DumpScene ? "--dump-scene" : "--physics-check"));
   }
+  if (given.has("--cpu") && c.matches.mode != "1p")
+    return refuse(tv::cli::onlyWith("--cpu", "--mode 1p"));
   if (given.has("--policy") && c.matches.mode == "cpuvscpu")
     return refuse(tv::cli::onlyWith("--policy", "--mode 1p or 2p"));
   *out = c;

@@ -15,6 +15,7 @@
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
 #include "content/RewardsData.h"
+#include "content/RulesData.h"
 #include "content/SceneData.h"
 #include "content/ShopData.h"
 #include "platform/render.h"
@@ -33,6 +34,7 @@ struct GameData {
   ShopData shop;                  // shop.json
   RewardsData rewards;            // rewards.json
   AdsData ads;                    // ads.json
+  RulesData rules;                // rules.json
 };
 
 // Reads every data file from the directory. A missing, malformed or out-of-range value throws

@@ -129,6 +129,7 @@ void buildRegister(Scene& scene, GameObject& online, ApiClass_& api, MainScript&
   field.transform().setLocalPosition({-90, 170, 0});
   auto& input = field.addComponent<TextInput>();
   input.size = {500, 76};
+  input.focusWhenShown = true;  // a keyboard types the name at once, as the screen says
   // No limit of its own: the placeholder's letters go when typing starts (ApiClass_ keeps a
   // name to 32 letters), and the check says when a name is longer than 16.
   api.nicknameField = &field;

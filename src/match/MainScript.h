@@ -88,6 +88,7 @@ class MainScript : public ComponentT<MainScript>, public Match {
 
   // ---- Match start, kick-offs and restarts ----
   void newRound() override;
+  void dropBallAgain(bool red) override;
   void resetAllVariablesForStart();
   void playersReset();
   Routine topResetforBlue();

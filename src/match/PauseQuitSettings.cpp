@@ -305,11 +305,9 @@ Routine MainScript::quitFunction() {
   setLabel("quittimercounter", "1");
   co_await WaitSeconds{2.0};
   setLabel("quittimercounter", "0");
-  co_await WaitSeconds{1.0};
-  quitFlag = false;
-  uiAlphaByName("quitPanel", 0.0f, 0.35f);
-  hideLater(quitPanelObj);
-  menuTakesTouches(true);
+  // The count ends where it says: the "0" is drawn, then the game quits.
+  co_await WaitSeconds{0.25};
+  engine().quit();
 }
 
 // ---- Settings ----

@@ -16,12 +16,16 @@
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
 namespace {
 // The goal banner's sprite grows to this scale: the artwork is tall and narrow.
 constexpr Vec3 kGoalSpriteScale{0.8481383f, 1.914153f, 0.7117156f};
+// The end panel's title takes this long to come in, the longest of its moves; an advert after
+// the match waits for it, so the result is on screen before anything covers it.
+constexpr float kEndPanelInSeconds = 1.0f;
 }  // namespace
 
 void MainScript::setSprite(std::string_view objectName, const char* spriteName) {
@@ -38,7 +42,7 @@ void MainScript::uiScaleByName(std::string_view name, Vec3 to, float duration) {
 
 Routine MainScript::goalFlagChanger() {
   canGoal = false;
-  co_await WaitSeconds{5.0};
+  co_await WaitSeconds{goalGateSeconds(matchRulesOf(scene()))};
   canGoal = true;
 }
 
@@ -102,13 +106,13 @@ Routine MainScript::goalSequence(bool red) {
   uiAlphaByName("GoalPanel", 1.0f, 0.1f);
   uiScaleByName("goalSprite", kGoalSpriteScale, 0.2f);
 
-  co_await WaitSeconds{3.2};
+  co_await WaitSeconds{goalBannerSeconds(matchRulesOf(scene()))};
 
   uiScaleByName("goalSprite", Vec3(0.0f), 0.2f);
   uiAlphaByName("GoalPanel", 0.0f, 0.1f);
   hideLater(GoalPanelObj);
 
-  co_await WaitSeconds{0.5};
+  co_await WaitSeconds{afterBannerSeconds(matchRulesOf(scene()))};
 
   // The replay button stays until the kick-off, then leaves to alternate sides goal after goal.
   if (replayMode && prefs.get(keys::isMultiplayer_) == 0 &&
@@ -143,6 +147,8 @@ Routine MainScript::goalSequence(bool red) {
       nextRoundforRed();
   } else {
     prefs.set(keys::playedGameCount, prefs.get(keys::playedGameCount) + 1);
+    logLine("match over: blue " + std::to_string(blueTeamScore) + " - red " +
+            std::to_string(redTeamScore));
     startRoutine("gameAndAdsinComing", gameAndAdsinComing());
     gameEndFlag = true;
     if (!online) {
@@ -198,9 +204,14 @@ Routine MainScript::outSequence(bool red) {
 // ---- End panels ----
 
 void MainScript::winsPanel(const char* title) {
+  // Where a person plays one side (blue) the panel speaks to them; two players or none read the
+  // side.
+  const bool onePerson = _1player && !_2players && !_cpuvscpumode;
+  setLabel("BlueWins", onePerson ? "YOU WIN!" : "BLUE WINS!");
+  setLabel("RedWins", onePerson ? "YOU LOSE!" : "RED WINS!");
   if (endgamePanel) endgamePanel->setActive(true);
   uiAlphaByName("EndGamePanel", 1.0f, 0.7f);
-  uiMoveByName(title, {0, 178, 0}, 1.0f, easeCurveIn);
+  uiMoveByName(title, {0, 178, 0}, kEndPanelInSeconds, easeCurveIn);
   uiMoveByName("menuButtonEndGame", {0, -244, 0}, 0.9f, easeCurveIn);
   uiMoveByName("rematchButtonEndGame", {0, -44, 0}, 0.9f, easeCurveIn);
   uiMoveByName("fbShareButtonEndGame", {0, -144, 0}, 0.9f, easeCurveIn);
@@ -235,13 +246,19 @@ void MainScript::whoWins_OutFunction() {
 
 // ---- Advert interludes ----
 
+// After a decided match: once the end panel (or the cup's fixture) is wholly up.
 Routine MainScript::gameAndAdsinComing() {
-  co_await WaitSeconds{0.05};
+  co_await WaitSeconds{kEndPanelInSeconds + 0.05};
   gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
 }
 
-// The every-seventh-goal advert of endless mode: the same interlude under its own name.
-Routine MainScript::gameAndAdsinComingEndless() { return gameAndAdsinComing(); }
+// The every-seventh-goal advert of endless mode: each interval may end with one of its own.
+Routine MainScript::gameAndAdsinComingEndless() {
+  co_await WaitSeconds{0.05};
+  auto& ads = gameObject().require<AdManager_RewardedVideo>();
+  ads.allowNextInterstitial();
+  ads.ShowInterstitialAd();
+}
 
 // ---- Hand-overs ----
 

@@ -576,9 +576,15 @@ void PointerRouter::releaseAll() {
 }
 
 TextInput* PointerRouter::focused() const {
-  if (focus_.alive.expired()) return nullptr;
-  auto* input = dynamic_cast<TextInput*>(focus_.widget);
-  return input && input->isActiveAndEnabled() ? input : nullptr;
+  if (!focus_.alive.expired())
+    if (auto* input = dynamic_cast<TextInput*>(focus_.widget); input && input->isActiveAndEnabled())
+      return input;
+  TextInput* shown = nullptr;
+  for (Widget* w : widgetsInDrawOrder(scene_))
+    if (auto* input = dynamic_cast<TextInput*>(w);
+        input && input->focusWhenShown && input->finalAlpha() > 0.001f)
+      shown = input;  // later ones are drawn over earlier ones
+  return shown;
 }
 
 }  // namespace tv

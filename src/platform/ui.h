@@ -157,6 +157,8 @@ class TextInput : public ComponentT<TextInput, Widget> {
  public:
   std::string text;
   std::size_t maxLength = 0;
+  // Takes the keys typed while it is shown, before any touch: the one field of its screen.
+  bool focusWhenShown = false;
   std::function<void(const std::string&)> onChange;
 
   void setText(std::string_view value);
@@ -227,7 +229,8 @@ class PointerRouter {
   void releaseAll();
 
   bool holding(int64_t source) const { return held_.count(source) != 0; }
-  // The text field a touch went to last, if it is still there; typing goes to it.
+  // The text field a touch went to last, if it is still there; else the topmost shown field that
+  // takes the keys when shown. Typing goes to it.
   TextInput* focused() const;
   void clearFocus() { focus_ = {}; }
   // Called when a touch gives a text field the focus (an on-screen keyboard shows itself).

@@ -148,12 +148,11 @@ Reply WorldCup::nowPlaying(std::string_view team, int64_t now) const {
   const int country = countryIndex(team);
   if (country < 0) return refusal(400, "unknown team");
   const int64_t today = league_.today(now);
-  LeagueMatch m = league_.matchOf(country, today);
-  // 0: today's match is still to come or on; 1: it is over, the next one is tomorrow.
-  const int flag = m.over(now) ? 1 : 0;
-  if (flag == 1) m = league_.matchOf(country, today + 1);
+  const LeagueMatch m = league_.matchOf(country, today);
+  // 0: today's match, which takes a score until the day ends. The game tells the player the
+  // next one is tomorrow once its own score for today's went in.
   return arrayReply(
-      {countries()[static_cast<std::size_t>(m.opponent)].code, team, utcText(m.kickOff), flag});
+      {countries()[static_cast<std::size_t>(m.opponent)].code, team, utcText(m.kickOff), 0});
 }
 
 Reply WorldCup::sendScore(std::string_view body, int64_t now) {
@@ -178,7 +177,6 @@ Reply WorldCup::sendScore(std::string_view body, int64_t now) {
   if (!day) return refusal(404, "unknown session");
   if (*day != league_.today(now)) return refusal(409, "the session is not for today's match");
   const LeagueMatch m = league_.matchOf(country, *day);
-  if (!m.on(now)) return refusal(409, "the match is not on now");
   // Counted once recorded below, so a spent session sent again uses up nothing.
   if (!countForDay(*day, country, true))
     return arrayReply({"this country's scores are full for today"}, 429, "day_full");
