@@ -82,6 +82,10 @@ TEST(Lockstep, TwoGamesInLockstepEndAsTheReplayOfTheirLog) {
 }
 
 TEST(Lockstep, AProcessorWithoutFmaOrAvxPlaysTheLogToTheSameHash) {
+#if defined(__SANITIZE_ADDRESS__)
+  // qemu-user cannot map the sanitizer's shadow memory; the plain build runs this one.
+  GTEST_SKIP() << "the emulated processor runs only the build without sanitizers";
+#endif
   testing::TempDir dir;
   const fs::path file = dir.path() / "match.log";
   std::ofstream(file) << writeInputLog(randomLog(8, 400));
