@@ -13,6 +13,7 @@
 
 #include "app/cli_options.h"
 #include "app/sim_matches.h"
+#include "app/sim_penalty.h"
 #include "content/GameScene.h"
 #include "platform/asset_cache.h"
 #include "platform/engine.h"
@@ -29,7 +30,8 @@ namespace {
 const char* const kUsage =
     "usage: trelvado-sim --dump-scene [--frames N]\n"
     "       trelvado-sim --physics-check [--seed S] [--json]\n"
-    "       trelvado-sim [--mode cpuvscpu|1p|2p] [--policy idle|masher|timed|skilled|beat:S] "
+    "       trelvado-sim [--mode cpuvscpu|1p|2p|penalty] [--policy "
+    "idle|masher|timed|skilled|beat:S] "
     "[--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
     "                    [--powerups on|off] [--weather normal|rain|snow] [--replays on|off]\n"
@@ -37,8 +39,11 @@ const char* const kUsage =
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
-    "  --mode           who plays: the computer both sides (default), one player, two players\n"
-    "  --policy         how a human side presses (default idle; only with --mode 1p or 2p):\n"
+    "  --mode           who plays: the computer both sides (default), one player, two players;\n"
+    "                   penalty: shoot-outs (--matches of them), the computer both sides, or\n"
+    "                   blue played by --policy against the computer\n"
+    "  --policy         how a human side presses (default idle; only with --mode 1p, 2p or "
+    "penalty):\n"
     "                   idle never, masher at random, timed when the ball is in reach,\n"
     "                   beat:S blindly every S seconds (half held), skilled as a good player\n"
     "  --matches N      matches to play (default 1), seeds S, S+1, ...\n"
@@ -170,10 +175,11 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
     } else if (arg == "--mode") {
       int i = 0;
-      ok = args.choice(arg, {"cpuvscpu", "1p", "2p"}, &i);
-      if (ok) c.matches.mode = i == 0 ? "cpuvscpu" : i == 1 ? "1p" : "2p";
+      ok = args.choice(arg, {"cpuvscpu", "1p", "2p", "penalty"}, &i);
+      if (ok) c.matches.mode = i == 0 ? "cpuvscpu" : i == 1 ? "1p" : i == 2 ? "2p" : "penalty";
     } else if (arg == "--policy") {
       ok = readPolicy(args, arg, &c.matches);
+      c.matches.policySet = ok;
     } else {
       return refuse(arg + ": unknown option");
     }
@@ -204,6 +210,10 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
     return refuse(std::string(r.option) + ": not with " +
                   (c.mode == Mode::DumpScene ? "--dump-scene" : "--physics-check"));
   }
+  if (c.matches.mode == "penalty")
+    for (const char* o :
+         {"--endless", "--trace", "--powerups", "--weather", "--replays", "--fault-speed"})
+      if (given.has(o)) return refuse(std::string(o) + ": not with --mode penalty");
   if (given.has("--policy") && c.matches.mode == "cpuvscpu")
     return refuse(tv::cli::onlyWith("--policy", "--mode 1p or 2p"));
   *out = c;
@@ -237,6 +247,7 @@ int main(int argc, char** argv) {
       std::fputs(tv::dumpScene(engine).c_str(), stdout);
       return 0;
     }
+    if (c.matches.mode == "penalty") return tv::sim::playShootouts(c.matches);
     return tv::sim::playMatches(c.matches);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trelvado-sim: %s\n", e.what());

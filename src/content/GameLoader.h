@@ -14,6 +14,7 @@
 #include "content/BodyTuning.h"
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
+#include "content/PenaltyUi.h"
 #include "content/RewardsData.h"
 #include "content/SceneData.h"
 #include "content/ShopData.h"
@@ -33,6 +34,7 @@ struct GameData {
   ShopData shop;                  // shop.json
   RewardsData rewards;            // rewards.json
   AdsData ads;                    // ads.json
+  PenaltyTuning penalty;          // penalty.json
 };
 
 // Reads every data file from the directory. A missing, malformed or out-of-range value throws
