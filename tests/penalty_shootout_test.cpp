@@ -174,8 +174,10 @@ TEST_F(PenaltyShootoutTest, AWonOnePlayerShootoutPaysItsGoldOnce) {
   level.takerPower = 1.0f;
   level.takerHoldSpread = 0.0f;
   const int gold = player().gold();
+  const Vec3 wall = obj("WallNear").transform().position();
   open();
   player().press("penaltyOnePlayerButton", 0.1);
+  EXPECT_GT(obj("WallNear").transform().position().x, wall.x);  // stood back for the kicks
   ASSERT_TRUE(shootout->human(0));
   ASSERT_FALSE(shootout->human(1));
   EXPECT_EQ(player().text("penaltyNameRed"), "CPU");
@@ -205,6 +207,9 @@ TEST_F(PenaltyShootoutTest, AWonOnePlayerShootoutPaysItsGoldOnce) {
   EXPECT_FALSE(shootout->running());
   EXPECT_EQ(player().gold(), gold + 50);
   EXPECT_TRUE(player().shown("penaltyButton"));
+  // A match after it has the match's walls and ramps again.
+  EXPECT_EQ(obj("WallNear").transform().position(), wall);
+  EXPECT_TRUE(obj("RampNear").activeSelf());
 }
 
 }  // namespace

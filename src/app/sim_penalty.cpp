@@ -66,7 +66,7 @@ class Stander {
     if (s.phase() != phase_ || taking != taking_) {  // a new phase of a kick
       phase_ = s.phase();
       taking_ = taking;
-      if (phase_ == Phase::Aiming) plan(s, now);
+      if (phase_ == Phase::Aiming) plan(s);
     }
     switch (kind_) {
       case PolicyKind::Idle:
@@ -96,14 +96,14 @@ class Stander {
   }
 
  private:
-  void plan(const PenaltyShootout& s, double now) {
+  void plan(const PenaltyShootout& s) {
     Random& r = e_.random();
     held_ = done_ = false;
     pressAt_ = -1.0;
     side_ = r.range(0.0f, 1.0f) < 0.5f ? -1.0f : 1.0f;
     want_ = side_ * r.range(0.8f, 1.5f);
-    hold_ = 0.36 * s.tuning.fullPowerHold / 0.9 + r.range(-kTimingSpread, kTimingSpread);
-    (void)now;
+    // Two fifths of the bar: firm and under the crossbar.
+    hold_ = 0.4 * s.tuning.fullPowerHold + r.range(-kTimingSpread, kTimingSpread);
   }
 
   bool skilled(const PenaltyShootout& s, double now) {
@@ -273,6 +273,7 @@ int playShootouts(const Options& o) {
     }
   };
   std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(jobs));
   for (int t = 0; t < jobs; ++t) threads.emplace_back(worker);
   for (std::thread& t : threads) t.join();
   if (failure) std::rethrow_exception(failure);
