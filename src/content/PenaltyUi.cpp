@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/DataFile.h"
+#include "content/Goals.h"
 #include "content/MatchUi.h"
 #include "content/UiParts.h"
 #include "platform/scene.h"
@@ -74,6 +75,9 @@ PenaltyTuning loadPenaltyTuning(const std::filesystem::path& file) {
 void buildPenaltyUi(Scene& scene, GameObject& ball, const PenaltyTuning& tuning) {
   auto& shootout = ball.addComponent<PenaltyShootout>();
   shootout.tuning = tuning;
+  shootout.goalLineZ = GoalFrame::kLineZ;
+  shootout.mouthHeight = GoalFrame::kMouthHeight;
+  shootout.mouthHalfWidth = GoalFrame::kMouthHalfWidth;
   GameObject& root = scene.requireIncludingInactive("UI Root");
 
   // The choice before the first kick.
@@ -121,7 +125,7 @@ void buildPenaltyUi(Scene& scene, GameObject& ball, const PenaltyTuning& tuning)
   GameObject& banner = label(scene, "penaltyBanner", &hud, {0, 80, 0}, "", 96, kGoldText);
   banner.setActive(false);
   // The aim strip: the goal mouth seen from the taker, the posts marked, the marker sweeping.
-  const float mouth = 2.0f * kStripScale;
+  const float mouth = GoalFrame::kMouthHalfWidth * kStripScale;
   GameObject& aim = backdrop(scene, "penaltyAimStrip", &hud, {0, -200, 0},
                              {2.0f * tuning.markerHalfWidth * kStripScale + 24, 40}, kDark, 12);
   backdrop(scene, "penaltyAimMouth", &aim, {0, 0, 0}, {2.0f * mouth, 28},
@@ -135,7 +139,8 @@ void buildPenaltyUi(Scene& scene, GameObject& ball, const PenaltyTuning& tuning)
   // The power bar under it: past the mark the ball goes over the bar.
   GameObject& bar = backdrop(scene, "penaltyPowerBar", &hud, {0, -240, 0}, {kPowerBarWidth, 18},
                              Color(0, 0, 0, 0.5f), 8);
-  const float overShare = (2.2f - tuning.aimHeight.x) / (tuning.aimHeight.y - tuning.aimHeight.x);
+  const float overShare =
+      (GoalFrame::kMouthHeight - tuning.aimHeight.x) / (tuning.aimHeight.y - tuning.aimHeight.x);
   backdrop(scene, "penaltyPowerOver", &bar,
            {kPowerBarWidth * (overShare - 0.5f) + kPowerBarWidth * (1.0f - overShare) * 0.5f, 0, 0},
            {kPowerBarWidth * (1.0f - overShare), 18}, Color(0.9f, 0.25f, 0.2f, 0.45f), 8);

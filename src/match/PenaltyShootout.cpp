@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "ball/ballStart.h"
-#include "content/Goals.h"
 #include "match/MainScript.h"
 #include "match/StoredKeys.h"
 #include "platform/collision.h"
@@ -269,7 +268,7 @@ void PenaltyShootout::placeForKick() {
   const int taker = kicker_ == 0 ? 1 : 3;         // the kicking side's striker
   const int keeperBody = kicker_ == 0 ? 2 : 0;    // the other side's goalkeeper
   const float end = kicker_ == 0 ? 1.0f : -1.0f;  // the goal the ball goes to, along z
-  const float line = GoalFrame::kLineZ;
+  const float line = goalLineZ;
   freezeKeeperAcross(true);
   for (int i = 0; i < 4; ++i) {
     GameObject& b = body(i);
@@ -449,7 +448,7 @@ void PenaltyShootout::strike(float power) {
   phaseStart_ = strikeTime_ = engine().clock().time();
   const float end = kicker_ == 0 ? 1.0f : -1.0f;
   const Vec3 from = transform().position();
-  const float distance = std::abs(end * GoalFrame::kLineZ - from.z);
+  const float distance = std::abs(end * goalLineZ - from.z);
   const float speed = tuning.shotSpeed.x + power * (tuning.shotSpeed.y - tuning.shotSpeed.x);
   const float height = tuning.aimHeight.x + power * (tuning.aimHeight.y - tuning.aimHeight.x);
   // The ball's drag is a loss per second: solve the flight with it so the aim holds at the line.
@@ -489,11 +488,11 @@ void PenaltyShootout::onTriggerEnter(Collider& other) {
     settle(Result::Goal);
   } else if (tag == (atRed ? "redAutTrigger" : "blueAutTrigger")) {
     const Vec3 p = transform().position();
-    settle(touchedKeeper_                  ? Result::Saved
-           : touchedBar_                   ? Result::Bar
-           : touchedFrame_                 ? Result::Post
-           : p.y > GoalFrame::kMouthHeight ? Result::OverBar
-                                           : Result::Wide);
+    settle(touchedKeeper_      ? Result::Saved
+           : touchedBar_       ? Result::Bar
+           : touchedFrame_     ? Result::Post
+           : p.y > mouthHeight ? Result::OverBar
+                               : Result::Wide);
   }
 }
 
@@ -638,16 +637,15 @@ void PenaltyShootout::update() {
     case Phase::Flight: {
       computerKeeper(now);
       const Vec3 p = transform().position();
-      const float line = GoalFrame::kLineZ;
+      const float line = goalLineZ;
       if (crossHeight_ < 0.0f && std::abs(p.z) >= line) crossHeight_ = p.y;
       if (now - strikeTime_ >= tuning.settleSeconds || std::abs(p.x) > kOffPitchX) {
-        settle(touchedKeeper_                           ? Result::Saved
-               : touchedBar_                            ? Result::Bar
-               : touchedFrame_                          ? Result::Post
-               : crossHeight_ > GoalFrame::kMouthHeight ? Result::OverBar
-               : crossHeight_ >= 0.0f || std::abs(aimX_) > GoalFrame::kMouthHalfWidth
-                   ? Result::Wide
-                   : Result::Short);
+        settle(touchedKeeper_                                             ? Result::Saved
+               : touchedBar_                                              ? Result::Bar
+               : touchedFrame_                                            ? Result::Post
+               : crossHeight_ > mouthHeight                               ? Result::OverBar
+               : crossHeight_ >= 0.0f || std::abs(aimX_) > mouthHalfWidth ? Result::Wide
+                                                                          : Result::Short);
       }
       break;
     }

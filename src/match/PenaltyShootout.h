@@ -65,6 +65,10 @@ class PenaltyShootout : public ComponentT<PenaltyShootout> {
   enum class Result { None, Goal, Saved, Post, Bar, OverBar, Wide, Short };
 
   PenaltyTuning tuning;
+  // The goals as the scene builds them: the lines along z, the mouth under the bar.
+  float goalLineZ = 9.0f;
+  float mouthHeight = 2.2f;
+  float mouthHalfWidth = 2.0f;
 
   void start() override;
   void update() override;
