@@ -258,6 +258,9 @@ void PenaltyShootout::begin(bool vsComputer, bool twoHumans) {
 
 void PenaltyShootout::showHud(bool on) {
   setActive("penaltyHud", on);
+  for (const char* name :
+       {"penaltyPrompt", "penaltyAimStrip", "penaltyPowerBar", "penaltyGloveStrip"})
+    setActive(name, true);
   setActive("penaltyBanner", false);
   if (!on) setActive("penaltyRedControls", false);
 }
@@ -602,6 +605,10 @@ void PenaltyShootout::finish() {
   setLabel("penaltyEndGold", gold);
   setActive("penaltyEndPanel", true);
   setActive("penaltySuddenDeath", false);
+  // The end panel stands over the tally alone: the kick's banner, prompt and strips go.
+  for (const char* name : {"penaltyBanner", "penaltyPrompt", "penaltyAimStrip", "penaltyPowerBar",
+                           "penaltyGloveStrip"})
+    setActive(name, false);
   logLine(std::string("penalty shoot-out won by ") + (winner_ == 0 ? "blue" : "red") + " " + line);
 }
 
