@@ -215,7 +215,7 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
          {"--endless", "--trace", "--powerups", "--weather", "--replays", "--fault-speed"})
       if (given.has(o)) return refuse(std::string(o) + ": not with --mode penalty");
   if (given.has("--policy") && c.matches.mode == "cpuvscpu")
-    return refuse(tv::cli::onlyWith("--policy", "--mode 1p or 2p"));
+    return refuse(tv::cli::onlyWith("--policy", "--mode 1p, 2p or penalty"));
   *out = c;
   return true;
 }
