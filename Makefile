@@ -8,21 +8,30 @@ PREFIX ?= /usr/local
 # Warnings are errors in every build the project makes: the code has none and keeps it so.
 CMAKE_FLAGS := -G Ninja -DTRELVADO_WERROR=ON
 
-.PHONY: setup build play server test test-fast check layers format format-check lint bench bench-server fuzz install clean
+.PHONY: setup configure build game play server test test-fast check layers format format-check lint bench bench-server fuzz install clean
 
 setup:
 	@./scripts/setup.sh
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Everything: the programs, the tests, the benchmarks.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game and the one program it starts itself (its own server for online play and the world
+# cup), so a first `make play` waits for nothing else.
+game: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target trelvado trelvado-server
+
+play: game
 	./$(BUILD)/bin/trelvado
 
 # The game server and world cup service on 127.0.0.1:8470, its store in the player's data folder
 # (server.sqlite beside the game's own data). Settings: ./build/bin/trelvado-server --help.
-server: build
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target trelvado-server
 	./$(BUILD)/bin/trelvado-server
 
 # The checks first (the layering of the includes, the format, clang-tidy), then every test in the
@@ -59,7 +68,8 @@ lint: build
 bench: build
 	./$(BUILD)/bin/trelvado_bench
 
-# The game server under wrk beside nginx serving a file (figures in the README); about 5 minutes.
+# The game server under wrk at 10k, 100k and 1M players beside nginx serving a file (figures in
+# the README); about six minutes.
 bench-server: build
 	./bench/server_load.sh
 
@@ -73,9 +83,10 @@ fuzz: setup
 	cd $(FUZZ_BUILD) && ./bin/trelvado_data_fuzz -max_total_time=$(FUZZ_SECONDS) corpus
 
 # The game, the simulator, the server, their data, the desktop entry and the icon under PREFIX;
-# they run from anywhere.
+# they run from anywhere. The programs are installed stripped; their debug information stays in
+# the build tree's copies (the ones make play runs).
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -5,8 +5,10 @@
 # (platform). A component room includes the rooms of its own level and of the levels under it,
 # never one above; so only the match, content and the programs include match/MainScript.h, and
 # the rooms below reach the match through rules/Match.h. The stored-key catalogue
-# (match/StoredKeys.h) is the one file of match/ every room of the game may include. The server
-# (src/server) includes only the engine and itself; only the programs include it.
+# (match/StoredKeys.h) is the one file of match/ every room of the game may include. The flag
+# designs (src/flags) are pure data over the engine, just above it, shared by the game and the
+# server. The server (src/server) includes only the engine, the flag designs and itself; only the
+# programs include it.
 # Prints every include that breaks the rule and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +28,7 @@ levels=(
 below_from() {
   local i out=""
   for ((i = $1; i < ${#levels[@]}; i++)); do out+="${levels[$i]} "; done
-  echo "${out}platform"
+  echo "${out}flags platform"
 }
 
 components=""
@@ -35,9 +37,10 @@ for level in "${levels[@]}"; do components+="$level "; done
 allowed_for() {
   case "$1" in
     platform) echo "platform" ;;
-    content) echo "platform $components content" ;;
-    app) echo "platform $components content app server" ;;
-    server) echo "platform server" ;;
+    flags) echo "platform flags" ;;
+    content) echo "platform flags $components content" ;;
+    app) echo "platform flags $components content app server" ;;
+    server) echo "platform flags server" ;;
     *)
       local i
       for ((i = 0; i < ${#levels[@]}; i++)); do

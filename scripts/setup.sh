@@ -9,6 +9,7 @@ packages=(
   libbullet-dev libbox2d-dev
   libsdl2-dev libsdl2-mixer-dev libasound2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev libboost-dev
+  libicu-dev
   libgl1-mesa-dri mesa-utils sox
   chromium
   clang-format clang-tidy
@@ -18,6 +19,8 @@ packages=(
 # players); the tests start their own PostgreSQL and nginx as plain processes, so neither system
 # service is used.
 packages+=(postgresql libpqxx-dev nginx wrk python3)
+# The memory figures run the game in a real window on a virtual display.
+packages+=(xvfb)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -34,15 +34,18 @@ using testing::MenuPlayer;
 constexpr const char* kPlacement = "Android_Rewarded";
 
 // One launch of the game on a fresh store: the real scene headless, its adverts on the given
-// library (the recording one unless another is given).
+// library (the recording one unless another is given). By default as a build with an ad network
+// has it, adverts between matches on; `shipped` keeps the shipped setting (off).
 struct Game {
   explicit Game(std::unique_ptr<Ads> lib = nullptr,
-                std::unique_ptr<Prefs> prefs = std::make_unique<MemoryPrefs>())
+                std::unique_ptr<Prefs> prefs = std::make_unique<MemoryPrefs>(),
+                bool shipped = false)
       : engine(std::move(prefs)) {
     Log::instance().clear();
     if (lib) engine.setAds(std::move(lib));
     built = buildGameScene(engine);
     main = &mainScriptOf(engine.scene());
+    if (!shipped) ads().interstitials = true;
   }
   void launch() { engine.runSeconds(0.25); }
 
@@ -74,7 +77,10 @@ struct Game {
     MenuPlayer p = player();
     p.playFrom("onePlayerButton");
     p.decide(false);
+    untilTheAdvert();
   }
+  // The advert after a match waits for the end panel to be up, a second after the result.
+  void untilTheAdvert() { engine.runSeconds(0.7); }
 
   Engine engine;
   GameScene built;
@@ -282,9 +288,10 @@ TEST(Advert, TheConfirmationDoesNotOpenOverTheDailyPanelAndTheBackKeyClosesIt) {
   EXPECT_FALSE(g.main->areYouSureWatchAds);
 }
 
-TEST(Advert, WithInterstitialsOffNoAdvertComesBetweenMatchesAndEveryFlowCompletes) {
-  Game g;
-  g.ads().interstitials = false;
+// The shipped setting: a desktop build reaches no network, so no advert plays unasked.
+TEST(Advert, AsShippedNoAdvertComesBetweenMatchesAndEveryFlowCompletes) {
+  Game g(nullptr, std::make_unique<MemoryPrefs>(), true);
+  EXPECT_FALSE(g.ads().interstitials);
   g.launch();
   MenuPlayer p = g.player();
   p.playFrom("onePlayerButton");
@@ -382,7 +389,9 @@ TEST(AdvertLocal, WatchedToTheEndItPaysAndTheBackKeyAlwaysClosesIt) {
   g.engine.runSeconds(0.3 + 2.3);
   EXPECT_FALSE(g.shown("localAdvertScreen"));
   EXPECT_EQ(g.gold(), before + 120);
-  // The back key closes the next one at once, before it could be skipped, and does nothing else.
+  // The back key closes the next one (a next match's) at once, before it could be skipped, and
+  // does nothing else.
+  g.ads().allowNextInterstitial();
   g.ads().ShowInterstitialAd();
   g.engine.runSeconds(1.0);
   ASSERT_TRUE(g.local->isShowing());
@@ -423,6 +432,63 @@ TEST(AdvertLocal, LeavingAPausedMatchShowsOneAndTheMenuRunsAfterIt) {
   EXPECT_FALSE(g.main->quitFlag);
   p.press("onePlayerButton");
   EXPECT_TRUE(g.obj("blueCustPanel").activeSelf());
+}
+
+// Every road from a decided match to the menu asked for an advert of its own, so a cup's end
+// played two full ones back to back: whichever road asks, a match has one.
+TEST(Advert, ADecidedMatchHasOneAdvertWhicheverRoadLeadsToTheMenu) {
+  {
+    SCOPED_TRACE("a lost semi-final ends the cup");
+    Game g;
+    g.launch();
+    g.engine.prefs().set(keys::currentGold_, 100);
+    MenuPlayer p = g.player();
+    p.enterAndPick(1, "TUR");
+    p.playFrom("fiksturStartbuttonMatch1");
+    p.decide(false);
+    g.untilTheAdvert();
+    ASSERT_EQ(g.rec().shows.size(), 1u);
+    g.rec().finishShow(ShowCompletionState::Completed);
+    p.press("getRewardAfterFirstLoseinTournament", 3.0);
+    EXPECT_TRUE(p.shown("onePlayerButton"));
+    EXPECT_EQ(g.rec().shows.size(), 1u) << "no second advert on the way to the menu";
+  }
+  {
+    SCOPED_TRACE("a won semi-final left through the dialog");
+    Game g;
+    g.launch();
+    g.engine.prefs().set(keys::currentGold_, 100);
+    MenuPlayer p = g.player();
+    p.enterAndPick(1, "TUR");
+    p.playFrom("fiksturStartbuttonMatch1");
+    p.decide(true);
+    g.untilTheAdvert();
+    ASSERT_EQ(g.rec().shows.size(), 1u);
+    g.rec().finishShow(ShowCompletionState::Skipped);
+    g.main->tournamentSureQuitCloseLEAVEGAME();
+    g.engine.runSeconds(1.0);
+    EXPECT_EQ(g.rec().shows.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("one player: the end panel's menu, then a match left running");
+    Game g;
+    g.launch();
+    MenuPlayer p = g.player();
+    p.playFrom("onePlayerButton");
+    p.decide(false);
+    g.untilTheAdvert();
+    ASSERT_EQ(g.rec().shows.size(), 1u);
+    g.rec().finishShow(ShowCompletionState::Completed);
+    g.engine.runSeconds(2.5);
+    p.press("menuButtonEndGame", 1.0);
+    EXPECT_EQ(g.rec().shows.size(), 1u);
+    // The next match is a match of its own: leaving it running has its advert.
+    p.playFrom("onePlayerButton");
+    g.pressBack();
+    g.engine.runSeconds(0.5);
+    p.press("menuButton", 1.0);
+    EXPECT_EQ(g.rec().shows.size(), 2u);
+  }
 }
 
 // ---- The house advert ----

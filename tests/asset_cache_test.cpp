@@ -2,6 +2,7 @@
 // damaged, cut or stale file taken as missing and made again, never a crash.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,6 +105,40 @@ TEST(AssetCacheTest, TakesADamagedOrCutFileAsMissing) {
   fs::create_directory(file);  // a folder where the file should be
   EXPECT_FALSE(cache.read("thing", key));
   EXPECT_FALSE(cache.write("thing", key, bytesOf("x")));
+}
+
+// A start checks an entry by its stamp (size, time, inode), not by hashing it: a file that looks
+// as it did when last found whole is taken as it is; one written since, even in the same clock
+// tick and at the same size, is hashed and a damaged one made again.
+TEST(AssetCacheTest, AFileThatLooksAsStampedIsTakenUnhashedAnyOtherIsHashed) {
+  tv::testing::TempDir dir;
+  const AssetCache cache(dir.path());
+  const Digest key = KeyBuilder().add("k").finish();
+  const fs::path file = dir.path() / "thing.bin";
+  auto age = [&](const fs::path& p) {  // as a start long after the write sees the file
+    fs::last_write_time(p, fs::last_write_time(p) - std::chrono::hours(1));
+  };
+  ASSERT_TRUE(cache.write("thing", key, bytesOf("the payload of the entry")));
+  age(file);
+  ASSERT_EQ(cache.read("thing", key), bytesOf("the payload of the entry"));  // hashed, stamped
+  EXPECT_TRUE(fs::exists(dir.path() / "stamps" / "thing.bin"));
+
+  std::vector<uint8_t> bytes = readFile(file);
+  bytes.back() ^= 1;
+  const auto stampedTime = fs::last_write_time(file);
+  writeFile(file, bytes);  // written now: another time than the stamp's
+  EXPECT_FALSE(cache.read("thing", key)) << "changed since the stamp";
+  writeFile(file, bytes);
+  fs::last_write_time(file, stampedTime);  // the bytes changed behind a time put back
+  EXPECT_EQ(cache.read("thing", key), bytesOf("the payload of the entrx"))
+      << "a file that looks as stamped is not hashed";
+
+  ASSERT_TRUE(cache.write("thing", key, bytesOf("the payload of the entry")));
+  bytes = readFile(file);
+  bytes.back() ^= 1;
+  writeFile(file, bytes);  // at once, most likely in the write's own clock tick
+  EXPECT_FALSE(cache.read("thing", key)) << "changed in the stamp's tick";
+  EXPECT_FALSE(AssetCache(dir.path()).read("thing", KeyBuilder().add("other").finish()));
 }
 
 TEST(AssetCacheTest, AFolderThatCannotBeMadeCostsOnlyTheTime) {

@@ -4,13 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "content/CustomizeUi.h"
 #include "content/ShopData.h"
 #include "customization/Customization.h"
 #include "match/StoredKeys.h"
+#include "platform/log.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "support/GameFixture.h"
@@ -21,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kSlots[4] = {"bluepivot", "blueguard", "redpivot", "redguard"};
+const char* const kBodyNamesForLooks[4] = {"BluePlayer1", "BluePlayer2", "RedPlayer1",
+                                           "RedPlayer2"};
 
 class TempDir {
  public:
@@ -137,8 +143,32 @@ TEST_F(Outfits, BuyingAFormUnlocksItForEverySlotAndCommitsItForTheBuyerOnly) {
   press("insuffGoldinFormPanelCloseButton");
   EXPECT_FALSE(main->insufficientGoldFormOpenFlag);
 
+  // Enough gold: the purchase waits for a yes; cancel and the back key buy nothing.
   engine.prefs().set(keys::currentGold_, price + 25);
   press("BUYCURRENTFORMredguard");
+  EXPECT_TRUE(shown("buyConfirmPanel"));
+  EXPECT_EQ(text("buyConfirmPanelText"), "Form 13 costs " + std::to_string(price) +
+                                             " gold. Once bought, every player can wear it.");
+  engine.runSeconds(0.3);
+  {
+    const Widget* top =
+        hitTest(engine.scene(), canvasRect(obj("redguardLeftButton").require<Widget>()).center);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->gameObject().name(), "buyConfirmPanelDim") << "the question covers the screen";
+  }
+  press("buyConfirmPanelCloseButton");
+  engine.runSeconds(0.4);
+  EXPECT_FALSE(shown("buyConfirmPanel"));
+  press("BUYCURRENTFORMredguard");
+  pressBack();
+  engine.runSeconds(0.4);
+  EXPECT_FALSE(shown("buyConfirmPanel"));
+  EXPECT_TRUE(main->redCostimizeEnable) << "the back key closed the question only";
+  EXPECT_EQ(gold(), price + 25);
+  EXPECT_TRUE(c->formLocked(3, 12));
+  press("BUYCURRENTFORMredguard");
+  engine.runSeconds(0.3);
+  press("buyConfirmPanelBuyButton");
   EXPECT_TRUE(Log::instance().contains("buy with gold"));
   EXPECT_EQ(gold(), 25);
   EXPECT_EQ(obj("customizeGoldBarLabel").getComponent<Label>()->text, "25");
@@ -423,4 +453,232 @@ TEST_F(Outfits, TheSettingsBackButtonDoesWhatTheBackKeyDoesThere) {
   engine.runFrames(1);
   EXPECT_FALSE(main->matchSettingsEnable);
   EXPECT_TRUE(main->redCostimizeEnable) << "the outfit screen of the path opens again";
+}
+
+// ---- Sprite outfits ----
+
+namespace {
+
+const MeshRenderer* lookOf(GameObject* o) { return o ? o->getComponent<MeshRenderer>() : nullptr; }
+
+// Every object of that name, shown or not: both dummies of a side carry their side's names.
+std::vector<GameObject*> allNamed(Scene& scene, const std::string& name) {
+  std::vector<GameObject*> out;
+  std::vector<Transform*> stack;
+  for (GameObject* r : scene.roots()) stack.push_back(&r->transform());
+  while (!stack.empty()) {
+    Transform* t = stack.back();
+    stack.pop_back();
+    if (t->gameObject().name() == name) out.push_back(&t->gameObject());
+    for (Transform* c : t->children()) stack.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Each item's two arrows browse the side's stored index with the wrap of the form arrows, and
+// what they show is worn at once by both bodies of that side on the pitch and by its dummies.
+TEST_F(Outfits, TheLookArrowsWrapTheStoredIndexAndDressTheSidesBodiesAndDummies) {
+  launch();
+  open(false);
+  const int hairs = static_cast<int>(c->hairs.size());
+  const int shirts = static_cast<int>(c->shirts.size());
+  const int shoes = static_cast<int>(c->shoes.size());
+  ASSERT_GE(hairs, 4);
+  ASSERT_GE(shirts, 4);
+  ASSERT_GE(shoes, 4);
+  Scene& scene = engine.scene();
+  // The tagged looks of both players of a side and its named dummies show entry k.
+  auto expectWorn = [&](const std::string& side, const char* item, int k) {
+    const bool red = side == "red";
+    const std::string what(item);
+    const std::vector<TexturePtr>& main = what == "Hair"    ? c->hairs
+                                          : what == "Shirt" ? c->shirts
+                                                            : c->shoes;
+    const std::vector<TexturePtr>* outline = what == "Hair"    ? &c->hairs_outlines
+                                             : what == "Shirt" ? &c->shirts_outlines
+                                                               : nullptr;
+    std::vector<std::pair<std::string, const TexturePtr*>> tagged, named;
+    for (const char* p : {"1", "2"}) {
+      std::string base = side;
+      base += p;
+      base += what;
+      if (!outline) {
+        tagged.push_back({base + "1", &main[static_cast<size_t>(k)]});
+        tagged.push_back({base + "2", &main[static_cast<size_t>(k)]});
+      } else {
+        tagged.push_back({base, &main[static_cast<size_t>(k)]});
+        tagged.push_back({base + "Outline", &(*outline)[static_cast<size_t>(k)]});
+      }
+    }
+    const std::string caps = red ? "REDCustomizeDummy" : "BLUECustomizeDummy";
+    if (what == "Hair") {
+      const std::string d = red ? "DummyRedHair" : "DummyBlueHair";
+      named = {{d, &main[static_cast<size_t>(k)]},
+               {d + "Outline", &(*outline)[static_cast<size_t>(k)]}};
+    } else if (what == "Shirt") {
+      named = {{caps, &main[static_cast<size_t>(k)]},
+               {caps + "ShirtOutline", &(*outline)[static_cast<size_t>(k)]}};
+    } else {
+      named = {{caps + "Shoes1", &main[static_cast<size_t>(k)]},
+               {caps + "Shoes2", &main[static_cast<size_t>(k)]}};
+    }
+    for (const auto& [tag, tex] : tagged) {
+      const std::vector<GameObject*> found = scene.findGameObjectsWithTag(tag);
+      ASSERT_EQ(found.size(), 1u) << tag;
+      EXPECT_EQ(lookOf(found[0])->material.texture, *tex) << tag << " should wear look " << k;
+    }
+    for (const auto& [name, tex] : named) {
+      const std::vector<GameObject*> found = allNamed(scene, name);
+      ASSERT_EQ(found.size(), 2u) << name << ": one on each dummy of the side";
+      for (GameObject* o : found)
+        EXPECT_EQ(lookOf(o)->material.texture, *tex) << name << " should wear look " << k;
+    }
+  };
+  for (const char* side : {"blue", "red"})
+    for (const char* item : {"Hair", "Shirt", "Shoes"}) expectWorn(side, item, 0);
+
+  // Left on look 0 wraps to the last one, Right on the last one back to 0; the other side and
+  // the other items keep theirs.
+  press("redguardTab");
+  press("redHairLeftButton");
+  EXPECT_EQ(engine.prefs().get(keys::red1hair), hairs - 1);
+  EXPECT_EQ(text("redHairCounter"), std::to_string(hairs) + " / " + std::to_string(hairs));
+  expectWorn("red", "Hair", hairs - 1);
+  expectWorn("blue", "Hair", 0);
+  press("redHairRightButton");
+  EXPECT_EQ(engine.prefs().get(keys::red1hair), 0);
+  for (int i = 0; i < 2; ++i) press("redShoesRightButton");
+  expectWorn("red", "Shoes", 2);
+  expectWorn("red", "Shirt", 0);
+
+  press("bluepivotTab");
+  for (int i = 0; i < shirts + 1; ++i) press("blueShirtRightButton");
+  EXPECT_EQ(engine.prefs().get(keys::blue1shirt), 1);
+  expectWorn("blue", "Shirt", 1);
+  press("blueHairRightButton");
+  press("blueHairRightButton");
+  expectWorn("blue", "Hair", 2);
+  // A hair style is a shape: the pitch body's hair changed its block with the style.
+  const Vec3 styled = lookOf(scene.findWithTag("blue1Hair"))->size;
+  press("blueHairLeftButton");
+  press("blueHairLeftButton");
+  EXPECT_NE(lookOf(scene.findWithTag("blue1Hair"))->size, styled);
+
+  // An odd stored index re-enters the looks at an end; start-up leaves the side as it is.
+  engine.prefs().set(keys::blue1shoes, 57);
+  c->StartOutfitControl();
+  EXPECT_TRUE(Log::instance().contains(
+      "look 57 of blue1shoes is not in the catalogue; the side keeps its look"));
+  press("blueShoesRightButton");
+  EXPECT_EQ(engine.prefs().get(keys::blue1shoes), 0);
+  engine.prefs().set(keys::blue1shoes, -4);
+  press("blueShoesLeftButton");
+  EXPECT_EQ(engine.prefs().get(keys::blue1shoes), shoes - 1);
+}
+
+// The chosen looks are stored: the next launch dresses both sides in them before the menu.
+TEST(OutfitLaunches, TheStoredLooksAreWornFromStartUp) {
+  TempDir dir;
+  {
+    Engine first(SqlitePrefs::open(dir.file()));
+    buildGameScene(first);
+    first.runSeconds(0.25);
+    first.prefs().set(keys::red1hair, 3);
+    first.prefs().set(keys::blue1shirt, 2);
+    first.prefs().set(keys::blue1shoes, 1);
+  }
+  Engine second(SqlitePrefs::open(dir.file()));
+  GameScene built = buildGameScene(second);
+  second.runSeconds(0.25);
+  const auto& c = built.mainObj->require<Customization>();
+  Scene& scene = second.scene();
+  EXPECT_EQ(lookOf(scene.findWithTag("red2Hair"))->material.texture, c.hairs[3]);
+  EXPECT_EQ(lookOf(scene.findWithTag("red1HairOutline"))->material.texture, c.hairs_outlines[3]);
+  EXPECT_EQ(lookOf(scene.findWithTag("blue1Shirt"))->material.texture, c.shirts[2]);
+  EXPECT_EQ(lookOf(scene.findWithTag("blue2Shoes2"))->material.texture, c.shoes[1]);
+  EXPECT_EQ(lookOf(scene.findWithTag("blue1Hair"))->material.texture, c.hairs[0]);
+  for (GameObject* o : allNamed(scene, "DummyRedHair"))
+    EXPECT_EQ(lookOf(o)->material.texture, c.hairs[3]);
+}
+
+// ---- Telling the sides apart ----
+
+// Whatever the seed, the computer's random form stands apart from the forms the player's side
+// wears, and it is still drawn from many forms.
+TEST_F(Outfits, TheComputersRandomFormIsFarFromTheBlueSidesFormsOverManySeeds) {
+  launch();
+  const auto formOf = [&](const char* body) {
+    const TexturePtr t = shirtOf(engine.scene(), std::string(body));
+    for (int k = 0; k < static_cast<int>(c->Red_formalar.size()); ++k)
+      if (c->Red_formalar[static_cast<size_t>(k)] == t) return k;
+    return -1;
+  };
+  // The blue default, and blue sides in forms whose colours many others share.
+  for (auto [pivot, guard] : {std::pair{0, 0}, {5, 5}, {0, 12}, {8, 21}, {39, 2}}) {
+    engine.prefs().set(keys::sira_bluepivot, pivot);
+    engine.prefs().set(keys::sira_blueguard, guard);
+    // Against some pairs of forms nothing in the catalogue stands that far: the farthest serve.
+    float reach = 0.0f;
+    int reachable = 0;
+    for (int k = 0; k < static_cast<int>(c->Red_formalar.size()); ++k)
+      reach = std::max(reach,
+                       std::min(c->formDistance(2, k, 0, pivot), c->formDistance(3, k, 1, guard)));
+    for (int k = 0; k < static_cast<int>(c->Red_formalar.size()); ++k)
+      if (std::min(c->formDistance(2, k, 0, pivot), c->formDistance(3, k, 1, guard)) >=
+          std::min(reach, c->formContrast) - 1e-6f)
+        ++reachable;
+    std::set<int> drawn;
+    for (uint64_t seed = 1; seed <= 60; ++seed) {
+      engine.random().seed(seed);
+      c->randomCustFormsNormal();
+      const int r1 = formOf("RedPlayer1");
+      const int r2 = formOf("RedPlayer2");
+      ASSERT_GE(r1, 0);
+      ASSERT_EQ(r1, r2) << "one form dresses the side";
+      const float d = std::min(c->formDistance(2, r1, 0, pivot), c->formDistance(3, r1, 1, guard));
+      EXPECT_GE(d, std::min(reach, c->formContrast) - 1e-6f)
+          << "seed " << seed << ": red form " << r1 << " against blue " << pivot << "/" << guard;
+      drawn.insert(r1);
+    }
+    EXPECT_GE(drawn.size(), std::min<size_t>(4u, static_cast<size_t>(reachable)))
+        << "blue " << pivot << "/" << guard << ": still a random form";
+    EXPECT_GE(reachable, 2) << "blue " << pivot << "/" << guard;
+  }
+  // The blue side's own default and the red default stand apart; the orange-blue and the
+  // blue-yellow forms do not stand apart from the blue default.
+  EXPECT_GE(c->formDistance(2, 0, 0, 0), c->formContrast);
+  std::vector<int> close;
+  for (int k = 1; k < static_cast<int>(c->Blue_formalar.size()); ++k)
+    if (c->formDistance(2, k, 0, 0) < c->formContrast) close.push_back(k);
+  EXPECT_GE(close.size(), 10u) << "the forms sharing a colour with blue's are left out";
+}
+
+// Each body has a ring of its side's colour on the grass under it, wide enough to read at
+// 1280x720, and it goes where the body goes.
+TEST_F(Outfits, EveryBodyCarriesARingOfItsSidesColourThatFollowsIt) {
+  launch();
+  main->_1player = true;
+  main->newRound();
+  engine.runSeconds(2.0);
+  Color colours[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::string body = kBodyNamesForLooks[i];
+    GameObject& shadow = obj("playerShadow_" + body);
+    Transform* ring = shadow.transform().find("sideMarker");
+    ASSERT_TRUE(ring) << body;
+    const MeshRenderer* r = ring->gameObject().getComponent<MeshRenderer>();
+    ASSERT_TRUE(r && ring->gameObject().activeInHierarchy()) << body;
+    EXPECT_GE(r->size.x, 1.0f) << body << ": about a body's width and more";
+    colours[i] = r->material.color;
+    const Vec3 at = ring->position();
+    const Vec3 pelvis = obj(body).transform().position();
+    EXPECT_LT(std::hypot(at.x - pelvis.x, at.z - pelvis.z), 0.6f) << body;
+    EXPECT_LT(at.y, 0.1f) << body << ": on the grass";
+  }
+  EXPECT_EQ(colours[0], colours[1]);
+  EXPECT_EQ(colours[2], colours[3]);
+  EXPECT_GT(colours[0].b, colours[0].r + 0.5f) << "blue's ring is blue";
+  EXPECT_GT(colours[2].r, colours[2].b + 0.5f) << "red's ring is red";
 }

@@ -261,3 +261,27 @@ TEST(GoalReplayBuffer, KeepsTheLastStepsAndBlendsBetweenThem) {
 }
 
 }  // namespace
+
+// The replay button is big enough to find at a glance and stays in reach until the kick-off
+// that follows the goal.
+TEST_F(GoalReplayTest, TheReplayButtonIsLargeAndStaysUntilTheKickOff) {
+  scoreForBlue();
+  const double goal = engine.clock().time();
+  for (int i = 0; i < 120 && !pressable("replayButton"); ++i) frame();
+  const CanvasRect r = canvasRect(obj("replayButton").require<Widget>());
+  EXPECT_GE(r.size.x, 240.0f);
+  EXPECT_GE(r.size.y, 100.0f);
+  auto onScreen = [&] {
+    const CanvasRect now = canvasRect(obj("replayButton").require<Widget>());
+    return pressable("replayButton") &&
+           std::abs(now.center.x) + now.size.x * 0.5f <= kCanvasWidth * 0.5f;
+  };
+  for (int i = 0; i < 120 && !onScreen(); ++i) frame();
+  // The banner holds 3.2 s of game time and the kick-off follows half a second later.
+  while (engine.clock().time() < goal + 3.6) {
+    frame();
+    ASSERT_TRUE(onScreen()) << "gone " << engine.clock().time() - goal << " s after the goal";
+  }
+  while (engine.clock().time() < goal + 6.0) frame();
+  EXPECT_FALSE(onScreen()) << "it leaves once the kick-off is under way";
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and runs the installed simulator from another working
+# Installs the build into a fresh prefix, stripped as make install does, and runs the installed simulator from another working
 # directory. The proof that it reads <prefix>/share/trelvado/assets and not the source tree's
 # files: once the installed scene.json is broken (the source tree's stays intact), the installed
 # program must refuse it by that path; TRELVADO_ASSETS_DIR must still win over it.
@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 fail() { echo "install test: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null  # as make install does
 
 assets=$prefix/share/trelvado/assets
 for f in bin/trelvado bin/trelvado-sim bin/trelvado-server share/applications/trelvado.desktop \
@@ -20,6 +20,11 @@ done
 for f in scene.json bodies.json ball.json older_bodies.json; do
   [ -f "$assets/$f" ] || fail "no share/trelvado/assets/$f in the prefix"
   [ -L "$assets/$f" ] && fail "share/trelvado/assets/$f is a link, not a copy"
+done
+# Installed stripped; the build tree's programs keep their debug information.
+for p in trelvado trelvado-sim trelvado-server; do
+  readelf -S "$prefix/bin/$p" | grep -qE '\.(debug_info|symtab)' && fail "bin/$p is not stripped"
+  readelf -S "$build/bin/$p" | grep -q '\.debug_info' || fail "the build's $p lost its debug information"
 done
 grep -q '^Exec=trelvado$' "$prefix/share/applications/trelvado.desktop" || fail "desktop entry Exec"
 grep -q '^Icon=trelvado$' "$prefix/share/applications/trelvado.desktop" || fail "desktop entry Icon"

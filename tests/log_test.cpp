@@ -134,6 +134,40 @@ TEST_F(LogTest, FileGetsEveryLineAsWrittenTheTerminalOnlyWhenEchoing) {
   EXPECT_EQ(readFile(file).rfind("--- log opened ", 0), 0u) << readFile(file);
 }
 
+// A line logged every frame is written once and counted when another line comes or the file
+// closes; its text is unchanged, and the ring still holds every line.
+TEST_F(LogTest, ARepeatedLineIsWrittenOnceWithItsCount) {
+  tv::testing::TempDir dir;
+  const fs::path file = dir.path() / "game.log";
+  std::string error;
+  ASSERT_TRUE(Log::instance().openFile(file, &error)) << error;
+  ::testing::internal::CaptureStderr();
+  Log::instance().setEcho(true);
+  tv::logLine("start");
+  for (int i = 0; i < 1684; ++i) tv::logLine("yakin");
+  tv::logLine("True");
+  tv::logLine("yakin");
+  tv::logLine("yakin");
+  tv::logLine("gol");
+  tv::logLine("gol");
+  Log::instance().setEcho(false);
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+  Log::instance().closeFile();
+  const std::vector<std::string> written = {"start",
+                                            "yakin",
+                                            "(the line above 1683 more times)",
+                                            "True",
+                                            "yakin",
+                                            "(the line above 1 more time)",
+                                            "gol",
+                                            "(the line above 1 more time)"};
+  EXPECT_EQ(linesAfterOpening(readFile(file)), written);
+  std::string expected;
+  for (const std::string& l : written) expected += l + "\n";
+  EXPECT_EQ(terminal, expected);
+  EXPECT_EQ(Log::instance().lines().size(), 1u + 1684u + 5u);
+}
+
 TEST_F(LogTest, LaterLaunchesAppendUntilTheFileIsLargeThenItMovesAside) {
   tv::testing::TempDir dir;
   const fs::path file = dir.path() / "game.log";

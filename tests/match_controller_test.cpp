@@ -154,8 +154,17 @@ TEST_F(MatchController, InTheMenuTheFirstBackPressOpensTheQuitCountdownTheSecond
   EXPECT_TRUE(engine.quitRequested());
 }
 
-TEST_F(MatchController, QuitCountdownCountsThreeTwoOneZeroThenCloses) {
+// The countdown's end is the quit it announces; CANCEL before it keeps the game.
+TEST_F(MatchController, QuitCountdownCountsThreeTwoOneZeroThenQuits) {
   launch();
+  pressBack();
+  engine.runSeconds(4.0);
+  ASSERT_TRUE(pressButton(engine.scene(), "quitCancelButton"));
+  engine.runSeconds(4.0);
+  EXPECT_FALSE(engine.quitRequested());
+  EXPECT_FALSE(main->quitFlag);
+  EXPECT_FALSE(obj("quitPanel").activeSelf());
+
   pressBack();
   engine.runSeconds(1.5);
   EXPECT_EQ(labelText("quittimercounter"), "2");
@@ -164,11 +173,9 @@ TEST_F(MatchController, QuitCountdownCountsThreeTwoOneZeroThenCloses) {
   engine.runSeconds(2.0);
   EXPECT_EQ(labelText("quittimercounter"), "0");
   EXPECT_TRUE(main->quitFlag);
-  engine.runSeconds(1.0);  // "0" stays up for a second
-  EXPECT_FALSE(main->quitFlag);
-  engine.runSeconds(0.4);
-  EXPECT_FALSE(obj("quitPanel").activeSelf());
-  EXPECT_FALSE(engine.quitRequested());
+  EXPECT_FALSE(engine.quitRequested()) << "the 0 is shown first";
+  engine.runSeconds(0.3);
+  EXPECT_TRUE(engine.quitRequested());
 }
 
 TEST_F(MatchController, InTheMenuTheMatchBackAndPauseButtonsDoNothing) {

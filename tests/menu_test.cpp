@@ -14,6 +14,7 @@
 #include "platform/script_walk.h"
 #include "platform/ui.h"
 #include "support/GameFixture.h"
+#include "support/TextBoxes.h"
 
 using namespace tv;
 using tv::testing::GameFixture;
@@ -309,3 +310,82 @@ TEST_F(Menu, TheBlueSideReadsThePlayersNameOrYouAndItsArrowsGoAfterFiveSeconds) 
 }
 
 }  // namespace
+
+// The settings, the rewards and the online hub stand over the menu: everything they show lies on
+// an opaque plate of their own, so no part of the menu shows through their content.
+TEST_F(Menu, PanelsOverTheMenuShowTheirContentOnOpaquePlates) {
+  launch();
+  engine.runSeconds(1.0);  // start-up hides the settings panel 0.4 s in
+  // The house advert of a launch comes first; it is closed as a player would.
+  if (shown("AdsUnitInGameCloseButton")) {
+    ASSERT_TRUE(pressButton(engine.scene(), "AdsUnitInGameCloseButton"));
+    engine.runSeconds(0.5);
+  }
+  auto check = [&](const char* panelName) {
+    GameObject& root = obj(panelName);
+    ASSERT_TRUE(root.activeInHierarchy()) << panelName;
+    std::vector<CanvasRect> plates;
+    for (const Panel* p : root.getComponentsInChildren<Panel>())
+      if (p->size.x > 0.0f && p->size.x < kCanvasWidth * 2.0f && p->color.a >= 0.999f &&
+          p->finalAlpha() >= 0.999f)
+        plates.push_back(canvasRect(*p));
+    ASSERT_FALSE(plates.empty()) << panelName << " has no opaque plate";
+    const auto covered = [&](const CanvasRect& r) {
+      return std::any_of(plates.begin(), plates.end(),
+                         [&](const CanvasRect& p) { return tv::testing::inside(r, p); });
+    };
+    for (const Label* l : tv::testing::shownLabels(root))
+      EXPECT_TRUE(covered(tv::testing::textBox(*l)))
+          << panelName << ": \"" << l->plainText() << "\" lies on no opaque plate";
+    for (const Button* b : root.getComponentsInChildren<Button>()) {
+      if (!b->canPress() || b->size.x >= kCanvasWidth * 2.0f) continue;  // a dim takes touches
+      EXPECT_TRUE(covered(canvasRect(*b)))
+          << panelName << ": " << b->gameObject().name() << " lies on no opaque plate";
+    }
+    // No touch reaches the menu beneath, on a button of its or anywhere else.
+    for (float x = -620.0f; x <= 620.0f; x += 40.0f)
+      for (float y = -340.0f; y <= 340.0f; y += 40.0f) {
+        const Widget* w = hitTest(engine.scene(), {x, y});
+        EXPECT_TRUE(w && tv::testing::isUnder(w->gameObject(), root))
+            << panelName << ": a touch at " << x << ", " << y << " reaches "
+            << (w ? w->gameObject().name() : std::string("nothing"));
+      }
+  };
+  main->settingsMenuIn();
+  engine.runSeconds(0.6);
+  check("SettingsPanel");
+  main->settingsMenuOut();
+  engine.runSeconds(0.6);
+
+  ASSERT_TRUE(pressButton(engine.scene(), "dailyRewardButton"));
+  engine.runSeconds(0.6);
+  check("dailyRewPanel");
+  pressBack();
+  engine.runSeconds(0.6);
+
+  GameObject& hub = obj("MultiplayerPanel");
+  hub.setActive(true);
+  hub.require<Widget>().alpha = 1.0f;
+  engine.runFrames(1);
+  check("MultiplayerPanel");
+}
+
+// The menu keeps no button that does nothing.
+TEST_F(Menu, EveryMenuButtonDoesSomething) {
+  launch();
+  for (const Button* b : obj("MainMenuButtonsPanel").getComponentsInChildren<Button>(true))
+    EXPECT_FALSE(b->operation.empty() && b->pressOperation.empty() && !b->onPress)
+        << b->gameObject().name() << " is bound to nothing";
+}
+
+// A balance of seven digits stays on one line inside the menu's gold bar.
+TEST_F(Menu, ABigBalanceStaysOnOneLineInsideTheGoldBar) {
+  launch();
+  engine.prefs().set(keys::currentGold_, 1500000);
+  main->refreshGoldLabels();
+  const Label& amount = obj("menuGoldBarLabel").require<Label>();
+  EXPECT_EQ(amount.text, "1500000");
+  const CanvasRect box = tv::testing::textBox(amount);
+  EXPECT_LT(box.size.y, static_cast<float>(amount.fontSize) * 1.2f) << "one line";
+  EXPECT_TRUE(tv::testing::inside(box, canvasRect(obj("menuGoldBar").require<Widget>())));
+}

@@ -83,7 +83,10 @@ struct Player {
     wait(0.4);  // the register screen fades in
     auto& field = api.nicknameField->require<TextInput>();
     EXPECT_EQ(field.text, "Enter a Nickname");
-    field.type(nickname);  // the first key takes the placeholder away
+    // The keyboard types into the name at once, before any touch, as the window routes it.
+    const PointerRouter router(engine.scene());
+    ASSERT_EQ(router.focused(), &field);
+    router.focused()->type(nickname);  // the first key takes the placeholder away
     EXPECT_EQ(field.text, nickname);
     wait(0.1);
     press("okButtonGreen");
@@ -231,7 +234,7 @@ TEST_P(OnlineEndRoad, RegisterPlayRoomOneAndTheServerKeepsTheResult) {
   me.press("RematchRequestButton");
   EXPECT_TRUE(me.main.multiRematchRequestFlag);
   EXPECT_TRUE(Player::noneShown(figures));
-  EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request pending.");
+  EXPECT_EQ(me.text("RematchRequestLabel"), "Your rematch request is pending.");
   me.wait(10.0);
   EXPECT_EQ(me.text("RematchResultLabel"), "The opponent has declined your rematch request.");
   // The declined rematch offers this launch's rematch video, bound to the ads manager.
@@ -291,6 +294,9 @@ TEST_F(OnlineRoomEntry, NextMatchEntersTheSameRoomAgainForItsFee) {
   me.prefs().set(keys::currentGold_, 400);
   ASSERT_NO_FATAL_FAILURE(me.registerAs("Twice"));
   ASSERT_NO_FATAL_FAILURE(me.playRoom1());
+  // The player's side is blue on the left in every online match, as in every other mode.
+  EXPECT_EQ(me.prefs().get(keys::currentSide), 1);
+  EXPECT_EQ(me.text("playerinfo_Blue"), "Twice");
   me.decide(false);
   ASSERT_TRUE(me.run([&] { return logCount("oyun basarili sekilde bitti") == 1; }, 15.0));
   me.wait(1.0);
@@ -299,6 +305,8 @@ TEST_F(OnlineRoomEntry, NextMatchEntersTheSameRoomAgainForItsFee) {
   ASSERT_TRUE(me.run([&] { return me.main.inMultiOppSearching; }));
   EXPECT_EQ(me.prefs().get(keys::currentGold_), 200);  // room 1's fee once more
   ASSERT_TRUE(me.run([&] { return me.main._1player && !me.main.inMultiOppSearching; }));
+  EXPECT_EQ(me.prefs().get(keys::currentSide), 1);
+  EXPECT_EQ(me.text("playerinfo_Blue"), "Twice");
   EXPECT_EQ(me.prefs().get(keys::isMultiplayer_), 1);
   EXPECT_EQ(me.main.blueTeamScore + me.main.redTeamScore, 0);
 }

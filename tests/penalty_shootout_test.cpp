@@ -154,6 +154,9 @@ TEST_F(PenaltyShootoutTest, TwoPlayersByKeysReachSuddenDeathAndDecideIt) {
   const Result miss = shoot(1.2f, 0.85);
   EXPECT_TRUE(miss == Result::OverBar || miss == Result::Bar) << PenaltyShootout::resultName(miss);
   EXPECT_EQ(shootout->winner(), 0);
+  // Eleven goals went in through the match's triggers, and none counted for a match.
+  EXPECT_EQ(main->blueTeamScore + main->redTeamScore, 0);
+  EXPECT_FALSE(main->gameEndFlag);
   ASSERT_TRUE(runUntil([&] { return player().shown("penaltyEndPanel"); }, 3.0));
   EXPECT_EQ(player().text("penaltyEndTitle"), "BLUE WINS");
   EXPECT_EQ(player().text("penaltyEndScore"), "6 - 5 AFTER SUDDEN DEATH");

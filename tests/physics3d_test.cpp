@@ -354,6 +354,40 @@ TEST_F(Physics3dTest, MovingTheTwistWindowSwingsThePartIntoIt) {
   EXPECT_NEAR(joint.twistAngle(), 0.0f, 8.0f);
 }
 
+// A body destroyed in play lets go of the joints that held on to it; a whole scene torn down,
+// joints and the bodies they hold in any order, lets go of everything without a search.
+TEST_F(Physics3dTest, ADestroyedBodyLetsGoOfItsJointsAndATornDownSceneOfAllOfThem) {
+  for (const bool jointFirst : {true, false}) {
+    Engine e{std::make_unique<MemoryPrefs>()};
+    auto part = [&](const char* name, float y) -> Rigidbody& {
+      GameObject& o = e.scene().create(name);
+      o.transform().setPosition({0, y, 0});
+      o.addComponent<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+      return o.addComponent<Rigidbody>();
+    };
+    // Built in both orders: the scene goes last built first.
+    GameObject* holder = nullptr;
+    if (jointFirst) holder = &e.scene().create("Holder");
+    Rigidbody& hip = part("Hip", 2.0f);
+    if (!jointFirst) holder = &e.scene().create("Holder");
+    holder->transform().setPosition({0, 1.5f, 0});
+    holder->addComponent<BoxCollider>().size = {0.3f, 0.3f, 0.3f};
+    holder->addComponent<Rigidbody>();
+    auto& joint = holder->addComponent<CharacterJoint>();
+    joint.connectedBody = &hip;
+    Rigidbody& other = part("Other", 3.0f);
+    auto& second = holder->addComponent<CharacterJoint>();
+    second.connectedBody = &other;
+    e.runSeconds(0.1);
+    ASSERT_TRUE(joint.built());
+    e.scene().destroy(other.gameObject());
+    e.runFrames(1);
+    EXPECT_EQ(second.connectedBody, nullptr) << jointFirst;
+    EXPECT_EQ(joint.connectedBody, &hip) << jointFirst;
+    EXPECT_TRUE(joint.built()) << jointFirst;
+  }
+}
+
 TEST_F(Physics3dTest, BouncinessSetDuringTheFallDecidesTheBounce) {
   auto peakAfterBounce = [&](float bounciness) {
     Engine e{std::make_unique<MemoryPrefs>()};

@@ -17,6 +17,7 @@
 #include "content/GameLoader.h"
 #include "content/OnlineUi.h"
 #include "match/MainScript.h"
+#include "platform/ads.h"
 #include "platform/component.h"
 #include "platform/engine.h"
 #include "platform/gl/renderer.h"
@@ -100,17 +101,51 @@ TEST_F(LoadingScreen, ShowsTheGrowingFractionThenSwitchesAtPointNine) {
     return false;
   }));
   // A warm cache builds the scene in a frame or two of the per-frame budget, so all the player
-  // may see is one fraction below 0.9 before the switch.
-  ASSERT_GE(shown.size(), 2u) << "a fraction below 0.9 shows before the switch";
-  float last = -1.0f;
+  // may see is one share below the whole before the switch. The load waits at 0.9 when the
+  // scene is ready, which reads as the whole.
+  ASSERT_GE(shown.size(), 2u) << "a share below the whole shows before the switch";
+  int last = -1;
   for (const std::string& t : shown) {
-    ASSERT_EQ(t.rfind("% ", 0), 0u) << t;
-    const float v = std::stof(t.substr(2));
+    ASSERT_EQ(t.rfind("LOADING ", 0), 0u) << t;
+    ASSERT_EQ(t.back(), '%') << t;
+    const int v = std::stoi(t.substr(8));
     EXPECT_GE(v, last) << t;
+    EXPECT_LE(v, 100) << t;
     last = v;
   }
-  EXPECT_EQ(shown.back(), "% 0.9");
+  EXPECT_EQ(shown.back(), "LOADING 100%");
   EXPECT_GT(app->load()->stepsRun(), 40) << "data, scene and every texture are separate steps";
+}
+
+// The online end panel's figures are drawn over its panel; an advert over the game covers them
+// too: the picture is the same with the figures as without them.
+TEST(AdvertOverFigures, AnAdvertCoversTheOnlineEndPanelsFigures) {
+  AppOptions o;
+  o.width = kW;
+  o.height = kH;
+  o.offscreen = true;
+  o.screen = "onlineDefeat";
+  auto app = std::make_unique<GameApp>(o, std::make_unique<MemoryPrefs>());
+  std::string why;
+  if (!app->open(&why)) GTEST_SKIP() << "no GL context here: " << why;
+  ASSERT_TRUE(runUntil(*app, [&] { return app->inGame(); }));
+  Engine& game = *app->gameEngine();
+  for (int i = 0; i < 90; ++i) app->frame(1.0 / 60.0);
+  std::vector<GameObject*> figures;
+  for (const char* name : {"endDummyBlue1", "endDummyBlue2", "endDummyRed1", "endDummyRed2"})
+    if (GameObject* f = game.scene().find(name)) figures.push_back(f);
+  ASSERT_EQ(figures.size(), 4u);
+  auto picture = [&](bool withFigures) {
+    for (GameObject* f : figures) f->setActive(withFigures);
+    app->redraw();
+    return app->capture();
+  };
+  ASSERT_NE(picture(true).rgba, picture(false).rgba) << "the figures show on the panel";
+  for (GameObject* f : figures) f->setActive(true);
+  game.scene().requireIncludingInactive("MainObj").invoke("ShowRewardedAd");
+  for (int i = 0; i < 30; ++i) app->frame(1.0 / 60.0);
+  ASSERT_TRUE(game.ads().isShowing());
+  EXPECT_TRUE(picture(true).rgba == picture(false).rgba) << "a figure shows over the advert";
 }
 
 // Something of the loading scene that stops on an error a few frames in.

@@ -22,6 +22,7 @@
 #include "platform/ui.h"
 #include "platform/wallclock.h"
 #include "support/TempDir.h"
+#include "support/TextBoxes.h"
 
 using namespace tv;
 using tv::testing::TempDir;
@@ -142,6 +143,75 @@ TEST_F(DailyRewardLaunches, DailyRewardsFollowTheDaysOfTheSequenceAcrossLaunches
   EXPECT_TRUE(Log::instance().contains("Prize reset "));
 }
 
+// Just after a claim the panel shows the prize and the time to the next one at once, and the
+// announcement of the claim is still about: no text lies over another or over a button, and
+// while the claim has faded the panel's buttons out a touch anywhere reaches nothing beneath.
+TEST_F(TimedRewardLaunches, AfterAClaimNoTextCoversAnotherAndNoTouchReachesTheMenuBeneath) {
+  using tv::testing::apart;
+  using tv::testing::textBox;
+  const DateTime first = at(2026, 12, 23, 10);
+  launchAt(first);
+  launchAt(first.plusSeconds(4 * 3600.0));  // the bonus chest is ready and day 1 is due
+  ASSERT_TRUE(timed().canClaim);
+  if (shown("AdsUnitInGameCloseButton")) {
+    ASSERT_TRUE(press("AdsUnitInGameCloseButton"));
+  }
+  engine->runSeconds(0.5);
+  GameObject& layer = obj("dailyRewPanel");
+  auto checkTexts = [&](const char* when) {
+    const std::vector<Label*> labels = tv::testing::shownLabels(layer);
+    std::vector<const Button*> buttons;
+    for (const Button* b : layer.getComponentsInChildren<Button>())
+      if (b->canPress() && b->gameObject().name() != "dailyRewDim") buttons.push_back(b);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const CanvasRect a = textBox(*labels[i]);
+      EXPECT_LE(std::abs(a.center.x) + a.size.x * 0.5f, kCanvasWidth * 0.5f)
+          << when << ": " << labels[i]->gameObject().name() << " runs off the canvas";
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_TRUE(apart(a, textBox(*labels[j])))
+            << when << ": \"" << labels[i]->plainText() << "\" lies over \""
+            << labels[j]->plainText() << "\"";
+      for (const Button* b : buttons) {
+        if (tv::testing::isUnder(labels[i]->gameObject(), b->gameObject())) continue;
+        EXPECT_TRUE(apart(a, canvasRect(*b))) << when << ": \"" << labels[i]->plainText()
+                                              << "\" lies under " << b->gameObject().name();
+      }
+    }
+  };
+  auto checkTouches = [&](const char* when) {
+    for (float x = -620.0f; x <= 620.0f; x += 40.0f)
+      for (float y = -340.0f; y <= 340.0f; y += 40.0f) {
+        const Widget* w = hitTest(engine->scene(), {x, y});
+        ASSERT_TRUE(w && tv::testing::isUnder(w->gameObject(), layer))
+            << when << ": a touch at " << x << ", " << y << " reaches "
+            << (w ? w->gameObject().name() : std::string("nothing"));
+      }
+  };
+
+  openPanel();
+  ASSERT_TRUE(press("dailyClaimButton"));
+  engine->runSeconds(0.4);  // the claim's announcement, the panel faded out
+  checkTouches("during the daily claim");
+  PointerRouter router(engine->scene());
+  const Vec2 chestVideo = canvasRect(obj("timedWatchVideoButton").require<Widget>()).center;
+  router.down(1, chestVideo);
+  router.up(1, chestVideo);
+  engine->runFrames(2);
+  EXPECT_FALSE(main().tournamentOpenFlag);
+  engine->runSeconds(1.5);  // the panel is back: the prize, the countdown, the chest
+  ASSERT_TRUE(main().dailyRewardOpenFlag);
+  checkTexts("after the daily claim");
+  engine->runSeconds(2.0);
+  ASSERT_FALSE(main().dailyRewardOpenFlag);  // the claim closed the panel
+
+  openPanel();
+  ASSERT_TRUE(press("timedClaimButton"));
+  engine->runSeconds(0.4);
+  checkTouches("during the chest's claim");
+  engine->runSeconds(1.5);
+  checkTexts("after the chest's claim");
+}
+
 TEST_F(DailyRewardLaunches, AfterTheLastDayTheSequenceStartsAgainAtDayOne) {
   DateTime now = at(2027, 2, 27, 9);  // the week runs over the end of February
   launchAt(now);
@@ -190,8 +260,8 @@ TEST_F(DailyRewardLaunches, TheCountdownToTheNextDayStandsStillWhileTheGameIsPau
   ASSERT_TRUE(shown("dailyTimeDue"));
   engine->runSeconds(1.5);
   const std::string running = text("dailyTimeDue");
-  EXPECT_NE(running.find("REtURN IN <color=#ffff00>23:59:5"), std::string::npos) << running;
-  EXPECT_NE(running.find("</color> tO CLAIM YOUR REWARD."), std::string::npos) << running;
+  EXPECT_NE(running.find("RETURN IN <color=#ffff00>23:59:5"), std::string::npos) << running;
+  EXPECT_NE(running.find("</color> TO CLAIM YOUR REWARD."), std::string::npos) << running;
   engine->clock().setTimeScale(0.0f);  // as the pause does
   engine->runSeconds(3.0);
   EXPECT_EQ(text("dailyTimeDue"), running);

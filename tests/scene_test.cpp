@@ -139,6 +139,50 @@ TEST_F(SceneTest, LifecycleRunsInEngineOrder) {
   EXPECT_EQ(scene.find("o"), nullptr);
 }
 
+// A scene goes in the reverse order it was built: the last object first, an object's last
+// component first, each disabled before it is destroyed; its routines end with it.
+TEST(SceneTeardown, GoesInTheReverseOrderOfBuildingAndEndsEveryRoutine) {
+  struct Named : ComponentT<Named> {
+    std::vector<std::string>* out = nullptr;
+    std::string name;
+    void onDisable() override { out->push_back("disable " + name); }
+    void onDestroy() override { out->push_back("destroy " + name); }
+  };
+  std::vector<std::string> log;
+  bool routineEnded = false;
+  {
+    Engine e{std::make_unique<MemoryPrefs>()};
+    auto add = [&](GameObject& o, const char* name) -> Named& {
+      auto& c = o.addComponent<Named>();
+      c.out = &log;
+      c.name = name;
+      return c;
+    };
+    GameObject& root = e.scene().create("root");
+    Named& first = add(root, "root.a");
+    add(root, "root.b");
+    GameObject& child = e.scene().create("child", &root);
+    add(child, "child.a");
+    GameObject& idle = e.scene().create("idle");
+    add(idle, "idle.a").setEnabled(false);
+    struct Ends {
+      bool* ended;
+      ~Ends() { *ended = true; }
+    };
+    first.startRoutine("forever", [](bool* ended) -> Routine {
+      const Ends ends{ended};
+      for (;;) co_await NextFrame{};
+    }(&routineEnded));
+    e.runFrames(2);
+    ASSERT_TRUE(first.isRoutineRunning("forever"));
+    log.clear();
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy idle.a", "disable child.a", "destroy child.a",
+                                           "disable root.b", "destroy root.b", "disable root.a",
+                                           "destroy root.a"}));
+  EXPECT_TRUE(routineEnded);
+}
+
 TEST_F(SceneTest, EachPhaseVisitsTheComponentsThatOverrideItInAttachOrder) {
   GameObject& o = scene.create("o");
   o.addComponent<UpdateOnly>().out = &log;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/AdManager_RewardedVideo.h"
 #include "match/StoredKeys.h"
 #include "platform/ads_recording.h"
 #include "platform/audio.h"
@@ -76,6 +77,8 @@ TEST_F(Scoring, AGoalThatDoesNotDecideIsFollowedByAKickOffOfTheSideThatConceded)
 }
 
 TEST_F(Scoring, TheThirdGoalEndsTheMatchOnce) {
+  // A build with an ad network: an advert follows the decided match, once the end panel is up.
+  main->gameObject().require<AdManager_RewardedVideo>().interstitials = true;
   startMatch();
   main->redTeamScore = 2;
   ballInto("blueGoalTrigger");
@@ -84,10 +87,12 @@ TEST_F(Scoring, TheThirdGoalEndsTheMatchOnce) {
   ASSERT_TRUE(engine.runUntil([&] { return main->gameEndFlag; }, 10.0));
   EXPECT_EQ(engine.prefs().get(keys::playedGameCount), 1);
   EXPECT_EQ(advertsShown(), 0);
-  engine.runSeconds(0.1);
-  EXPECT_EQ(advertsShown(), 1);
+  engine.runSeconds(0.9);
+  EXPECT_EQ(advertsShown(), 0) << "the end panel is still coming in";
   EXPECT_TRUE(obj("EndGamePanel").activeSelf());
-  engine.runSeconds(1.2);
+  engine.runSeconds(0.2);
+  EXPECT_EQ(advertsShown(), 1);
+  EXPECT_FLOAT_EQ(obj("EndGamePanel").require<Widget>().alpha, 1.0f);
   EXPECT_NEAR(obj("RedWins").transform().localPosition().y, 178.0f, 1.0f);
   EXPECT_NEAR(obj("BlueWins").transform().localPosition().y, 700.0f, 1.0f);
   // The decided match takes no further goal.
@@ -231,6 +236,7 @@ TEST_F(Scoring, ABallOverTheEndLineBesideThePostsIsAnOut) {
 }
 
 TEST_F(Scoring, EndlessModeGoesOnPastThreeWithAnAdvertEverySeventhGoal) {
+  main->gameObject().require<AdManager_RewardedVideo>().interstitials = true;  // a network's build
   startMatch();
   main->endlessToggleFunction();
   engine.runFrames(1);
@@ -275,6 +281,39 @@ TEST_F(Scoring, OnlyABlueOnePlayerWinOutsideTournamentsEarnsFiftyGold) {
     main->tournamentSureQuitFlag = false;
     engine.prefs().set(keys::isThisTournamentMatch, 0);
     main->resetAllVariablesForQuit();
+    engine.runSeconds(1.0);
+  }
+}
+
+// One person against the computer reads the result as theirs; two people or none read the side.
+TEST_F(Scoring, TheEndPanelSaysYouWinOrYouLoseWhereAPersonPlaysOneSide) {
+  struct Case {
+    const char* name;
+    bool onePlayer;
+    bool cpuVsCpu;
+    bool blueWins;
+    const char* title;  // the label that comes in
+    const char* text;
+  };
+  const Case cases[] = {{"1p win", true, false, true, "BlueWins", "YOU WIN!"},
+                        {"1p loss", true, false, false, "RedWins", "YOU LOSE!"},
+                        {"2p blue", false, false, true, "BlueWins", "BLUE WINS!"},
+                        {"2p red", false, false, false, "RedWins", "RED WINS!"},
+                        {"cpu red", false, true, false, "RedWins", "RED WINS!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startMatch(c.onePlayer);
+    if (c.cpuVsCpu) {
+      main->_2players = false;
+      main->_cpuvscpumode = true;
+    }
+    (c.blueWins ? main->blueTeamScore : main->redTeamScore) = 2;
+    ballInto(c.blueWins ? "redGoalTrigger" : "blueGoalTrigger");
+    ASSERT_TRUE(engine.runUntil([&] { return main->gameEndFlag; }, 10.0));
+    engine.runSeconds(1.2);
+    EXPECT_NEAR(obj(c.title).transform().localPosition().y, 178.0f, 1.0f);
+    EXPECT_EQ(label(c.title), c.text);
+    main->returnMenuinGame();
     engine.runSeconds(1.0);
   }
 }

@@ -89,6 +89,8 @@ TEST_F(Walk, AFailedStepStopsTheWalkNamingItsLine) {
       {"press pauseButton\n", "line 1: no button \"pauseButton\""},
       {"shot /no/such/dir/x.png\n", "line 1: cannot write /no/such/dir/x.png"},
       {"until blueCustPanel 0.5\n", "line 1: \"blueCustPanel\" did not show"},
+      {"absent blueCustPanel\nabsent onePlayerButton\n",
+       "line 2: \"onePlayerButton\" is on screen, but it should not be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

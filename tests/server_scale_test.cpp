@@ -1,8 +1,11 @@
 // The game server scaled out: two trelvado-server processes on one PostgreSQL behind nginx, all
-// started by the test, take a thousand results for the same two players at once.
+// started by the test, take a thousand results for the same two players at once; and each
+// server's places and pages follow the score changes made through the other one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -106,6 +109,120 @@ TEST(ServerScaleOut, TwoServersBehindNginxLoseNoUpdateOfAThousandConcurrentResul
   // Both servers took results: nginx spread the load.
   EXPECT_GT(linesWith(first.log(), "gameData"), 0);
   EXPECT_GT(linesWith(second.log(), "gameData"), 0);
+}
+
+// Polls `probe` until it gives `want` or ten seconds pass; the last answer.
+template <typename F>
+auto eventually(const decltype(std::declval<F>()())& want, F probe) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto got = probe();
+  while (got != want && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    got = probe();
+  }
+  return got;
+}
+
+TEST(ServerScaleOut, PlacesAndPagesFollowScoreChangesMadeThroughTheOtherServer) {
+  const std::string store = sharedPostgres().freshDatabase();
+  const std::vector<std::string> flags = {"--rate-limit", "1000000", "--rate-burst", "1000000"};
+  ServerProcess east("postgresql:", flags, store);
+  ServerProcess west("postgresql:", flags, store);
+  GameClient e(east.port());
+  GameClient w(west.port());
+  std::vector<GameDevice> p = {GameDevice("4300000001"), GameDevice("4300000002"),
+                               GameDevice("4300000003"), GameDevice("4300000004")};
+  const std::vector<std::string> names = {"RankOne", "RankTwo", "RankThree", "RankFour"};
+  // Registered through both servers; every one starts at 1000, ties ordered by id.
+  for (std::size_t i = 0; i < p.size(); ++i) (i < 2 ? e : w).registerPlayer(p[i], names[i]);
+
+  auto play = [](GameClient& c, const GameDevice& winner, const GameDevice& loser, int times) {
+    ASSERT_TRUE(c.searchUntilOffered(winner, loser));
+    for (int i = 0; i < times; ++i) {
+      ASSERT_TRUE(GameClient::succeeded(c.startGame(winner, loser)));
+      ASSERT_TRUE(GameClient::succeeded(c.gameData(winner, loser, "3,1")));
+    }
+  };
+  auto place = [](GameClient& c, const GameDevice& d) -> int64_t {
+    const auto info = c.myInfo(d);
+    return GameClient::succeeded(info) ? number(*info, "position") : -1;
+  };
+  // The place the scores give: the residents' from the board (they never change here; pages are
+  // kept up to a second), the players' own from their profiles; in a tie residents (seeded
+  // first) and lower ids come first.
+  auto expectedPlace = [&](std::size_t who) {
+    std::vector<std::pair<std::string, int64_t>> rows;
+    for (int page = 1; page <= 10; ++page) {
+      const auto board =
+          e.get("getBoard",
+                {{"user_id", p[0].userId}, {"page", std::to_string(page)}, {"hash", p[0].hash()}});
+      if (!GameClient::succeeded(board)) return int64_t{-1};
+      for (const auto& row : board->at("users")) {
+        const std::string name = row.at("username").get<std::string>();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+          rows.emplace_back(name, number(row, "score"));
+      }
+    }
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const auto info = e.myInfo(p[i]);
+      if (!GameClient::succeeded(info)) return int64_t{-1};
+      rows.emplace_back(names[i], number(*info, "score"));
+    }
+    int64_t score = -1;
+    for (const auto& [name, s] : rows)
+      if (name == names[who]) score = s;
+    int64_t above = 0;
+    for (const auto& [name, s] : rows) {
+      const auto mine = std::find(names.begin(), names.end(), name);
+      const bool person = mine != names.end();
+      const bool earlier = !person || static_cast<std::size_t>(mine - names.begin()) < who;
+      if (s > score || (s == score && earlier && name != names[who])) ++above;
+    }
+    return above + 1;
+  };
+
+  const int64_t oneBefore = place(w, p[0]);
+  const int64_t twoBefore = place(w, p[1]);
+  // Through the east server only: three climbs past one and two (1050), four falls (950).
+  play(e, p[2], p[3], 2);
+  EXPECT_EQ(eventually(oneBefore + 1, [&] { return place(w, p[0]); }), oneBefore + 1);
+  EXPECT_EQ(eventually(twoBefore + 1, [&] { return place(w, p[1]); }), twoBefore + 1);
+  EXPECT_EQ(place(w, p[0]), expectedPlace(0));
+
+  // Through the west server only: two climbs past three (1075), one falls below four (925).
+  const int64_t threeBefore = place(e, p[2]);
+  const int64_t fourBefore = place(e, p[3]);
+  play(w, p[1], p[0], 3);
+  EXPECT_EQ(eventually(threeBefore + 1, [&] { return place(e, p[2]); }), threeBefore + 1);
+  EXPECT_EQ(eventually(fourBefore - 1, [&] { return place(e, p[3]); }), fourBefore - 1);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_EQ(place(e, p[i]), expectedPlace(i)) << names[i];
+    EXPECT_EQ(place(w, p[i]), expectedPlace(i)) << names[i];
+  }
+
+  // The west server's page holds three where its place says, and its page count follows the
+  // players registered through the east server: 54 residents and 4 players, then 3 more.
+  const int64_t three = place(w, p[2]);
+  const auto page = w.get("getBoard", {{"user_id", p[2].userId},
+                                       {"page", std::to_string((three + 9) / 10)},
+                                       {"hash", p[2].hash()}});
+  ASSERT_TRUE(GameClient::succeeded(page));
+  const auto& row = page->at("users").at(static_cast<std::size_t>((three - 1) % 10));
+  EXPECT_EQ(row.at("username"), "RankThree");
+  EXPECT_EQ(row.at("is_me"), 1);
+  EXPECT_EQ(number(*page, "page_count"), 6);
+  for (int i = 0; i < 3; ++i) {
+    GameDevice more("43000001" + std::to_string(10 + i));
+    e.registerPlayer(more, "RankMore" + std::to_string(i));
+  }
+  EXPECT_EQ(eventually(int64_t{7},
+                       [&] {
+                         const auto b = w.get(
+                             "getBoard",
+                             {{"user_id", p[2].userId}, {"page", "1"}, {"hash", p[2].hash()}});
+                         return GameClient::succeeded(b) ? number(*b, "page_count") : -1;
+                       }),
+            7);
 }
 
 }  // namespace

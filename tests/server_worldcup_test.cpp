@@ -100,10 +100,9 @@ TEST_P(ServerWorldCup, TodaysMatchTakesEachSessionsScoreOnce) {
   EXPECT_EQ(league[1], json({"New Zealand", 1}));
   EXPECT_EQ(league[2][1], 0);
 
-  // Refused, each changing nothing: a team not playing now, a broken score, an unknown team, an
-  // unknown session, the fields out of order, a GET.
+  // Refused, each changing nothing: a broken score, an unknown team, an unknown session, the
+  // fields out of order, a GET.
   const std::string spare = session(server);
-  EXPECT_EQ(sendScore(server, "ARG", "0-1", spare).status, 409);
   EXPECT_EQ(sendScore(server, "TUR", "one-2", spare).status, 400);
   EXPECT_EQ(sendScore(server, "TUR", "1-200", spare).status, 400);
   EXPECT_EQ(sendScore(server, "XYZ", "1-2", spare).status, 400);
@@ -118,15 +117,25 @@ TEST_P(ServerWorldCup, TodaysMatchTakesEachSessionsScoreOnce) {
   // The spare session is still good.
   EXPECT_EQ(sendScore(server, "TUR", "0-1", spare).status, 200);
   EXPECT_EQ(table(server)[0], json({"Turkey", 7}));
+
+  // Argentina's match of the day is listed for later: played now, it counts all the same.
+  const json argentina = server.get("/worldcup/export.php?now_playing&team=ARG").json();
+  ASSERT_EQ(argentina.size(), 4u);
+  EXPECT_EQ(argentina[3], 0);
+  EXPECT_GT(argentina[2].get<std::string>(), dateText(0, "10:15"));
+  EXPECT_EQ(sendScore(server, "ARG", "0-1", session(server)).status, 200);
+  EXPECT_EQ(table(server)[1], json({"Argentina", 3}));
 }
 
-TEST_P(ServerWorldCup, AfterTodaysMatchTheNextIsTomorrow) {
-  // 23:00 UTC: every match of the day is over.
+// A player plays the day's match when they have the time: hours after its listed kick-off it
+// still takes its score.
+TEST_P(ServerWorldCup, LateInTheDayTodaysMatchStillTakesItsScore) {
+  // 23:00 UTC, long after Turkey's 10:00 kick-off.
   ServerProcess server(GetParam(), atTimeOfDay(int64_t{23} * 3600));
   EXPECT_EQ(server.get("/worldcup/export.php?now_playing&team=TUR").json(),
-            json({"BRA", "TUR", dateText(1, "10:30"), 1}));
-  EXPECT_EQ(sendScore(server, "TUR", "0-3", session(server)).status, 409);
-  EXPECT_EQ(table(server)[0][1], 0);
+            json({"NZL", "TUR", dateText(0, "10:00"), 0}));
+  EXPECT_EQ(sendScore(server, "TUR", "0-3", session(server)).status, 200);
+  EXPECT_EQ(table(server)[0], json({"Turkey", 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ServerWorldCup, ::testing::ValuesIn(serverStoreKinds()),

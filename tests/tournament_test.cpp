@@ -10,6 +10,7 @@
 
 #include "content/Countries.h"
 #include "match/MainScript.h"
+#include "match/MatchLaunch.h"
 #include "match/StoredKeys.h"
 #include "platform/log.h"
 #include "platform/physics3d.h"
@@ -146,7 +147,30 @@ TEST_F(Tournament, CupsAskForThePreviousCupAndForTheFeeAndStoreNothingWhenRefuse
   EXPECT_EQ(p.prefs().get(keys::is_in_tournament), 0);
   // While a cup is in progress only its own button takes a touch.
   p.prefs().set(keys::tournament_1completed_1time, 1);
+  // The fee is paid only after a yes; cancel and the back key leave everything as it was.
   p.press("cup2", 0.4);
+  EXPECT_TRUE(p.shown("cupConfirmPanel"));
+  EXPECT_EQ(p.text("cupConfirmPanelText"),
+            "The SENIOR CUP costs 300 gold to enter. You pick your country next.");
+  EXPECT_EQ(p.text("cupConfirmPanelLeaveButtonText"), "PAY 300");
+  if (p.shown("AdsUnitInGameCloseButton")) p.press("AdsUnitInGameCloseButton", 0.4);
+  {
+    const Widget* top = hitTest(engine.scene(), canvasRect(obj("cup1").require<Widget>()).center);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->gameObject().name(), "cupConfirmPanelDim") << "the question covers the cups";
+  }
+  p.press("cupConfirmPanelStayButton", 0.4);
+  EXPECT_FALSE(p.shown("cupConfirmPanel"));
+  p.press("cup2", 0.4);
+  pressBack();
+  engine.runSeconds(0.4);
+  EXPECT_FALSE(p.shown("cupConfirmPanel"));
+  EXPECT_TRUE(main->tournamentOpenFlag) << "the back key closed the question only";
+  EXPECT_EQ(p.gold(), 5000);
+  EXPECT_EQ(p.prefs().get(keys::is_in_tournament), 0);
+  EXPECT_FALSE(p.shown("countrypickPanel"));
+  p.press("cup2", 0.4);
+  p.press("cupConfirmPanelLeaveButton", 0.4);
   EXPECT_EQ(p.gold(), 4700);
   EXPECT_TRUE(p.shown("countrypickPanel"));
   pressBack();
@@ -250,3 +274,83 @@ TEST(TournamentLaunches, AKilledProcessLeavesTheCupInProgressAndTheFeePaidOnce) 
 }
 
 }  // namespace
+
+// A tournament match cannot be started again: its pause offers resume and menu only, while a
+// one-player match's pause still offers the rematch.
+TEST_F(Tournament, TheTournamentPauseOffersNoRematch) {
+  MenuPlayer& p = player;
+  p.enterAndPick(1, "BRA");
+  p.playFrom("fiksturStartbuttonMatch1");
+  engine.runSeconds(2.0);
+  main->stopFunction();
+  engine.runSeconds(0.6);
+  EXPECT_TRUE(p.shown("resumeButton"));
+  EXPECT_TRUE(p.shown("menuButton"));
+  EXPECT_FALSE(p.shown("rematchButton"));
+  EXPECT_FALSE(pressButton(engine.scene(), "rematchButton"));
+  main->contiuneFunction();
+  main->returnMenuinGame();
+  engine.runSeconds(1.0);
+  engine.prefs().set(keys::isThisTournamentMatch, 0);
+  launchMatch(*main, MatchMode::OnePlayer);
+  engine.runSeconds(2.0);
+  main->stopFunction();
+  engine.runSeconds(0.6);
+  EXPECT_TRUE(p.shown("rematchButton"));
+}
+
+// Leaving a tournament match loses it on the fixture, not on the menu; the fixture's buttons
+// stand at once and its flags go into the bracket's boxes; the score bar shows both countries.
+TEST_F(Tournament, ALeftMatchIsLostOnTheFixtureWhoseButtonsAndFlagsStandAtOnce) {
+  MenuPlayer& p = player;
+  const auto at = [&](const std::string& name) {
+    return canvasRect(obj(name).require<Widget>()).center;
+  };
+  const auto inBox = [&](int flag, const std::string& box) {
+    const Vec2 f = at("cflag_row" + std::to_string(flag));
+    const Vec2 b = at(box);
+    return std::abs(f.x - b.x) < 3.0f && std::abs(f.y - b.y) < 3.0f;
+  };
+  p.press("tournamentButton", 0.3);
+  p.press("cup1", 0.3);
+  p.press("cupConfirmPanelLeaveButton", 0.5);
+  p.press("BRA", 0.1);
+  EXPECT_TRUE(p.shown("fiksturStartbuttonMatch1")) << "the start button stands at once";
+  engine.runSeconds(1.0);
+  EXPECT_TRUE(inBox(0, "fixtureSemiSlot0"));
+  EXPECT_TRUE(inBox(1, "fixtureSemiSlot1"));
+  EXPECT_TRUE(inBox(2, "fixtureDrawSlot2"));
+  EXPECT_TRUE(inBox(3, "fixtureDrawSlot3"));
+
+  p.playFrom("fiksturStartbuttonMatch1");
+  engine.runSeconds(1.0);
+  const std::string opponent =
+      main->countriesIOC[static_cast<size_t>(p.prefs().get(keys::oppCountry_id1))];
+  ASSERT_TRUE(p.shown("tournamentFlagBlue"));
+  ASSERT_TRUE(p.shown("tournamentFlagRed"));
+  EXPECT_EQ(obj("tournamentFlagBlue").require<Sprite>().spriteName, "BRA");
+  EXPECT_EQ(obj("tournamentFlagRed").require<Sprite>().spriteName, opponent);
+
+  main->returnMenuinGame();
+  engine.runSeconds(0.4);
+  ASSERT_TRUE(p.shown("tournamentSurePanel"));
+  p.press("tournamentSurePanelLeaveButton", 0.2);
+  EXPECT_FALSE(main->_1player);
+  EXPECT_TRUE(p.shown("fixturPanel")) << "the fixture, not the menu";
+  EXPECT_TRUE(p.shown("getRewardAfterFirstLoseinTournament"));
+  EXPECT_EQ(p.text("afterrewCount1"), "20");
+  EXPECT_FALSE(p.shown("tournamentFlagBlue"));
+  EXPECT_EQ(p.prefs().get(keys::tournament_firstMatch_Status), 0);
+  engine.runSeconds(1.0);
+  EXPECT_TRUE(inBox(1, "fixtureFinalSlot0")) << "the opponent who beat us is in the final";
+  engine.runSeconds(1.5);
+  int champions = 0;
+  for (int f = 0; f < 4; ++f) champions += inBox(f, "fixtureChampionSlot") ? 1 : 0;
+  EXPECT_EQ(champions, 1);
+  EXPECT_FALSE(inBox(0, "fixtureChampionSlot"));
+
+  p.press("getRewardAfterFirstLoseinTournament", 2.5);
+  EXPECT_EQ(p.gold(), 20);
+  EXPECT_TRUE(p.stateCleared());
+  EXPECT_TRUE(p.shown("onePlayerButton"));
+}

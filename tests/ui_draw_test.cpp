@@ -13,9 +13,9 @@
 
 #include "app/app_game.h"
 #include "content/Countries.h"
-#include "content/Flags.h"
 #include "content/MatchUi.h"
 #include "content/Sprites.h"
+#include "flags/Flags.h"
 #include "platform/gl/ui_draw.h"
 #include "platform/sprite_atlas.h"
 #include "players/PlayerController2.h"
@@ -556,7 +556,10 @@ TEST(HudDrawn, ControlButtonsAndScoresShowInAMatch) {
   GameObject* mainObj = app.gameEngine()->scene().find("MainObj");
   mainObj->getComponent<MainScript>()->stopFunction();
   for (int i = 0; i < 40; ++i) app.frame(1.0 / 60.0);
-  EXPECT_EQ(hitTest(app.gameEngine()->scene(), Vec2(-490, -245)), nullptr);
+  // The pause's dimming takes the touch there: no kick button beneath it is reached.
+  const Widget* under = hitTest(app.gameEngine()->scene(), Vec2(-490, -245));
+  ASSERT_NE(under, nullptr);
+  EXPECT_EQ(under->gameObject().name(), "pauseDim");
   ASSERT_NE(hitTest(app.gameEngine()->scene(), Vec2(0, 97)), nullptr)
       << "the resume button slid in";
   EXPECT_EQ(hitTest(app.gameEngine()->scene(), Vec2(0, 97))->gameObject().name(), "resumeButton");

@@ -58,6 +58,44 @@ TEST_F(UiTest, FinalAlphaMultipliesDownTheTree) {
   EXPECT_FLOAT_EQ(loose.finalAlpha(), 0.3f);
 }
 
+// The kept draw order is the one a fresh walk gives after every kind of change: a depth, an
+// object made, moved, hidden, a widget disabled or destroyed, another scene.
+TEST_F(UiTest, TheKeptDrawOrderFollowsEveryChangeOfTheTree) {
+  GameObject& panel = scene.create("panel");
+  panel.addComponent<Panel>();
+  Label& a = scene.create("a", &panel).addComponent<Label>();
+  Label& b = scene.create("b", &panel).addComponent<Label>();
+  GameObject& holder = scene.create("holder", &panel);  // no widget: depth 0
+  Sprite& c = scene.create("c", &holder).addComponent<Sprite>();
+  WidgetDrawOrder kept;
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } changes[] = {
+      {"nothing", [] {}},
+      {"a depth", [&] { a.depth = 5; }},
+      {"another depth", [&] { b.depth = 7; }},
+      {"an object made", [&] { scene.create("d", &panel).addComponent<Label>().depth = 6; }},
+      {"a new parent", [&] { c.gameObject().setParent(&b.gameObject()); }},
+      {"hidden", [&] { a.gameObject().setActive(false); }},
+      {"shown", [&] { a.gameObject().setActive(true); }},
+      {"disabled", [&] { b.setEnabled(false); }},
+      {"destroyed",
+       [&] {
+         scene.destroy(*scene.find("d"));
+         engine.runFrames(1);
+       }},
+  };
+  for (const auto& ch : changes) {
+    ch.apply();
+    EXPECT_EQ(kept.of(scene), widgetsInDrawOrder(scene)) << ch.change;
+  }
+  EXPECT_EQ(kept.of(scene).front(), panel.getComponent<Panel>());
+  Engine other{std::make_unique<MemoryPrefs>()};
+  other.scene().create("only").addComponent<Label>();
+  EXPECT_EQ(kept.of(other.scene()), widgetsInDrawOrder(other.scene())) << "another scene";
+}
+
 TEST(ColorMarkupTest, SplitsTextIntoColouredRuns) {
   const Color base{1, 1, 1, 1};
   const Color yellow{1, 1, 0, 1};

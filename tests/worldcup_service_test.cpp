@@ -88,16 +88,17 @@ class WorldCupService : public GameFixture {
 TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentResult) {
   auto server = serverDuringMatchOf("BRA");
   ASSERT_TRUE(server) << "trelvado-server gave no match today for BRA";
-  // The service comes up only after the game's start, as the game's own server does: the first
-  // look at the world cup asks again for what the start could not fetch.
+  // The service comes up only after the game's start, as the game's own server does: the game
+  // asks again for what the start could not fetch, and the menu's table fills by itself.
   cup().baseUrl = "http://127.0.0.1:1/worldcup/";
   launch();
   MenuPlayer& p = player;
   ASSERT_TRUE(runUntil([] { return Log::instance().containsSubstring("export.php?league: "); }));
   EXPECT_TRUE(cup().countries.empty());
+  EXPECT_TRUE(p.text("Table").empty());
   cup().baseUrl = "http://127.0.0.1:" + std::to_string(server->port()) + "/worldcup/";
-  p.press("worldCupButton", 0.2);
   ASSERT_TRUE(runUntil([&] { return cup().countries.size() == 48 && !p.text("Table").empty(); }));
+  p.press("worldCupButton", 0.2);
   EXPECT_EQ(cup().countries[1], "Brazil");
   EXPECT_EQ(cup().countriesIOC[1], "BRA");
   engine.runSeconds(0.3);
@@ -136,6 +137,49 @@ TEST_F(WorldCupService, AJoinedCountryPlaysTodaysMatchAndTheTableShowsTheSentRes
   EXPECT_EQ(cup().scoreBoardCountryNames.back(),
             cup().countries[static_cast<size_t>(at - cup().countriesIOC.begin())]);
   EXPECT_EQ(cup().scoreBoardCountryScores.back(), "0");
+  // The end panel says the score went in; today's match is not offered again, though the service
+  // still lists it for today.
+  EXPECT_TRUE(p.shown("worldCupScoreNote"));
+  EXPECT_EQ(p.text("worldCupScoreNote"), "THE WORLD CUP TOOK YOUR SCORE");
+  ASSERT_TRUE(runUntil([&] { return p.prefs().get(keys::isTodayMatchAvailable) == 0; }));
+  p.press("menuButtonEndGame", 1.0);
+  EXPECT_FALSE(p.shown("worldCupScoreNote"));
+  EXPECT_FALSE(p.shown("worldCupPlayButton"));
+  EXPECT_EQ(p.text("currentMatchTimeonMenu"),
+            "Today's match is played. Your next match is tomorrow.");
+}
+
+// A score the service does not take (here a session it never gave) is not lost in silence: the
+// end panel says why, and today's match is offered again with a fresh session.
+TEST_F(WorldCupService, ARefusedScoreIsToldAndTodaysMatchCanBePlayedAgain) {
+  auto server = serverDuringMatchOf("BRA");
+  ASSERT_TRUE(server) << "trelvado-server gave no match today for BRA";
+  engine.prefs().set(keys::isInTheCup, 1);
+  engine.prefs().set(keys::currentCountryIOC, "BRA");
+  cup().baseUrl = "http://127.0.0.1:" + std::to_string(server->port()) + "/worldcup/";
+  launch();
+  MenuPlayer& p = player;
+  ASSERT_TRUE(runUntil(
+      [&] { return cup().todayMatchPlayable && !p.prefs().get(keys::sessionID).empty(); }));
+  engine.runSeconds(0.6);
+  p.press("worldCupPlayButton", 1.0);
+  ASSERT_TRUE(main->_1player);
+  p.prefs().set(keys::sessionID, std::string(32, 'a'));
+  p.decide(true);
+  ASSERT_TRUE(runUntil([] { return Log::instance().containsSubstring("send_score: status 404"); }));
+  engine.runSeconds(0.5);
+  EXPECT_TRUE(p.shown("worldCupScoreNote"));
+  EXPECT_EQ(p.text("worldCupScoreNote"),
+            "SCORE NOT TAKEN: unknown session. Play today's match again from the menu.");
+  ASSERT_TRUE(runUntil([&] { return p.prefs().get(keys::sessionID) != std::string(32, 'a'); }));
+  ASSERT_TRUE(runUntil([&] { return cup().todayMatchPlayable; }));
+  EXPECT_NE(p.text("yourStatusBar").find("\nYour score was not taken: unknown session"),
+            std::string::npos)
+      << p.text("yourStatusBar");
+  p.press("menuButtonEndGame", 1.0);
+  EXPECT_TRUE(p.shown("worldCupPlayButton"));
+  EXPECT_EQ(p.prefs().get(keys::worldCupScoreTakenFor), "");
+  EXPECT_EQ(p.text("top10List").substr(0, 10), "1. Turkey\n") << "nothing counted";
 }
 
 }  // namespace

@@ -237,6 +237,7 @@ TEST_F(WorldCupScene, TheCurrentMatchShowsTodayOrTomorrowAndOffersPlayOnlyToday)
 }
 
 TEST_F(WorldCupScene, RefreshCanBePressedOnceEveryTenSecondsAndOnlyChangesItsLook) {
+  cup().retrySeconds = 1e6;  // the start's own asks again, for the silent service, stay aside
   launch();
   chooseAndJoin("FRA");
   Log::instance().clear();

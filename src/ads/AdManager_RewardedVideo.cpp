@@ -46,6 +46,7 @@ void AdManager_RewardedVideo::start() {
   gameID = engine().platform == RuntimePlatform::IPhone ? iosGameId : androidGameId;
   canWatch_Daily_2x = canWatch_Timed_2x = canGain_50Xp = true;
   canWatchRematchVideo = false;
+  interstitialSpent_ = false;
   if (ads.isSupported()) ads.initialize(gameID, testMode, this);
 }
 
@@ -56,8 +57,18 @@ void AdManager_RewardedVideo::showRewardedPlacement() {
   if (ads.isSupported()) ads.show(RewardedVideo_ad, this);
 }
 
+// A decided match has several roads to the menu that each asked for an advert (the end of the
+// match, then the cup's end or the leave after it), and each played a full one back to back:
+// one per match is the rule, whichever road asks.
 void AdManager_RewardedVideo::ShowInterstitialAd() {
   if (!interstitials) return;
+  Ads& ads = engine().ads();
+  if (!ads.isSupported() || ads.isShowing()) return;
+  if (interstitialSpent_) {
+    logLine("ads: this match has had its advert");
+    return;
+  }
+  interstitialSpent_ = true;
   showRewardedPlacement();
 }
 

@@ -37,7 +37,11 @@ class AdManager_RewardedVideo : public ComponentT<AdManager_RewardedVideo>, publ
   void onDestroy() override;
   bool invoke(std::string_view operation) override;
 
+  // An advert the game shows by itself: at most one per match (or endless interval), never over
+  // another, and only while `interstitials` is on.
   void ShowInterstitialAd();
+  // A match (or an endless interval) begins: it may end with one advert of its own.
+  void allowNextInterstitial() { interstitialSpent_ = false; }
   void ShowRewardedAd(const std::string& placementId);
   void ShowRewardedAdRematch(const std::string& placementId);
   void ShowDailyReward_2xAd(const std::string& placementId);
@@ -58,6 +62,8 @@ class AdManager_RewardedVideo : public ComponentT<AdManager_RewardedVideo>, publ
   // Shows the rewarded placement where the library runs.
   void showRewardedPlacement();
   void payCompletedVideo();
+  // The advert of this match has played; a second unasked one waits for the next match.
+  bool interstitialSpent_ = false;
 };
 
 }  // namespace tv

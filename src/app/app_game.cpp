@@ -335,7 +335,8 @@ void GameApp::draw(Engine& engine) {
   renderer_->drawScene(engine.scene(), engine.clock().interpolationAlpha(), size);
   const TextInput* focused = router_ && &engine == game_.get() ? router_->focused() : nullptr;
   ui_->draw(engine.scene(), size, focused);
-  renderer_->drawOverUi(size);
+  // The figures drawn over their panels stand under a full-screen advert like everything else.
+  if (!engine.ads().isShowing()) renderer_->drawOverUi(size);
 }
 
 void GameApp::activateGameScene() {

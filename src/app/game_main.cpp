@@ -1,5 +1,6 @@
 // trelvado: the game in a window (or offscreen for a screenshot).
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,9 @@ std::unique_ptr<tv::Prefs> openPlayerData() {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  // Large blocks (the cache files read at start, the atlas, the clips) go back to the system
+  // when freed: with the allocator's own moving threshold they would stay in the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   tv::AppOptions options;
   std::string error;
   if (!tv::parseArgs(argc, argv, &options, &error)) {
@@ -93,7 +97,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelvado: %s\n", error.c_str());
       return 1;
     }
-    return app.run();
+    const int status = app.run();
+    tv::Log::instance().closeFile();  // the count of a line repeated to the end is written too
+    return status;
   } catch (const std::exception& e) {
     // The game cannot go on (bad data, loading stopped): the one line, and in a window a box
     // saying it, since a player who started the game from a menu has no terminal to read.

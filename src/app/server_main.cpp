@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  const int64_t files = raiseOpenFileLimit();
+  const int cap = settings.maxConnections > 0 ? settings.maxConnections : connectionCapFor(files);
+  std::fprintf(stderr, "trelvado-server: open-file limit %lld, at most %d connections\n",
+               static_cast<long long>(files), cap);
+
   try {
     makeStoreFolder(settings.store);
     std::unique_ptr<Store> store = openStore(settings.store);
@@ -66,7 +71,7 @@ int main(int argc, char** argv) {
     store->prepare(residentSeeds(), clock());
     Routes routes(*store, settings);
     HttpServer server(routes, HttpOptions{settings.host, settings.port, settings.threads,
-                                          !settings.quiet, clock});
+                                          !settings.quiet, clock, cap, settings.trustedProxy});
     const int port = server.listen();
     std::fprintf(stderr, "trelvado-server: listening on %s:%d\n", settings.host.c_str(), port);
     std::thread waiter([&server, signals] {

@@ -147,7 +147,7 @@ void buildHouseAdvert(Scene& scene, GameObject& root) {
 void buildWatchConfirmation(Scene& scene, GameObject& root, MainScript& main) {
   GameObject& d = panel(scene, "areYouSureWatchAdsPanel", &root, Vec3(0.0f), 0.0f);
   d.getComponent<Panel>()->depth = 9;
-  backdrop(scene, "areYouSureWatchAdsDim", &d, Vec3(0.0f), kEverywhere, Color(0, 0, 0, 0.6f));
+  touchDim(scene, "areYouSureWatchAdsDim", &d, kEverywhere, Color(0, 0, 0, 0.6f));
   backdrop(scene, "areYouSureWatchAdsPlate", &d, Vec3(0.0f), {700, 380}, kPlate, 28);
   sprite(scene, "areYouSureWatchAdsIcon", &d, {0, 120, 0}, {96, 96}, "iconVideo");
   label(scene, "areYouSureWatchAdsTitle", &d, {0, 48, 0}, "WATCH A VIDEO?", 44, kGold);
@@ -185,10 +185,14 @@ void buildOffers(Scene& scene) {
              {420, -142, 0}, {220, 76}, "ShowDailyReward_2xAd", 32);
   videoOffer(scene, "timedWatchVideoButton", &scene.requireIncludingInactive("timedRewardsPanel"),
              {190, 0, 0}, {150, 68}, "ShowTimedReward_2xAd", 28);
-  // The countdown moves left of the video and wraps its ready message onto two lines.
-  GameObject& timer = scene.requireIncludingInactive("timedTimerText");
-  timer.transform().setLocalPosition({-70, 0, 0});
-  timer.require<Label>().size.x = 330;
+  // The countdown and the prize of a claim move left of the video; the ready message wraps onto
+  // two lines there.
+  for (const char* name : {"timedTimerText", "timedPanelReward"}) {
+    Transform& t = scene.requireIncludingInactive(name).transform();
+    t.setLocalPosition({-70, t.localPosition().y, 0});
+  }
+  scene.requireIncludingInactive("timedTimerText").require<Label>().size.x = 330;
+  scene.requireIncludingInactive("timedPanelRewardText").require<Label>().size.x = 330;
   // The menu's own offer asks first. It sits beside the rewards button, clear of the world cup
   // box below them.
   GameObject& menu = scene.requireIncludingInactive("MainMenuButtonsPanel");

@@ -10,6 +10,7 @@
 #include "content/DataFile.h"
 #include "content/Forms.h"
 #include "content/GameLoader.h"
+#include "content/Looks.h"
 #include "content/UiParts.h"
 #include "customization/Customization.h"
 #include "match/MainScript.h"
@@ -129,6 +130,10 @@ void wireForms(Scene& scene, Customization& c) {
   auto* forms = scene.findIncludingInactive("FormLibrary")->getComponent<FormTextures>();
   c.Blue_formalar = forms->Blue_formalar;
   c.Red_forma1 = forms->Red_forma1;
+  c.formColors.clear();
+  for (const FormStyle& st : forms->styles) c.formColors.push_back({st.primary, st.secondary});
+  c.redFormColors = {forms->redStyle.primary, forms->redStyle.secondary};
+  wireLooks(scene.requireIncludingInactive("LookLibrary").require<LookLibrary>(), c);
   c.dressModel = [forms](GameObject& model, const TexturePtr& form) {
     FormStyle style = forms->redStyle;
     const auto& list = forms->Blue_formalar;
@@ -138,6 +143,31 @@ void wireForms(Scene& scene, Customization& c) {
     const bool faces = model.tag().rfind("player2", 0) != 0;
     wearForm(model, style, form, faces);
   };
+}
+
+// The team's looks on its plate: hair, shirt print and boots, each between two arrows with its
+// number; the rows show with the team's backdrop, so a tab shows its own side's looks.
+void lookRows(Scene& scene, Customization& c) {
+  const char* const items[3] = {"Hair", "Shirt", "Shoes"};
+  const char* const titles[3] = {"HAIR", "SHIRT", "SHOES"};
+  for (int team = 0; team < 2; ++team) {
+    const bool red = team == 1;
+    GameObject& bg = *(red ? c.BackgroundRed : c.BackgroundBlue);
+    const std::string side = red ? "red" : "blue";
+    for (int i = 0; i < 3; ++i) {
+      const float y = 200.0f - 76.0f * static_cast<float>(i);
+      const std::string base = side + items[i];
+      Label& t =
+          textLabel(scene, base + "Title", &bg, {278, y, 0}, titles[i], 28, Color(1.0f), 0.0f);
+      t.alignment = TextAlignment::Left;
+      button(scene, base + "LeftButton", &bg, {448, y, 0}, {62, 62}, "MainObj", base + "Left",
+             {kDim, nullptr, 0, "iconArrowLeft"});
+      Label& n = textLabel(scene, base + "Counter", &bg, {522, y, 0}, "1 / 1", 24, kGold);
+      button(scene, base + "RightButton", &bg, {596, y, 0}, {62, 62}, "MainObj", base + "Right",
+             {kDim, nullptr, 0, "iconArrowRight"});
+      c.lookCounters[static_cast<size_t>(team) * 3 + static_cast<size_t>(i)] = &n.gameObject();
+    }
+  }
 }
 
 void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, MainScript& main,
@@ -216,7 +246,7 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
 
     // Buy button with the lock and the price; it stands where the ready button stands.
     GameObject& buy = button(scene, "BUYCURRENTFORM" + slot, &screen, {445, -200, 0}, {330, 130},
-                             "MainObj", "BuyForm" + slot, {kOrange});
+                             "MainObj", "askBuyForm" + slot, {kOrange});
     sprite(scene, "BUYCURRENTFORM" + slot + "Lock", &buy, {-120, 22, 0}, {46, 46}, "iconLock");
     label(scene, "BUYCURRENTFORM" + slot + "Text", &buy, {10, 26, 0}, "BUY FORM", 34);
     sprite(scene, "BUYCURRENTFORM" + slot + "Coin", &buy, {-44, -30, 0}, {38, 38}, "gold1");
@@ -228,6 +258,7 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
     *prices[s] = &price.gameObject();
 
     previewFigure(scene, d, slot, models[s]);
+    addLookParts(**models[s], "dummy" + slot, red, s % 2 + 1, true);
     *figures[s] = scene.findIncludingInactive("dummy" + slot);
     stage.figures.push_back(*figures[s]);
     *reals[s] = scene.findIncludingInactive(bodies[s]);
@@ -242,8 +273,10 @@ void buildOutfitScreen(Scene& scene, const BodyTuning& d, GameObject& root, Main
               "MainMenuButtonsPanel", "readyToGoMatchSettingsScreen", {kGreen, "READY", 40});
   c._1playerStartButton->setActive(false);
   c._2playersStartButton->setActive(false);
-  label(scene, "customizeHint", &screen, {445, 60, 0}, "Pick a shirt for each player", 26,
-        Color(1, 1, 1, 0.85f), 330);
+  label(scene, "customizeHint", &screen, {445, -40, 0},
+        "A form for each player; hair, shirt print and shoes for the whole team", 24,
+        Color(1, 1, 1, 0.85f), 340);
+  lookRows(scene, c);
 }
 
 // One option row: its name, the value between two arrows.
@@ -260,7 +293,7 @@ void optionRow(Scene& scene, GameObject& parent, const std::string& name, const 
 
 void buildMatchSettings(Scene& scene, GameObject& root, Customization& c) {
   GameObject& settings = panel(scene, "MatchSettingsPanel", &root, {0, 24.00032f, 0}, 0.0f);
-  backdrop(scene, "matchSettingsDim", &settings, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
+  touchDim(scene, "matchSettingsDim", &settings, kDimSize, Color(0, 0, 0, 0.6f));
   backdrop(scene, "matchSettingsPlate", &settings, {0, -10, 0}, {720, 470}, kDim, 28);
   label(scene, "matchSettingsTitle", &settings, {0, 170, 0}, "MATCH SETTINGS", 44, kGold);
   // Its back button is the back key: closing the panel reopens the outfit screen of the path.
@@ -294,7 +327,7 @@ GameObject& goldDialog(Scene& scene, GameObject& root, const char* name, const c
                        const char* message, const char* closeOperation) {
   GameObject& d = panel(scene, name, &root, Vec3(0.0f), 0.0f);
   const std::string base(name);
-  backdrop(scene, base + "Dim", &d, Vec3(0.0f), kDimSize, Color(0, 0, 0, 0.6f));
+  touchDim(scene, base + "Dim", &d, kDimSize, Color(0, 0, 0, 0.6f));
   backdrop(scene, base + "Plate", &d, {0, 0, 0}, {700, 380}, kDim, 28);
   sprite(scene, base + "Coin", &d, {0, 120, 0}, {84, 84}, "gold1");
   label(scene, base + "Title", &d, {0, 48, 0}, title, 44, kGold);
@@ -331,6 +364,17 @@ void buildCustomizeUi(Scene& scene, const GameData& data, MainScript& main) {
       "This form costs more gold than you have. Win matches to earn more.", "insuffGold_formClose");
   main.clickGoldPanel = &goldDialog(scene, root, "clickGoldPanel", "GOLD",
                                     "You need more gold for the next match.", "inGoldPanelClose");
+  // A form is bought only after this question, as the gold dialogs ask before a video.
+  GameObject& ask =
+      goldDialog(scene, root, "buyConfirmPanel", "BUY THIS FORM?", "", "buyFormConfirmNo");
+  scene.requireIncludingInactive("buyConfirmPanelCloseButton")
+      .transform()
+      .setLocalPosition({160, -120, 0});
+  scene.requireIncludingInactive("buyConfirmPanelCloseButtonText").require<Label>().text = "CANCEL";
+  button(scene, "buyConfirmPanelBuyButton", &ask, {-160, -120, 0}, {280, 80}, "MainObj",
+         "buyFormConfirmYes", {kGreen, "BUY", 34});
+  c.buyConfirmPanel = &ask;
+  c.buyConfirmText = scene.findIncludingInactive("buyConfirmPanelText");
 
   main.rainObj = scene.findIncludingInactive("rainObj");
   main.snowObj = scene.findIncludingInactive("snowObj");

@@ -1,5 +1,6 @@
 #include "content/Forms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/Paint.h"
@@ -138,16 +139,24 @@ void wearForm(GameObject& body, const FormStyle& style, const TexturePtr& shirt,
       look(part, plain(style.socks));
     else if (n == "Head_jnt") {
       look(part, plain(skin));
-      if (!part.transform().find("Hair")) {
-        const auto* headBox = part.getComponent<BoxCollider>();
-        const Vec3 head = headBox ? headBox->size.get() : part.getComponent<MeshRenderer>()->size;
-        Scene& scene = body.scene();
+      const auto* headBox = part.getComponent<BoxCollider>();
+      const Vec3 head = headBox ? headBox->size.get() : part.getComponent<MeshRenderer>()->size;
+      Scene& scene = body.scene();
+      // Hair a look has put on stays as it is: the form dresses the rest of the body.
+      const auto& kids = part.transform().children();
+      const bool haired = std::any_of(kids.begin(), kids.end(), [](const Transform* k) {
+        const std::string& kn = k->gameObject().name();
+        return kn.size() >= 4 && kn.compare(kn.size() - 4, 4, "Hair") == 0;
+      });
+      if (!haired) {
         GameObject& hair = scene.create("Hair", &part);
         auto& hr = hair.addComponent<MeshRenderer>();
         hr.size = Vec3(head.x * 1.04f, head.y * 0.28f, head.z * 1.04f);
         hr.center = Vec3(0.0f, head.y * 0.4f, 0.0f);
         hr.material = plain(hex(0x3a2414));
         if (const auto* headLook = part.getComponent<MeshRenderer>()) hr.overUi = headLook->overUi;
+      }
+      if (!part.transform().find("EyeLeft")) {
         const float front = (facesPositiveZ ? 1.0f : -1.0f) * head.z * 0.5f;
         for (int side : {-1, 1}) {
           GameObject& eye = scene.create(side < 0 ? "EyeLeft" : "EyeRight", &part);

@@ -27,7 +27,7 @@ loadingScene& buildLoadingScene(Engine& engine, SceneLoader& loader) {
   GameObject& text = scene.create("loadingText", &root);
   text.transform().setLocalPosition({0.0f, -200.0f, 0.0f});
   auto& l = text.addComponent<Label>();
-  l.text = "% 0";
+  l.text = "LOADING 0%";
   l.fontSize = 48;
   l.color = Color(1.0f, 1.0f, 1.0f, 1.0f);
 

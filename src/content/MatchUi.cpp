@@ -178,7 +178,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
 
   // Pause panel: its three buttons wait above the screen until the pause slides them in.
   GameObject& inGame = panel(scene, "InGamePanel", &root, Vec3(0.0f), 0.0f);
-  backdrop(scene, "pauseDim", &inGame, Vec3(0.0f), kDimSize, dim());
+  touchDim(scene, "pauseDim", &inGame, kDimSize, dim());
   label(scene, "pauseTitle", &inGame, {0, 206, 0}, "PAUSED", 64);
   button(scene, "resumeButton", &inGame, {0, 537, 0}, {400, 86}, "MainObj", "contiuneFunction",
          {kGreen, "RESUME"});
@@ -194,8 +194,10 @@ void buildMatchUi(Scene& scene, MainScript& main) {
 
   // Settings.
   GameObject& settings = panel(scene, "SettingsPanel", &root, Vec3(0.0f), 0.0f);
-  backdrop(scene, "settingsDim", &settings, Vec3(0.0f), kDimSize, dim());
-  backdrop(scene, "settingsPlate", &settings, {0, -4, 0}, {540, 596}, kDark, 28);
+  touchDim(scene, "settingsDim", &settings, kDimSize, dim());
+  // Opaque: the menu or the match never shows through the settings.
+  backdrop(scene, "settingsPlate", &settings, {0, -4, 0}, {540, 596},
+           Color(0.08f, 0.1f, 0.15f, 1.0f), 28);
   label(scene, "settingsTitle", &settings, {0, 244, 0}, "SETTINGS", 44);
   settingToggle(scene, &settings, "musicToggle", "musicToggleSprite", 162, "musicToggleFunction",
                 "MUSIC", "iconMusic");
@@ -216,7 +218,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
 
   // Leave-online-match confirmation.
   GameObject& sure = panel(scene, "areyousureexit", &root, Vec3(0.0f), 0.0f);
-  backdrop(scene, "areyousureexitDim", &sure, Vec3(0.0f), kDimSize, dim());
+  touchDim(scene, "areyousureexitDim", &sure, kDimSize, dim());
   label(scene, "areyousureexitText", &sure, {0, 60, 0}, "LEAVE THE MATCH?", 48);
   button(scene, "areyousureexitNo", &sure, {160, -100, 0}, {240, 80}, "MainObj",
          "areyousureexitButtonOut", {kGreen, "NO"});
@@ -226,7 +228,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   // Network problem of an online match: a countdown while it tries again, then the message and
   // the way back to the menu.
   GameObject& net = panel(scene, "netProblemDetected", &root, Vec3(0.0f), 0.0f);
-  backdrop(scene, "netProblemDim", &net, Vec3(0.0f), kDimSize, dim());
+  touchDim(scene, "netProblemDim", &net, kDimSize, dim());
   backdrop(scene, "netProblemPlate", &net, {0, 0, 0}, {820, 380}, kDark, 28);
   GameObject& netText = label(scene, "netProblemDetectedLabel", &net, {0, 90, 0}, "", 32);
   netText.getComponent<Label>()->size = {740, 0};
@@ -265,7 +267,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   main.AutPanelObj = &out;
   // End panel: the title and buttons wait above the screen until the panel slides them in.
   GameObject& end = panel(scene, "EndGamePanel", &root, Vec3(0.0f), 0.0f);
-  backdrop(scene, "endDim", &end, Vec3(0.0f), kDimSize, dim());
+  touchDim(scene, "endDim", &end, kDimSize, dim());
   label(scene, "BlueWins", &end, {0, 700, 0}, "BLUE WINS!", 84, kBlueText);
   label(scene, "RedWins", &end, {0, 700, 0}, "RED WINS!", 84, kRedText);
   button(scene, "menuButtonEndGame", &end, {0, 803, 0}, {360, 86}, "MainObj", "whoWins_OutFunction",
@@ -278,8 +280,11 @@ void buildMatchUi(Scene& scene, MainScript& main) {
   main.endgamePanel = &end;
   // Shown by the goal sequence; its button waits off screen until the sequence slides it in.
   GameObject& replay = panel(scene, "everyplayPanel", &root);
-  button(scene, "replayButton", &replay, {1200, -250, 0}, {120, 120}, "MainObj", "watchGoal",
-         {kDark, nullptr, 0, "iconReplay"});
+  // Large and labelled: it is there only for the few seconds before the kick-off.
+  GameObject& replayButton = button(scene, "replayButton", &replay, {1200, -250, 0}, {300, 110},
+                                    "MainObj", "watchGoal", {kOrange});
+  sprite(scene, "replayButtonIcon", &replayButton, {-96, 0, 0}, {70, 70}, "iconReplay");
+  label(scene, "replayButtonText", &replayButton, {40, 0, 0}, "REPLAY", 40);
   replay.setActive(false);
   main.everyplayPanel = &replay;
 

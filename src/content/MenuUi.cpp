@@ -49,8 +49,8 @@ GameObject& goldBar(Scene& scene, const std::string& name, GameObject* parent, V
                     MainScript& main, GameObject** coinOut) {
   GameObject& bar = backdrop(scene, name, parent, pos, {232, 64}, kDark, 32);
   *coinOut = &coin(scene, name + "Coin", &bar, {-82, 0, 0}, 50);
+  // One line whatever the balance: a wrap width would break a seven-digit balance in two.
   GameObject& amount = label(scene, name + "Label", &bar, {22, 0, 0}, "0", 36, kGold);
-  amount.getComponent<Label>()->size = {150, 0};
   main.goldBarLabels.push_back(&amount);
   return bar;
 }
@@ -195,9 +195,7 @@ void buildMenuUi(Scene& scene, MainScript& main) {
   button(scene, "dailyRewardButton", &menu, {560, 196, 0}, {96, 96}, "MainObj", "dailyRewPanelOpen",
          {kGreen, nullptr, 0, "iconGift"});
   label(scene, "dailyRewardButtonText", &menu, {560, 132, 0}, "REWARDS", 20, Color(1, 1, 1, 0.85f));
-  main.everyplayOpenButtonMainMenu =
-      &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj", "",
-              {kDark, nullptr, 0, "iconReplay"});
+  // No button for replays in the menu: a goal is replayed from the match, before its kick-off.
   // The quit countdown's button; phones without a back key show it only outside a match.
   main.mainExitButton = &button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84}, "MainObj",
                                 "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});

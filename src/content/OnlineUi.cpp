@@ -23,7 +23,8 @@ namespace {
 
 const Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
 const Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
-const Color kPlate{0.08f, 0.1f, 0.15f, 0.96f};
+// Opaque: the menu never shows through a screen's content.
+const Color kPlate{0.08f, 0.1f, 0.15f, 1.0f};
 const Color kRow{1.0f, 1.0f, 1.0f, 0.06f};
 const Color kMuted{1.0f, 1.0f, 1.0f, 0.7f};
 const Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
@@ -39,7 +40,7 @@ GameObject& screen(Scene& scene, const std::string& name, GameObject* parent, in
                    bool dimmed = true) {
   GameObject& p = panel(scene, name, parent, Vec3(0.0f), 0.0f);
   p.getComponent<Panel>()->depth = depth;
-  if (dimmed) backdrop(scene, name + "Dim", &p, Vec3(0.0f), kDimSize, kDim);
+  if (dimmed) touchDim(scene, name + "Dim", &p, kDimSize, kDim);
   p.setActive(false);
   return p;
 }
@@ -128,6 +129,7 @@ void buildRegister(Scene& scene, GameObject& online, ApiClass_& api, MainScript&
   field.transform().setLocalPosition({-90, 170, 0});
   auto& input = field.addComponent<TextInput>();
   input.size = {500, 76};
+  input.focusWhenShown = true;  // a keyboard types the name at once, as the screen says
   // No limit of its own: the placeholder's letters go when typing starts (ApiClass_ keeps a
   // name to 32 letters), and the check says when a name is longer than 16.
   api.nicknameField = &field;

@@ -21,7 +21,8 @@ using namespace uiparts;
 namespace {
 
 const Color kGold{1.0f, 0.84f, 0.25f, 1.0f};
-const Color kPlate{0.08f, 0.1f, 0.15f, 0.96f};
+// Opaque: the menu never shows through the panel's content.
+const Color kPlate{0.08f, 0.1f, 0.15f, 1.0f};
 const Color kDayPlain{0.22f, 0.27f, 0.36f, 1.0f};
 const Color kDayAvailable{0.16f, 0.62f, 0.3f, 1.0f};  // the one to claim stands out in green
 const Color kDayClaimed{0.13f, 0.15f, 0.2f, 1.0f};    // taken days sink into the plate
@@ -57,10 +58,12 @@ void buildDailyPanel(Scene& scene, GameObject& layer) {
   ui.dailyRewardPrefab = &dayTemplate(scene, plate);
   ui.btnClaim = &button(scene, "dailyClaimButton", &plate, {0, -142, 0}, {300, 76},
                         "dailyRewardsPanel", "OnClaimClick", {kGreen, "CLAIM", 36});
-  ui.txtTimeDue = &label(scene, "dailyTimeDue", &plate, {0, -142, 0}, "", 28);
+  // After a claim the prize and the time to the next one show together: one line each, inside
+  // the plate, clear of the tiles above and of the video offer on the right.
+  ui.txtTimeDue = &label(scene, "dailyTimeDue", &plate, {-100, -166, 0}, "", 26, Color(1.0f), 800);
   ui.txtTimeDue->setActive(false);
-  GameObject& reward = panel(scene, "dailyPanelReward", &plate, {0, -142, 0});
-  ui.txtReward = &label(scene, "dailyPanelRewardText", &reward, Vec3(0.0f), "", 32, kGold);
+  GameObject& reward = panel(scene, "dailyPanelReward", &plate, {-100, -118, 0});
+  ui.txtReward = &label(scene, "dailyPanelRewardText", &reward, Vec3(0.0f), "", 30, kGold, 800);
   reward.setActive(false);
   ui.panelReward = &reward;
 }
@@ -75,13 +78,14 @@ void buildTimedPanel(Scene& scene, GameObject& layer, const RewardsData& data) {
         Color(1, 1, 1, 0.75f));
   auto& ui = plate.addComponent<TimedRewardsInterface>();
   ui.prize = data.timedPrize;
-  ui.txtTimer = &label(scene, "timedTimerText", &plate, {-4, 0, 0}, "", 28);
+  // The countdown and the prize of a claim share the middle: the prize above, the countdown below.
+  ui.txtTimer = &label(scene, "timedTimerText", &plate, {-4, -18, 0}, "", 28, Color(1.0f), 540);
   const std::string claim = "CLAIM +" + std::to_string(data.timedPrize);
   ui.btnClaim = &button(scene, "timedClaimButton", &plate, {410, 0, 0}, {260, 76},
                         "timedRewardsPanel", "OnClaimClick", {kOrange, nullptr, 32});
   label(scene, "timedClaimButtonText", ui.btnClaim, Vec3(0.0f), claim.c_str(), 32);
-  GameObject& reward = panel(scene, "timedPanelReward", &plate, {20, 0, 0});
-  ui.txtReward = &label(scene, "timedPanelRewardText", &reward, Vec3(0.0f), "", 32, kGold);
+  GameObject& reward = panel(scene, "timedPanelReward", &plate, {-4, 22, 0});
+  ui.txtReward = &label(scene, "timedPanelRewardText", &reward, Vec3(0.0f), "", 26, kGold, 540);
   reward.setActive(false);
   ui.panelReward = &reward;
 }
@@ -99,7 +103,9 @@ void buildRewardsUi(Scene& scene, const RewardsData& data, MainScript& main) {
   // Under the coin bursts (depth 5), so the coins of a claim fly over it to the gold bar.
   GameObject& dim = panel(scene, "dailyRewPanel", &root, Vec3(0.0f), 0.0f);
   dim.getComponent<Panel>()->depth = 4;
-  backdrop(scene, "dailyRewDim", &dim, Vec3(0.0f), {kCanvasWidth * 3.0f, kCanvasHeight * 3.0f},
+  // The dimming takes every touch the panel's own buttons do not: nothing beneath is pressed,
+  // also while a claim has faded the panel's buttons out.
+  touchDim(scene, "dailyRewDim", &dim, {kCanvasWidth * 3.0f, kCanvasHeight * 3.0f},
            Color(0.0f, 0.0f, 0.0f, 0.62f));
   // While a claim plays the layer fades out and these tell the player what was won: one in the
   // middle, one under the gold bar where the coins land.
@@ -111,6 +117,9 @@ void buildRewardsUi(Scene& scene, const RewardsData& data, MainScript& main) {
 
   GameObject& layer = panel(scene, "dailyRewardCanvas", &dim, Vec3(0.0f), 0.0f);
   layer.getComponent<Panel>()->interactable = false;
+  // One plate behind both panels, the gap between them and the close button.
+  backdrop(scene, "dailyRewardsBackPlate", &layer, {0, -12, 0}, {1184, 580},
+           Color(0.04f, 0.05f, 0.08f, 1.0f), 32);
   buildDailyPanel(scene, layer);
   buildTimedPanel(scene, layer, data);
   button(scene, "dailyRewardsCloseButton", &layer, {548, 236, 0}, {72, 72}, "MainMenuButtonsPanel",

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "content/Countries.h"
-#include "content/Flags.h"
 #include "content/UiParts.h"
+#include "flags/Flags.h"
 #include "match/MainScript.h"
 #include "menu/MainMenuScript.h"
 #include "platform/paint2d.h"
@@ -337,6 +337,19 @@ void buildTournamentUi(Scene& scene, MainScript& main) {
   main.youcantrestartPanel = &dialog(scene, root, "youcantrestartPanel", "NO RESTARTS",
                                      "A tournament match is played once: it cannot be restarted.",
                                      "OK", "youCantRestartClose");
+  // The fee of a cup is paid only after this question, as a gold dialog asks before a video.
+  main.cupConfirmPanel = &dialog(scene, root, "cupConfirmPanel", "ENTER THE CUP?", "", "CANCEL",
+                                 "cupConfirmNo", "PAY", "cupConfirmYes");
+  main.cupConfirmText = scene.findIncludingInactive("cupConfirmPanelText");
+  main.cupConfirmPayText = scene.findIncludingInactive("cupConfirmPanelLeaveButtonText");
+  scene.requireIncludingInactive("cupConfirmPanelLeaveButton").require<Button>().color = kGreen;
+  // The two countries of a tournament match, beside the sides' names on the score bar.
+  GameObject& hud = scene.requireIncludingInactive("MatchHud");
+  const Vec2 flag{kFlagWidth * 0.8f, kFlagHeight * 0.8f};
+  main.tournamentFlagBlue = &sprite(scene, "tournamentFlagBlue", &hud, {-262, 316, 0}, flag, "");
+  main.tournamentFlagRed = &sprite(scene, "tournamentFlagRed", &hud, {262, 316, 0}, flag, "");
+  main.tournamentFlagBlue->setActive(false);
+  main.tournamentFlagRed->setActive(false);
   // The gold dialog opens over the cup screen when a fee is short.
   if (main.insuffPanel)
     if (auto* p = main.insuffPanel->getComponent<Panel>()) p->depth = kDialogDepth;

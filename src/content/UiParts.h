@@ -68,6 +68,11 @@ inline GameObject& sprite(Scene& scene, const std::string& name, GameObject* par
   return o;
 }
 
+// A full-screen dimming under a dialog or a screen that also takes every touch its own buttons do
+// not: nothing beneath it is pressed.
+inline GameObject& touchDim(Scene& scene, const std::string& name, GameObject* parent, Vec2 size,
+                            Color color);
+
 struct Look {
   Color color = kSlate;
   const char* text = nullptr;
@@ -92,6 +97,13 @@ inline GameObject& button(Scene& scene, const std::string& name, GameObject* par
   }
   if (look.text) label(scene, name + "Text", &o, Vec3(0.0f), look.text, look.fontSize);
   return o;
+}
+
+inline GameObject& touchDim(Scene& scene, const std::string& name, GameObject* parent, Vec2 size,
+                            Color color) {
+  GameObject& d = button(scene, name, parent, Vec3(0.0f), size, "", "", {color});
+  d.getComponent<Button>()->cornerRadius = 0.0f;
+  return d;
 }
 
 }  // namespace tv::uiparts

@@ -5,6 +5,7 @@
 
 #include "content/Forms.h"
 #include "content/GameScene.h"
+#include "content/Looks.h"
 #include "content/Paint.h"
 #include "content/Stadium.h"
 #include "platform/engine.h"
@@ -172,14 +173,18 @@ void addVisuals(Engine& engine, GameScene& built) {
 
   TexturePtr blob = blobTexture();
   settings.textures.push_back(blob);
+  const LookLibrary& looks = buildLookLibrary(scene, settings);
   for (int i = 0; i < 4; ++i) {
     GameObject* body = built.players[i];
     if (!body) continue;
     const bool blue = i < 2;
     wearForm(*body, blue ? forms.styles[0] : forms.redStyle,
              blue ? forms.Blue_formalar[0] : forms.Red_forma1, blue);
-    if (Transform* shadow = body->transform().find("playerShadow_"))
+    addLookParts(*body, body->name(), !blue, i % 2 + 1, false);
+    if (Transform* shadow = body->transform().find("playerShadow_")) {
       shadowLook(shadow->gameObject(), blob, 0.95f);
+      addSideMarker(shadow->gameObject(), looks, !blue);
+    }
   }
 
   if (GameObject* ball = built.ball) {

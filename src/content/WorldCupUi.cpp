@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "content/Countries.h"
-#include "content/Flags.h"
 #include "content/UiParts.h"
+#include "flags/Flags.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "worldcup/globalWorldCup.h"
@@ -175,6 +175,11 @@ void buildWorldCupUi(Scene& scene) {
   cup.scoreBarFlagRed = &sprite(scene, "worldCupFlagRed", &hud, {262, 316, 0}, flag, "");
   cup.scoreBarFlagBlue->setActive(false);
   cup.scoreBarFlagRed->setActive(false);
+  // Under the result of today's match: whether the world cup took its score. Between the title
+  // and the panel's buttons, wrapped within the width of the title.
+  GameObject& end = scene.requireIncludingInactive("EndGamePanel");
+  cup.scoreNote = &label(scene, "worldCupScoreNote", &end, {0, 92, 0}, "", 28, Color(1.0f), 860);
+  cup.scoreNote->setActive(false);
 }
 
 void applyWorldCupSettings(Scene& scene, const std::string& worldCupUrl) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
@@ -151,6 +152,8 @@ void Customization::start() {
   blueguardStart();
   redpivotStart();
   redguardStart();
+  // The looks each side chose are worn from the start, on the pitch and on the dummies.
+  StartOutfitControl();
   for (int s = 0; s < 4; ++s)
     if (GameObject* f = slotRefs(s).figure)
       startDummyPositions[static_cast<size_t>(s)] = f->transform().position();
@@ -350,6 +353,7 @@ void Customization::successcloseCustomize() {
 }
 
 Routine Customization::closeRoutine(bool keepPreviews) {
+  if (buyConfirmSlot >= 0) buyFormConfirmNo();
   hideBuyButtons();
   if (keepPreviews) {
     Prefs& prefs = engine().prefs();
@@ -391,9 +395,52 @@ void Customization::BlueCustomPanelOut() { customPanel(false, false); }
 
 // ---- Opponents ----
 
+const std::array<Color, 2>* Customization::colorsOf(int slot, int k) const {
+  if (slot >= 2 && k == 0) return &redFormColors;
+  if (k < 0 || k >= static_cast<int>(formColors.size())) return nullptr;
+  return &formColors[static_cast<size_t>(k)];
+}
+
+float Customization::formDistance(int slotA, int formA, int slotB, int formB) const {
+  const std::array<Color, 2>* a = colorsOf(slotA, formA);
+  const std::array<Color, 2>* b = colorsOf(slotB, formB);
+  if (!a || !b) return 1.0f;  // a form without its colours counts as far from everything
+  // A weighted distance in RGB that follows how far apart the eye finds two colours.
+  const auto apart = [](Color x, Color y) {
+    const float mean = (x.r + y.r) * 0.5f;
+    const Vec3 d = Vec3(x) - Vec3(y);
+    return std::sqrt((2.0f + mean) * d.r * d.r + 4.0f * d.g * d.g + (3.0f - mean) * d.b * d.b) /
+           3.0f;
+  };
+  // Two shirts meet by their main colours; two trims alike (both white collars) do not matter.
+  return std::min({apart((*a)[0], (*b)[0]), apart((*a)[0], (*b)[1]), apart((*a)[1], (*b)[0])});
+}
+
+std::vector<int> Customization::contrastingRedForms() const {
+  Prefs& prefs = engine().prefs();
+  const int blue[2] = {prefs.get(keys::sira_bluepivot), prefs.get(keys::sira_blueguard)};
+  std::vector<int> far;
+  std::vector<int> farthest;
+  float best = -1.0f;
+  for (int r = 0; r < static_cast<int>(Red_formalar.size()); ++r) {
+    const float d = std::min(formDistance(2, r, 0, blue[0]), formDistance(3, r, 1, blue[1]));
+    if (d >= formContrast) far.push_back(r);
+    if (d > best + 1e-6f) {
+      best = d;
+      farthest.clear();
+    }
+    if (std::abs(d - best) <= 1e-6f) farthest.push_back(r);
+  }
+  // Against forms that nothing in the catalogue stands far from, the farthest ones serve.
+  return far.empty() ? farthest : far;
+}
+
+// The computer's side plays in one random form that the player's side cannot be taken for.
 void Customization::randomCustFormsNormal() {
   if (Red_formalar.empty()) return;
-  const int r = engine().random().rangeInclusive(0, static_cast<int>(Red_formalar.size()) - 1);
+  const std::vector<int> choice = contrastingRedForms();
+  const int pick = engine().random().rangeInclusive(0, static_cast<int>(choice.size()) - 1);
+  const int r = choice[static_cast<size_t>(pick)];
   wear(dummyredpivot_Real, 2, r);
   wear(dummyredguard_Real, 3, r);
 }
@@ -416,6 +463,129 @@ void Customization::foundOppForms(int oppCount) {
     oppFoundedForms1[static_cast<size_t>(i)] = engine().random().rangeInclusive(0, last);
     oppFoundedForms2[static_cast<size_t>(i)] = engine().random().rangeInclusive(0, last);
   }
+}
+
+// ---- Sprite outfits ----
+
+namespace {
+
+constexpr const char* kLookItems[3] = {"Hair", "Shirt", "Shoes"};
+
+void collectNamed(Transform& t, std::string_view name, std::vector<GameObject*>& out) {
+  if (t.gameObject().name() == name) out.push_back(&t.gameObject());
+  for (Transform* c : t.children()) collectNamed(*c, name, out);
+}
+
+}  // namespace
+
+void Customization::browseLook(bool red, int item, int step) {
+  const std::vector<TexturePtr>& looks = item == 0 ? hairs : item == 1 ? shirts : shoes;
+  const IntKey key = red ? (item == 0   ? keys::red1hair
+                            : item == 1 ? keys::red1shirt
+                                        : keys::red1shoes)
+                         : (item == 0   ? keys::blue1hair
+                            : item == 1 ? keys::blue1shirt
+                                        : keys::blue1shoes);
+  const int n = static_cast<int>(looks.size());
+  if (n <= 0) return;
+  Prefs& prefs = engine().prefs();
+  int p = prefs.get(key);
+  if (p < 0 || p >= n) {
+    p = step > 0 ? 0 : n - 1;  // a stored value outside the looks re-enters them at an end
+  } else if (step > 0) {
+    p = p + 1 == n ? 0 : p + 1;
+  } else {
+    p = p == 0 ? n - 1 : p - 1;
+  }
+  prefs.set(key, p);
+  wearLook(red, item);
+}
+
+void Customization::wearLook(bool red, int item) {
+  const std::vector<TexturePtr>& looks = item == 0 ? hairs : item == 1 ? shirts : shoes;
+  const std::vector<TexturePtr>* outlines = item == 0   ? &hairs_outlines
+                                            : item == 1 ? &shirts_outlines
+                                                        : nullptr;
+  const IntKey key = red ? (item == 0   ? keys::red1hair
+                            : item == 1 ? keys::red1shirt
+                                        : keys::red1shoes)
+                         : (item == 0   ? keys::blue1hair
+                            : item == 1 ? keys::blue1shirt
+                                        : keys::blue1shoes);
+  const int k = engine().prefs().get(key);
+  const int n = static_cast<int>(looks.size());
+  if (k < 0 || k >= n) {
+    if (n > 0)
+      Log::instance().write(std::string("look ") + std::to_string(k) + " of " + key.name +
+                            " is not in the catalogue; the side keeps its look");
+    return;
+  }
+  const TexturePtr& main = looks[static_cast<size_t>(k)];
+  const TexturePtr* outline = outlines && k < static_cast<int>(outlines->size())
+                                  ? &(*outlines)[static_cast<size_t>(k)]
+                                  : nullptr;
+  const auto put = [&](GameObject& o, const TexturePtr& look) {
+    if (dressLook) {
+      dressLook(o, look);
+    } else if (auto* r = o.getComponent<MeshRenderer>()) {
+      r->material.texture = look;
+    }
+  };
+  // Both players of the side, by tag: the item and, for hair and shirt, its outline; for shoes
+  // the two boots.
+  const std::string side = red ? "red" : "blue";
+  const std::string what = kLookItems[item];
+  for (const char* player : {"1", "2"}) {
+    std::string base = side;
+    base += player;
+    base += what;
+    if (item == 2) {
+      for (const char* foot : {"1", "2"})
+        for (GameObject* o : scene().findGameObjectsWithTag(base + foot)) put(*o, main);
+    } else {
+      for (GameObject* o : scene().findGameObjectsWithTag(base)) put(*o, main);
+      if (outline)
+        for (GameObject* o : scene().findGameObjectsWithTag(base + "Outline")) put(*o, *outline);
+    }
+  }
+  // The outfit screen's dummies of the side, by name.
+  std::vector<std::pair<std::string, const TexturePtr*>> named;
+  if (item == 0) {
+    const std::string d = red ? "DummyRedHair" : "DummyBlueHair";
+    named = {{d, &main}, {d + "Outline", outline}};
+  } else {
+    const std::string d = red ? "REDCustomizeDummy" : "BLUECustomizeDummy";
+    if (item == 1)
+      named = {{d, &main}, {d + "ShirtOutline", outline}};
+    else
+      named = {{d + "Shoes1", &main}, {d + "Shoes2", &main}};
+  }
+  for (const auto& [name, look] : named) {
+    if (!look) continue;
+    std::vector<GameObject*> found;
+    for (GameObject* root : scene().roots()) collectNamed(root->transform(), name, found);
+    for (GameObject* o : found) put(*o, *look);
+  }
+  if (GameObject* counter = lookCounters[(red ? 3u : 0u) + static_cast<size_t>(item)])
+    setLabelText(counter, std::to_string(k + 1) + " / " + std::to_string(n));
+}
+
+void Customization::blueHairRight() { browseLook(false, 0, 1); }
+void Customization::blueHairLeft() { browseLook(false, 0, -1); }
+void Customization::blueShirtRight() { browseLook(false, 1, 1); }
+void Customization::blueShirtLeft() { browseLook(false, 1, -1); }
+void Customization::blueShoesRight() { browseLook(false, 2, 1); }
+void Customization::blueShoesLeft() { browseLook(false, 2, -1); }
+void Customization::redHairRight() { browseLook(true, 0, 1); }
+void Customization::redHairLeft() { browseLook(true, 0, -1); }
+void Customization::redShirtRight() { browseLook(true, 1, 1); }
+void Customization::redShirtLeft() { browseLook(true, 1, -1); }
+void Customization::redShoesRight() { browseLook(true, 2, 1); }
+void Customization::redShoesLeft() { browseLook(true, 2, -1); }
+
+void Customization::StartOutfitControl() {
+  for (bool red : {true, false})
+    for (int item = 0; item < 3; ++item) wearLook(red, item);
 }
 
 // ---- Form shop ----
@@ -466,6 +636,50 @@ void Customization::buyForm(int slot) {
   hideBuyButtons();
   showStartButtonForScreen();
 }
+
+void Customization::askBuyForm(int slot) {
+  const SlotRefs s = slotRefs(slot);
+  Prefs& prefs = engine().prefs();
+  const int p = prefs.get(s.preview);
+  const bool listed = p >= 0 && p < static_cast<int>(formaFiyatListesiGoldint.size());
+  const int price = listed ? formaFiyatListesiGoldint[static_cast<size_t>(p)] : kNotForSale;
+  // Nothing to ask when it cannot be bought: the purchase itself says why (or opens the gold
+  // dialog).
+  if (price == kNotForSale || !formLocked(slot, p) || prefs.get(keys::currentGold_) < price ||
+      !buyConfirmPanel) {
+    buyForm(slot);
+    return;
+  }
+  buyConfirmSlot = slot;
+  setLabelText(buyConfirmText, "Form " + std::to_string(p + 1) + " costs " + std::to_string(price) +
+                                   " gold. Once bought, every player can wear it.");
+  stopRoutine("buyConfirmDeaktif");  // opened again within the fade of a close
+  setActive(buyConfirmPanel, true);
+  engine().tweens().uiAlpha(*buyConfirmPanel, 1.0f, 0.2f);
+}
+
+void Customization::buyFormConfirmNo() {
+  buyConfirmSlot = -1;
+  if (!buyConfirmPanel) return;
+  engine().tweens().uiAlpha(*buyConfirmPanel, 0.0f, 0.2f);
+  startRoutine("buyConfirmDeaktif", hideAfterFade(buyConfirmPanel));
+}
+
+Routine Customization::hideAfterFade(GameObject* object) {
+  co_await WaitSeconds{0.3};
+  if (object && !object->destroyed()) object->setActive(false);
+}
+
+void Customization::buyFormConfirmYes() {
+  const int slot = buyConfirmSlot;
+  buyFormConfirmNo();
+  if (slot >= 0 && slot < 4) buyForm(slot);
+}
+
+void Customization::askBuyFormbluepivot() { askBuyForm(0); }
+void Customization::askBuyFormblueguard() { askBuyForm(1); }
+void Customization::askBuyFormredpivot() { askBuyForm(2); }
+void Customization::askBuyFormredguard() { askBuyForm(3); }
 
 void Customization::BuyFormbluepivot() { buyForm(0); }
 void Customization::BuyFormblueguard() { buyForm(1); }
@@ -580,11 +794,30 @@ bool Customization::invoke(std::string_view op) {
                         {"randomCustFormsNormal", &C::randomCustFormsNormal},
                         {"randomCustFormsTournament", &C::randomCustFormsTournament},
                         {"randomCustFormsMulti", &C::randomCustFormsMulti},
+                        {"blueHairRight", &C::blueHairRight},
+                        {"blueHairLeft", &C::blueHairLeft},
+                        {"blueShirtRight", &C::blueShirtRight},
+                        {"blueShirtLeft", &C::blueShirtLeft},
+                        {"blueShoesRight", &C::blueShoesRight},
+                        {"blueShoesLeft", &C::blueShoesLeft},
+                        {"redHairRight", &C::redHairRight},
+                        {"redHairLeft", &C::redHairLeft},
+                        {"redShirtRight", &C::redShirtRight},
+                        {"redShirtLeft", &C::redShirtLeft},
+                        {"redShoesRight", &C::redShoesRight},
+                        {"redShoesLeft", &C::redShoesLeft},
+                        {"StartOutfitControl", &C::StartOutfitControl},
                         {"formakontrol", &C::formakontrol},
                         {"BuyFormbluepivot", &C::BuyFormbluepivot},
                         {"BuyFormblueguard", &C::BuyFormblueguard},
                         {"BuyFormredpivot", &C::BuyFormredpivot},
                         {"BuyFormredguard", &C::BuyFormredguard},
+                        {"askBuyFormbluepivot", &C::askBuyFormbluepivot},
+                        {"askBuyFormblueguard", &C::askBuyFormblueguard},
+                        {"askBuyFormredpivot", &C::askBuyFormredpivot},
+                        {"askBuyFormredguard", &C::askBuyFormredguard},
+                        {"buyFormConfirmYes", &C::buyFormConfirmYes},
+                        {"buyFormConfirmNo", &C::buyFormConfirmNo},
                         {"bluepivot_StatusBuy", &C::bluepivot_StatusBuy},
                         {"blueguard_StatusBuy", &C::blueguard_StatusBuy},
                         {"redpivot_StatusBuy", &C::redpivot_StatusBuy},

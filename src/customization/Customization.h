@@ -59,11 +59,27 @@ class Customization : public ComponentT<Customization> {
   GameObject *priceBUYCURRENTFORMbluepivot = nullptr, *priceBUYCURRENTFORMblueguard = nullptr,
              *priceBUYCURRENTFORMredpivot = nullptr, *priceBUYCURRENTFORMredguard = nullptr;
   GameObject *RedCustomizePanelObj = nullptr, *BlueCustomizePanelObj = nullptr;
+  // Asks before a form is bought: its text names the form and the price.
+  GameObject *buyConfirmPanel = nullptr, *buyConfirmText = nullptr;
   std::vector<GameObject*> powerUpTexts;  // two labels showing the same text
   std::vector<GameObject*> weatherTexts;
   GameObject* MatchSettingsPanel = nullptr;
   const AnimationCurve* easeCurveIn = nullptr;
   const AnimationCurve* easeCurveOut = nullptr;
+
+  // Sprite outfits: each side's hair, shirt print and boots, one stored index per side and item
+  // browsing these looks. The scene knows how a look is put on (a hair style is a shape too).
+  std::vector<TexturePtr> hairs, hairs_outlines, shirts, shirts_outlines, shoes;
+  std::function<void(GameObject& target, const TexturePtr& look)> dressLook;
+  // "k / n" of each side's item, blue hair, shirt, shoes, then red; any may be missing.
+  std::array<GameObject*, 6> lookCounters{};
+
+  // The main colours (shirt and trim) of each form of Blue_formalar and of Red_forma1. The
+  // computer's random form is drawn from the forms whose colours are all this far from the blue
+  // side's (0 the same colour, 1 black against white).
+  std::vector<std::array<Color, 2>> formColors;
+  std::array<Color, 2> redFormColors{};
+  float formContrast = 0.32f;
 
   // Prices: the texts as the price labels show them, and their values parsed at creation.
   std::vector<std::string> formaFiyatListesiGold;
@@ -82,6 +98,7 @@ class Customization : public ComponentT<Customization> {
   // Home positions: 0-3 the preview figures, 4-7 the first four online end-of-match figures.
   std::vector<Vec3> startDummyPositions = std::vector<Vec3>(8, Vec3(0.0f));
   std::vector<int> oppFoundedForms1, oppFoundedForms2;
+  int buyConfirmSlot = -1;  // the slot whose purchase waits for a yes; -1 none
 
   // ---- Lifecycle ----
   void start() override;
@@ -129,12 +146,38 @@ class Customization : public ComponentT<Customization> {
   void randomCustFormsMulti();
   void foundOppForms(int oppCount);
 
+  // ---- Sprite outfits ----
+  void blueHairRight();
+  void blueHairLeft();
+  void blueShirtRight();
+  void blueShirtLeft();
+  void blueShoesRight();
+  void blueShoesLeft();
+  void redHairRight();
+  void redHairLeft();
+  void redShirtRight();
+  void redShirtLeft();
+  void redShoesRight();
+  void redShoesLeft();
+  void StartOutfitControl();  // every look from the stored indices, the red side first
+  // How far apart two forms look: the closest of their main colours, trims against trims aside.
+  float formDistance(int slotA, int formA, int slotB, int formB) const;
+  // The forms of Red_formalar the computer may wear against the blue side's forms.
+  std::vector<int> contrastingRedForms() const;
+
   // ---- Form shop ----
   void formakontrol();
   void BuyFormbluepivot();
   void BuyFormblueguard();
   void BuyFormredpivot();
   void BuyFormredguard();
+  // The buy buttons ask first; a yes buys as BuyForm<slot> does.
+  void askBuyFormbluepivot();
+  void askBuyFormblueguard();
+  void askBuyFormredpivot();
+  void askBuyFormredguard();
+  void buyFormConfirmYes();
+  void buyFormConfirmNo();
   void bluepivot_StatusBuy();
   void blueguard_StatusBuy();
   void redpivot_StatusBuy();
@@ -164,6 +207,8 @@ class Customization : public ComponentT<Customization> {
   void selectTab(int slot);
   void browse(int slot, int step);
   void buyForm(int slot);
+  void askBuyForm(int slot);
+  Routine hideAfterFade(GameObject* object);
   void statusBuy(int slot);
   void reapplyCommitted();
   void hideBuyButtons();
@@ -176,6 +221,9 @@ class Customization : public ComponentT<Customization> {
   void stepWeather(int step);
   void togglePowerUps();
   void customPanel(bool red, bool in);
+  void browseLook(bool red, int item, int step);
+  void wearLook(bool red, int item);
+  const std::array<Color, 2>* colorsOf(int slot, int k) const;
 };
 
 }  // namespace tv

@@ -85,8 +85,8 @@ void DailyRewardsInterface::update() {
   const double remaining = r->lastRewardTime.secondsSince(r->timer) + kDaySeconds;
   if (remaining > 0.0) {
     if (auto* l = txtTimeDue->getComponent<Label>())
-      l->text = "REtURN IN <color=#ffff00>" + hoursMinutesSeconds(remaining) +
-                "</color> tO CLAIM YOUR REWARD.";
+      l->text = "RETURN IN <color=#ffff00>" + hoursMinutesSeconds(remaining) +
+                "</color> TO CLAIM YOUR REWARD.";
   } else {
     r->CheckRewards();
     UpdateUI();

@@ -115,6 +115,7 @@ void MainScript::start() {
   _1player = _2players = _penaltymode = _cpuvscpumode = false;
   replayMode = oneButtonMode = endlessMode = false;
   tournamentOpenFlag = youcantrestartFlag = tournamentSureQuitFlag = inFixtureOpenFlag = false;
+  cupConfirmOpenFlag = false;
   inSelectCountryOpenFlag = inNeedCompleteAmateur = inNeedCompleteSenior = false;
   dailyRewardOpenFlag = false;
   dailyRewardcanClosable = true;

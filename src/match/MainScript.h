@@ -316,6 +316,11 @@ class MainScript : public ComponentT<MainScript>, public Match {
   GameObject* afterrewCount3 = nullptr;
   GameObject* tournamentSurePanel = nullptr;
   GameObject* youcantrestartPanel = nullptr;
+  GameObject* cupConfirmPanel = nullptr;  // asks before a cup's fee is paid
+  GameObject* cupConfirmText = nullptr;
+  GameObject* cupConfirmPayText = nullptr;
+  // The two countries of a tournament match beside the score.
+  GameObject *tournamentFlagBlue = nullptr, *tournamentFlagRed = nullptr;
 
   void tournamentCheck();
   // The cup buttons for the stored state; untouched while a cup of unknown number is in progress.
@@ -361,6 +366,11 @@ class MainScript : public ComponentT<MainScript>, public Match {
   Routine succTourAfterWinFirst();
   void returnMenuinGameAfterTournamentEnds();
   void tournamentSureQuitOpen();
+  void cupConfirmOpen(int n);
+  void cupConfirmYes();
+  void cupConfirmNo();
+  void payCupAndPick(int n);
+  void showTournamentSides() override;
   void tournamentSureQuitClose();
   void tournamentSureQuitCloseLEAVEGAME();
   void youCantRestartOpen();

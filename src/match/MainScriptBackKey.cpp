@@ -32,6 +32,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) youCantRestartClose();
   } else if (tournamentSureQuitFlag) {
     if (back) tournamentSureQuitClose();
+  } else if (cupConfirmOpenFlag) {
+    if (back) cupConfirmNo();
   } else if (inNeedCompleteAmateur && !_1player) {
     if (back) amateurNeedClose();
   } else if (inNeedCompleteSenior && !_1player) {
@@ -45,6 +47,8 @@ void MainScript::backKeyDispatch(bool back, bool yKey) {
     if (back) chooseCountryClose();
   } else if (tournamentOpenFlag && !_1player) {
     if (back) mainMenu().closeTournamentModeScreen();
+  } else if (customization().buyConfirmSlot >= 0) {
+    if (back) customization().buyFormConfirmNo();
   } else if (redCostimizeEnable) {
     if (back)
       customization().closeCustomize();

@@ -1,4 +1,5 @@
 // A match's start, its kick-offs and the restarts after a goal or an out.
+#include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
 #include "match/MainScript.h"
@@ -13,6 +14,7 @@ namespace tv {
 // ---- Starting a match ----
 
 void MainScript::newRound() {
+  gameObject().require<AdManager_RewardedVideo>().allowNextInterstitial();
   u->fullReset();
   u->stoppowerUpSpawn();
   if (powerUps) u->startpowerUpSpawn();

@@ -49,9 +49,13 @@ void MainScript::stopFunction() {
     uiAlphaByName("InGamePanel", 1.0f, 0.4f);
     backButtonOutFunction();
     allControlLayoutsOut();
+    // A tournament match cannot be started again: its pause offers no rematch, and the menu
+    // button takes the rematch's place.
+    const bool rematch = engine().prefs().get(keys::isThisTournamentMatch) == 0;
+    if (GameObject* b = scene().findIncludingInactive("rematchButton")) b->setActive(rematch);
     uiMoveByName("resumeButton", kResumeIn, 0.4f, easeCurveIn);
     uiMoveByName("rematchButton", kRematchIn, 0.4f, easeCurveIn);
-    uiMoveByName("menuButton", kMenuIn, 0.4f, easeCurveIn);
+    uiMoveByName("menuButton", rematch ? kMenuIn : kRematchIn, 0.4f, easeCurveIn);
     uiAlphaByName("playerinfo_Blue", 0.0f, 0.2f);
     uiAlphaByName("playerinfo_Red", 0.0f, 0.2f);
   } else if (online == 1 && canGoal) {
@@ -168,6 +172,8 @@ void MainScript::resetAllVariablesForQuit() {
   // Back from a match or the outfit screen, both of which faded the menu out.
   uiAlphaByName("MainMenuButtonsPanel", 1.0f, 0.3f);
   if (matchHud) matchHud->setActive(false);
+  for (GameObject* flag : {tournamentFlagBlue, tournamentFlagRed})
+    if (flag) flag->setActive(false);
   mainMenu().arrowActivatorStop();
 
   _1player = _2players = _penaltymode = _cpuvscpumode = false;
@@ -299,11 +305,9 @@ Routine MainScript::quitFunction() {
   setLabel("quittimercounter", "1");
   co_await WaitSeconds{2.0};
   setLabel("quittimercounter", "0");
-  co_await WaitSeconds{1.0};
-  quitFlag = false;
-  uiAlphaByName("quitPanel", 0.0f, 0.35f);
-  hideLater(quitPanelObj);
-  menuTakesTouches(true);
+  // The count ends where it says: the "0" is drawn, then the game quits.
+  co_await WaitSeconds{0.25};
+  engine().quit();
 }
 
 // ---- Settings ----

@@ -22,6 +22,9 @@ namespace tv {
 namespace {
 // The goal banner's sprite grows to this scale: the artwork is tall and narrow.
 constexpr Vec3 kGoalSpriteScale{0.8481383f, 1.914153f, 0.7117156f};
+// The end panel's title takes this long to come in, the longest of its moves; an advert after
+// the match waits for it, so the result is on screen before anything covers it.
+constexpr float kEndPanelInSeconds = 1.0f;
 }  // namespace
 
 void MainScript::setSprite(std::string_view objectName, const char* spriteName) {
@@ -108,16 +111,16 @@ Routine MainScript::goalSequence(bool red) {
   uiAlphaByName("GoalPanel", 0.0f, 0.1f);
   hideLater(GoalPanelObj);
 
+  co_await WaitSeconds{0.5};
+
+  // The replay button stays until the kick-off, then leaves to alternate sides goal after goal.
   if (replayMode && prefs.get(keys::isMultiplayer_) == 0 &&
       prefs.get(keys::EVERYPLAYFULLCLOSE) != 1) {
     if (everyplayPanel) everyplayPanel->setActive(true);
-    // The button leaves to alternate sides goal after goal.
     const float x = everyPlayButtonOnRight ? 1200.0f : -1200.0f;
     everyPlayButtonOnRight = !everyPlayButtonOnRight;
     uiMoveByName("replayButton", {x, -250, 0}, red ? 0.6f : 0.85f, easeCurveOut);
   }
-
-  co_await WaitSeconds{0.5};
 
   backButtonInFunction();
   engine().clock().setTimeScale(_timeScale);
@@ -143,6 +146,8 @@ Routine MainScript::goalSequence(bool red) {
       nextRoundforRed();
   } else {
     prefs.set(keys::playedGameCount, prefs.get(keys::playedGameCount) + 1);
+    logLine("match over: blue " + std::to_string(blueTeamScore) + " - red " +
+            std::to_string(redTeamScore));
     startRoutine("gameAndAdsinComing", gameAndAdsinComing());
     gameEndFlag = true;
     if (!online) {
@@ -198,9 +203,14 @@ Routine MainScript::outSequence(bool red) {
 // ---- End panels ----
 
 void MainScript::winsPanel(const char* title) {
+  // Where a person plays one side (blue) the panel speaks to them; two players or none read the
+  // side.
+  const bool onePerson = _1player && !_2players && !_cpuvscpumode;
+  setLabel("BlueWins", onePerson ? "YOU WIN!" : "BLUE WINS!");
+  setLabel("RedWins", onePerson ? "YOU LOSE!" : "RED WINS!");
   if (endgamePanel) endgamePanel->setActive(true);
   uiAlphaByName("EndGamePanel", 1.0f, 0.7f);
-  uiMoveByName(title, {0, 178, 0}, 1.0f, easeCurveIn);
+  uiMoveByName(title, {0, 178, 0}, kEndPanelInSeconds, easeCurveIn);
   uiMoveByName("menuButtonEndGame", {0, -244, 0}, 0.9f, easeCurveIn);
   uiMoveByName("rematchButtonEndGame", {0, -44, 0}, 0.9f, easeCurveIn);
   uiMoveByName("fbShareButtonEndGame", {0, -144, 0}, 0.9f, easeCurveIn);
@@ -235,13 +245,19 @@ void MainScript::whoWins_OutFunction() {
 
 // ---- Advert interludes ----
 
+// After a decided match: once the end panel (or the cup's fixture) is wholly up.
 Routine MainScript::gameAndAdsinComing() {
-  co_await WaitSeconds{0.05};
+  co_await WaitSeconds{kEndPanelInSeconds + 0.05};
   gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
 }
 
-// The every-seventh-goal advert of endless mode: the same interlude under its own name.
-Routine MainScript::gameAndAdsinComingEndless() { return gameAndAdsinComing(); }
+// The every-seventh-goal advert of endless mode: each interval may end with one of its own.
+Routine MainScript::gameAndAdsinComingEndless() {
+  co_await WaitSeconds{0.05};
+  auto& ads = gameObject().require<AdManager_RewardedVideo>();
+  ads.allowNextInterstitial();
+  ads.ShowInterstitialAd();
+}
 
 // ---- Hand-overs ----
 

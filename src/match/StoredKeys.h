@@ -43,6 +43,8 @@ inline constexpr IntKey firstTimeChoose{
     "firstTimeChoose"};  // 1 once the country choice was offered
 inline constexpr IntKey isTodayMatchAvailable{
     "isTodayMatchAvailable"};  // 1 a match today, 0 tomorrow; written only
+inline constexpr TextKey worldCupScoreTakenFor{
+    "worldCupScoreTakenFor"};  // "<country> <kick-off>" of the last match whose score was taken
 
 // ---- Gold, rewards and adverts ----
 inline constexpr IntKey currentGold_{

@@ -36,6 +36,8 @@ bool MainScript::invokeTournament(std::string_view op) {
                         {"getRewardAfterSecondWin", &M::getRewardAfterSecondWin},
                         {"getRewardAfterSecondLose", &M::getRewardAfterSecondLose},
                         {"tournamentSureQuitClose", &M::tournamentSureQuitClose},
+                        {"cupConfirmYes", &M::cupConfirmYes},
+                        {"cupConfirmNo", &M::cupConfirmNo},
                         {"tournamentSureQuitCloseLEAVEGAME", &M::tournamentSureQuitCloseLEAVEGAME},
                         {"youCantRestartClose", &M::youCantRestartClose}});
 }
@@ -141,21 +143,12 @@ void MainScript::enterCup(int n) {
   Prefs& prefs = engine().prefs();
   const cups::Cup& cup = *cups::cup(n);
   if (prefs.get(keys::is_in_tournament) == 0) {
-    const int gold = prefs.get(keys::currentGold_);
-    if (gold < cup.fee) {
+    if (prefs.get(keys::currentGold_) < cup.fee) {
       insuffGoldOpen();
       return;
     }
-    effects().coin_spending();
-    chooseCountryOpen();
-    mainMenu().closeTournamentModeScreen();
-    // The cup is marked paid before the gold goes, so no stop in between can take the fee for
-    // nothing; a paid cup stays in progress, and is never charged again, until its prize.
-    prefs.set(keys::whichTournament, n);
-    prefs.set(keys::is_in_tournament, 1);
-    prefs.set(keys::currentGold_, gold - cup.fee);
-    refreshGoldLabels();
-    tournamentCheck();
+    // The fee is paid only once the player says yes, as a gold dialog asks.
+    cupConfirmOpen(n);
     return;
   }
   // Re-entry of the cup in progress: its fee was paid.
@@ -166,6 +159,84 @@ void MainScript::enterCup(int n) {
   } else {
     mainMenu().closeTournamentModeScreen();
     chooseCountryOpen();
+  }
+}
+
+namespace {
+const char* const kCupNames[cups::kCupCount] = {"AMATEUR CUP", "SENIOR CUP", "MASTER CUP"};
+}  // namespace
+
+void MainScript::cupConfirmOpen(int n) {
+  const cups::Cup* cup = cups::cup(n);
+  if (!cup) return;
+  cupConfirmCup = n;
+  cupConfirmOpenFlag = true;
+  const std::string fee = std::to_string(cup->fee);
+  setLabelText(cupConfirmText, std::string("The ") + kCupNames[n - 1] + " costs " + fee +
+                                   " gold to enter. You pick your country next.");
+  setLabelText(cupConfirmPayText, "PAY " + fee);
+  if (!cupConfirmPanel) return;
+  stopRoutine("cupConfirmDeaktif");
+  cupConfirmPanel->setActive(true);
+  engine().tweens().uiAlpha(*cupConfirmPanel, 1.0f, 0.2f);
+}
+
+void MainScript::cupConfirmNo() {
+  cupConfirmOpenFlag = false;
+  if (!cupConfirmPanel) return;
+  engine().tweens().uiAlpha(*cupConfirmPanel, 0.0f, 0.2f);
+  startRoutine("cupConfirmDeaktif", panelDeaktif(cupConfirmPanel));
+}
+
+void MainScript::cupConfirmYes() {
+  const int n = cupConfirmCup;
+  cupConfirmNo();
+  Prefs& prefs = engine().prefs();
+  const cups::Cup* cup = cups::cup(n);
+  // Asked again meanwhile (another launch paid it, or the gold went): the cup's own checks hold.
+  if (!cup || prefs.get(keys::is_in_tournament) != 0) return;
+  if (prefs.get(keys::currentGold_) < cup->fee) {
+    insuffGoldOpen();
+    return;
+  }
+  payCupAndPick(n);
+}
+
+void MainScript::payCupAndPick(int n) {
+  Prefs& prefs = engine().prefs();
+  const cups::Cup& cup = *cups::cup(n);
+  {
+    const int gold = prefs.get(keys::currentGold_);
+    effects().coin_spending();
+    chooseCountryOpen();
+    mainMenu().closeTournamentModeScreen();
+    // The cup is marked paid before the gold goes, so no stop in between can take the fee for
+    // nothing; a paid cup stays in progress, and is never charged again, until its prize.
+    prefs.set(keys::whichTournament, n);
+    prefs.set(keys::is_in_tournament, 1);
+    prefs.set(keys::currentGold_, gold - cup.fee);
+    refreshGoldLabels();
+    tournamentCheck();
+  }
+}
+
+// The player's country and the opponent of this match beside the score bar.
+void MainScript::showTournamentSides() {
+  Prefs& prefs = engine().prefs();
+  const int S = prefs.get(keys::tournamentMatchStatus);
+  // The final is against the winner of the other semi-final: opponent 3 when w is 1, else 2.
+  const IntKey opponent =
+      S == 2 ? (prefs.get(keys::sagAltKazanan) == 1 ? keys::oppCountry_id3 : keys::oppCountry_id2)
+             : keys::oppCountry_id1;
+  const int id = prefs.get(opponent);
+  const std::string theirs = id >= 0 && id < static_cast<int>(countriesIOC.size())
+                                 ? countriesIOC[static_cast<size_t>(id)]
+                                 : std::string();
+  const std::string ours = prefs.get(keys::currentCountry);
+  for (auto [flag, code] : {std::pair{tournamentFlagBlue, &ours}, {tournamentFlagRed, &theirs}}) {
+    if (!flag) continue;
+    if (auto* s = flag->getComponent<Sprite>()) s->spriteName = *code;
+    flag->setActive(!code->empty());
   }
 }
 
@@ -364,48 +435,47 @@ void MainScript::FixturStarting() {
   }
 }
 
+// The start buttons stand at once: the flags' moves only show what is already decided.
 Routine MainScript::startNumeratorFor1() {
-  co_await WaitSeconds{1.0};
   showObject(fiksturStartbuttonMatch1, true);
+  co_return;
 }
 
 Routine MainScript::startNumeratorFor2() {
-  co_await WaitSeconds{2.5};
   // Over the semi-final just won, the after-match buttons lead on: they leave that match first.
   if (!_1player) showObject(fiksturStartbuttonMatch2, true);
+  co_return;
 }
 
 // ---- Flag animations ----
 
+// Each move goes straight from one box of the bracket to the next, in well under a second.
 Routine MainScript::flagMove1UpLeft(GameObject* g) {
-  co_await WaitSeconds{0.5};
+  co_await WaitSeconds{0.2};
   engine().tweens().uiPosition(*g, {0, 36, 0}, 0.5f);
   co_await WaitSeconds{0.5};
 }
 
 Routine MainScript::flagMove1UpRight(GameObject* g) { return flagMove1UpLeft(g); }
 
+// A semi-final's winner: from its semi-final box up into the final's box.
 Routine MainScript::flagRise(GameObject* g, float x) {
   TweenEngine& tweens = engine().tweens();
-  co_await WaitSeconds{0.5};
-  tweens.uiPosition(*g, {0, 36, 0}, 0.5f);
-  co_await WaitSeconds{1.5};
-  tweens.uiPosition(*g, {x, 36, 0}, 1.0f);
-  co_await WaitSeconds{1.5};
-  tweens.uiPosition(*g, {x, 60, 0}, 0.5f);
-  co_await WaitSeconds{1.5};
+  tweens.uiPosition(*g, {0, 36, 0}, 0.01f);
+  co_await WaitSeconds{0.3};
+  tweens.uiPosition(*g, {x, 60, 0}, 0.7f);
+  co_await WaitSeconds{0.7};
 }
 
 Routine MainScript::flagMove1UpLeftWinFirst(GameObject* g) { return flagRise(g, -29.5f); }
 Routine MainScript::flagMove1UpRightWinFirst(GameObject* g) { return flagRise(g, 28.0f); }
 
+// The final's winner: once in the final's box, up into the champion's box; then the prize.
 Routine MainScript::flagToChampion(GameObject* g, float x) {
   TweenEngine& tweens = engine().tweens();
-  co_await WaitSeconds{4.5};
-  tweens.uiPosition(*g, {x, 60, 0}, 1.0f);
-  co_await WaitSeconds{1.5};
-  tweens.uiPosition(*g, {x, 100, 0}, 0.5f);
-  co_await WaitSeconds{1.0};
+  co_await WaitSeconds{1.2};
+  tweens.uiPosition(*g, {x, 100, 0}, 0.6f);
+  co_await WaitSeconds{0.6};
   showObject(getRewardButton, true);
 }
 

@@ -161,8 +161,15 @@ void MainScript::tournamentSureQuitCloseLEAVEGAME() {
     prefs.set(keys::turnedMenuCount, prefs.get(keys::turnedMenuCount) + 1);
   }
   gameObject().require<AdManager_RewardedVideo>().ShowInterstitialAd();
+  const bool undecided = !macBittimi;
   // The tournament's keys stay: the match left counts as lost when the fixture is next drawn.
   leaveMatchForMenu();
+  // Left before its end, the match is lost: the fixture comes up as after a lost match, with
+  // what that loss pays, instead of the menu.
+  if (undecided) {
+    engine().prefs().set(keys::isThisTournamentMatch, 1);
+    blueWinsTournament_InFunction();
+  }
 }
 
 // ---- No restart ----

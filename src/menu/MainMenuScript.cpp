@@ -212,6 +212,7 @@ void MainMenuScript::onePlayergo() {
         if (prefs.get(keys::isThisTournamentMatch) != 0) {
           logLine("blueRandomCust Tournament");
           outfits().randomCustFormsTournament();
+          m.showTournamentSides();
         } else {
           logLine("blueRandomCust");
           outfits().randomCustFormsNormal();
@@ -384,6 +385,10 @@ Routine MainMenuScript::claimclaim(int GoldAmounth) {
   m->controller().startRoutine("gainGoldAnimDailyRew", m->gainGoldAnimDailyRew(GoldAmounth));
   co_await WaitSeconds{1.25};
   if (layer) engine().tweens().fade(*layer, 1.0f, 0.25f, Ease::Linear);
+  // The panel comes back with its own line of the prize; the announcement would lie under it.
+  for (GameObject* o : {dailyrewLabelAmounthtext1, dailyrewLabelAmounthtext2})
+    if (o)
+      if (auto* l = o->getComponent<Label>()) l->text.clear();
   co_await WaitSeconds{0.25};
   m->dailyRewardcanClosable = true;
 }

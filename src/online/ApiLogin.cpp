@@ -115,7 +115,7 @@ Routine ApiClass_::connectServerCheck() {
     setText(validLabel, "CHECKING.");
     if (GameObject* status = scene().findIncludingInactive("statusregLabel_")) {
       engine().tweens().uiColor(*status, Color(1.0f, 1.0f, 1.0f, 1.0f), 0.1f);
-      setText(status, "PLease Enter a Username For Register.");
+      setText(status, "Please enter a username to register.");
     }
     if (auto* field = nicknameField ? nicknameField->getComponent<TextInput>() : nullptr)
       field->maxLength = 0;  // the placeholder and the first keys fit whole

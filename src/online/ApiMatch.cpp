@@ -102,7 +102,9 @@ Routine ApiClass_::getOpponentUsers(json data) {
   ms.refreshGoldLabels();
   prefs.set(keys::isMultiplayer_, 1);
   prefs.set(keys::whichMultiplayer, 1);
-  prefs.set(keys::currentSide, engine().random().rangeInclusive(0, 1));
+  // Only the pairing and the result travel, so nothing asks for a side: the player plays blue on
+  // the left, as in every other mode.
+  prefs.set(keys::currentSide, 1);
   startRoutine("searchingPlayerText", searchingPlayerText());
   for (GameObject* f : dummiesForMP) show(f);
   fillOwnSide(false);
@@ -309,7 +311,7 @@ Routine ApiClass_::MultiRematchRequestIncomingNum() {
   const int wait = engine().random().rangeInclusive(3, 9);
   int countdown = 10;
   show(RematchRequestLabel);
-  setText(RematchRequestLabel, "Your rematch request pending.");
+  setText(RematchRequestLabel, "Your rematch request is pending.");
   show(RematchRequestCounter);
   setText(RematchRequestCounter, "10.");
   show(RematchRequestBackButton, false);

@@ -42,6 +42,7 @@ void LocalAds::show(const std::string& placementId, AdsListener* listener) {
     return;
   }
   loaded_[placementId] = false;  // a shown advert is used up; the game loads the next one
+  logLine("ads: showing " + placementId);
   showing_ = true;
   placement_ = placementId;
   listener_ = listener;

@@ -105,6 +105,60 @@ std::string scanCodeVersion() {
 std::mutex processMutex;
 std::filesystem::path processDir;
 
+// An entry's stamp: how its file looked when it was last found whole, and the key it was made
+// for. A file that still looks so (same size, modification time, inode and device) is taken
+// without hashing its payload again.
+constexpr char kStampMagic[8] = {'T', 'R', 'V', 'S', 'T', 'A', 'M', 'P'};
+constexpr size_t kStampBytes = sizeof kStampMagic + 32 + size_t{5} * 8;
+
+std::vector<uint8_t> stampOf(const Digest& key, const struct stat& st) {
+  std::vector<uint8_t> out(kStampMagic, kStampMagic + sizeof kStampMagic);
+  out.insert(out.end(), key.begin(), key.end());
+  for (const uint64_t v :
+       {static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_mtim.tv_sec),
+        static_cast<uint64_t>(st.st_mtim.tv_nsec), static_cast<uint64_t>(st.st_ino),
+        static_cast<uint64_t>(st.st_dev)})
+    putLe(out, v, 8);
+  return out;
+}
+
+bool before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether the stamp vouches for the file as it is. A file changed within the clock tick the
+// stamp was written in would look the same, so the stamp must be strictly the younger of the two.
+bool stampVouches(const std::filesystem::path& stampPath, const Digest& key,
+                  const struct stat& st) {
+  const int fd = ::open(stampPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint8_t stored[kStampBytes + 1];
+  struct stat own {};
+  const ssize_t n = ::read(fd, stored, sizeof stored);
+  const bool statted = fstat(fd, &own) == 0;
+  ::close(fd);
+  if (!statted || n != static_cast<ssize_t>(kStampBytes)) return false;
+  const std::vector<uint8_t> now = stampOf(key, st);
+  return std::memcmp(stored, now.data(), kStampBytes) == 0 && before(st.st_mtim, own.st_mtim);
+}
+
+// Written beside the entries, renamed into place like them; a stamp that cannot be written costs
+// only one more hash at the next start.
+void writeStamp(const std::filesystem::path& stampPath, const Digest& key, const struct stat& st) {
+  std::error_code ec;
+  std::filesystem::create_directories(stampPath.parent_path(), ec);
+  if (ec) return;
+  static std::atomic<unsigned> serial{0};
+  const std::filesystem::path temp =
+      stampPath.string() + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::vector<uint8_t> stamp = stampOf(key, st);
+  const bool ok = ::write(fd, stamp.data(), stamp.size()) == static_cast<ssize_t>(stamp.size());
+  if (::close(fd) != 0 || !ok || std::rename(temp.c_str(), stampPath.c_str()) != 0)
+    std::filesystem::remove(temp, ec);
+}
+
 }  // namespace
 
 Digest sha256(std::span<const uint8_t> bytes) {
@@ -137,6 +191,10 @@ std::filesystem::path AssetCache::file(std::string_view name) const {
   return dir_ / (std::string(name) + (owner_.empty() ? "" : "-" + owner_) + ".bin");
 }
 
+std::filesystem::path AssetCache::stamp(std::string_view name) const {
+  return dir_ / "stamps" / file(name).filename();
+}
+
 std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view name,
                                                      const Digest& key) const {
   if (!enabled()) return std::nullopt;
@@ -147,7 +205,8 @@ std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view name,
   struct stat st {};
   // Nothing the game keeps comes near this size: a larger file is not one of its own.
   constexpr off_t kLargest = off_t{1} << 30;
-  if (fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < kLargest)
+  const bool statted = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (statted && st.st_size > 0 && st.st_size < kLargest)
     all.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;
   while (got < all.size()) {
@@ -175,9 +234,14 @@ std::optional<std::vector<uint8_t>> AssetCache::read(std::string_view name,
   const uint64_t length = getLe(p, 8);
   p += 8;
   if (length != all.size() - kHeaderBytes) return damaged("is cut short");
-  Digest stored{};
-  std::memcpy(stored.data(), p, stored.size());
-  if (sha256(std::span(all).subspan(kHeaderBytes)) != stored) return damaged("is damaged");
+  // The payload is hashed only when the stamp cannot vouch for the file as it is.
+  const bool whole = statted && got == static_cast<size_t>(st.st_size);
+  if (!whole || !stampVouches(stamp(name), key, st)) {
+    Digest stored{};
+    std::memcpy(stored.data(), p, stored.size());
+    if (sha256(std::span(all).subspan(kHeaderBytes)) != stored) return damaged("is damaged");
+    if (whole) writeStamp(stamp(name), key, st);
+  }
   all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(kHeaderBytes));
   return all;
 }
@@ -220,6 +284,8 @@ bool AssetCache::write(std::string_view name, const Digest& key,
     }
   }
   const std::string error = ok ? std::string() : std::strerror(errno);
+  struct stat st {};
+  const bool statted = ok && fstat(fd, &st) == 0;
   if (::close(fd) != 0 && ok) ok = false;
   if (ok && std::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
@@ -227,6 +293,7 @@ bool AssetCache::write(std::string_view name, const Digest& key,
     std::filesystem::remove(temp, ec);
     return fail(why);
   }
+  if (statted) writeStamp(stamp(name), key, st);
   return true;
 }
 

@@ -2,7 +2,9 @@
 // Things the game makes by code at start (the sprite atlas, the sound clips), kept between runs in
 // the user's cache folder so that each build of the game makes them once. An entry is one file,
 // "<name>.bin": a header (the format, the key it was made for, the payload's length and SHA-256)
-// and the payload. A missing, short, corrupt or stale file reads as nothing, so the caller makes
+// and the payload. The payload is hashed when written, and when read only if the entry's stamp
+// (its file's size, time and inode when last found whole) no longer matches the file.
+// A missing, short, corrupt or stale file reads as nothing, so the caller makes
 // the thing again and writes it over; a write goes to a temporary file renamed into place, so a
 // reader sees the old file or the whole new one, never half of one.
 #include <array>
@@ -64,6 +66,8 @@ class AssetCache {
 
  private:
   std::filesystem::path file(std::string_view name) const;
+  // The entry's stamp, in "stamps/" beside the entries (see stampVouches).
+  std::filesystem::path stamp(std::string_view name) const;
   std::filesystem::path dir_;
   std::string owner_;
 };

@@ -25,6 +25,30 @@ void Log::write(std::string_view line) {
     ring_[next_].assign(line);
     next_ = (next_ + 1) % capacity;
   }
+  emitLocked(line);
+}
+
+void Log::emitLocked(std::string_view line) {
+  if (!echo_ && fd_ < 0) return;
+  if (anyEmitted_ && line == lastEmitted_) {
+    ++repeats_;  // a line written every frame would bury everything else
+    return;
+  }
+  flushRepeatsLocked();
+  lastEmitted_.assign(line);
+  anyEmitted_ = true;
+  outputLocked(line);
+}
+
+void Log::flushRepeatsLocked() {
+  if (repeats_ == 0) return;
+  const std::string count =
+      "(the line above " + std::to_string(repeats_) + " more time" + (repeats_ == 1 ? ")" : "s)");
+  repeats_ = 0;
+  outputLocked(count);
+}
+
+void Log::outputLocked(std::string_view line) {
   if (echo_) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
@@ -43,6 +67,8 @@ void Log::write(std::string_view line) {
 bool Log::openFile(const std::filesystem::path& file, std::string* error,
                    std::uintmax_t rotateBytes) {
   std::lock_guard lock(mutex_);
+  flushRepeatsLocked();
+  anyEmitted_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   file_ = file;
@@ -65,6 +91,8 @@ bool Log::openFile(const std::filesystem::path& file, std::string* error,
 
 void Log::closeFile() {
   std::lock_guard lock(mutex_);
+  flushRepeatsLocked();
+  anyEmitted_ = false;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   file_.clear();
@@ -141,6 +169,8 @@ void Log::clear() {
 
 void Log::setEcho(bool toStderr) {
   std::lock_guard lock(mutex_);
+  flushRepeatsLocked();
+  anyEmitted_ = false;
   echo_ = toStderr;
 }
 

@@ -11,8 +11,10 @@
 namespace tv {
 
 // The engine's diagnostic log: the last lines written, kept for tests and tools to read back,
-// and appended to a log file once one is opened. Lines are stored exactly as given. Safe to call
-// from any thread.
+// and appended to a log file once one is opened. Lines are stored exactly as given. In the file and
+// on the terminal a line that repeats the one before it is held back and counted: the first one
+// is written as it is, the repeats as one line "(the line above N more times)" once another line
+// comes or the file closes. Safe to call from any thread.
 class Log {
  public:
   static constexpr std::size_t capacity = 4096;
@@ -52,6 +54,10 @@ class Log {
   bool openFileLocked(std::string* error);
   void rotateLocked();
   void appendLocked(std::string_view text);
+  // Writes a line to the file and the terminal, or counts it when it repeats the last one.
+  void emitLocked(std::string_view line);
+  void flushRepeatsLocked();
+  void outputLocked(std::string_view line);
 
   mutable std::mutex mutex_;
   std::vector<std::string> ring_;  // grows to capacity, then wraps at next_
@@ -61,6 +67,9 @@ class Log {
   int fd_ = -1;
   std::uintmax_t fileBytes_ = 0;
   std::uintmax_t rotateBytes_ = defaultRotateBytes;
+  std::string lastEmitted_;
+  bool anyEmitted_ = false;
+  std::uint64_t repeats_ = 0;  // lines equal to lastEmitted_ held back since it was written
 };
 
 void logLine(std::string_view line);

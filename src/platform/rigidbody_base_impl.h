@@ -66,6 +66,8 @@ void RigidbodyBase<Derived, Vec, State, Joint>::resetCenterOfMass() {
 
 template <class Derived, class Vec, class State, class Joint>
 void RigidbodyBase<Derived, Vec, State, Joint>::onDestroy() {
+  // A scene going takes every joint with it: none needs letting go, and none is searched for.
+  if (this->scene().tearingDown()) return;
   for (const auto& o : this->scene().objects())
     for (Joint* j : o->template getComponents<Joint>())
       if (j->connectedBody == &self()) j->connectedBody = nullptr;

@@ -143,6 +143,14 @@ void RoutineScheduler::stopAll(Component* owner) {
   sweep();
 }
 
+void RoutineScheduler::stopAll(std::vector<const Component*> owners) {
+  std::sort(owners.begin(), owners.end());
+  for (auto& t : tasks_) {
+    if (std::binary_search(owners.begin(), owners.end(), t->owner)) t->stopped = true;
+  }
+  sweep();
+}
+
 bool RoutineScheduler::isRunning(const Component* owner, std::string_view name) const {
   return std::any_of(tasks_.begin(), tasks_.end(), [&](const auto& t) {
     return !t->stopped && t->owner == owner && t->name == name && !t->root.done();

@@ -119,6 +119,8 @@ class RoutineScheduler {
   void stop(Component* owner, std::string_view name);
   void stop(RoutineHandle handle);
   void stopAll(Component* owner);
+  // Every routine of these owners, in one pass: a whole scene going.
+  void stopAll(std::vector<const Component*> owners);
   bool isRunning(const Component* owner, std::string_view name) const;
   bool isRunning(RoutineHandle handle) const;
   size_t runningCount() const;

@@ -1,6 +1,7 @@
 #include "platform/scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/engine.h"
@@ -143,6 +144,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
   const Vec3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++owner_->scene_->structureChanges_;
   invalidateWorld();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
@@ -236,23 +238,32 @@ GameObject* KeptObject::get(const Scene& scene) {
 
 // ---- Scene -------------------------------------------------------------------------------
 
-Scene::Scene(Engine& engine) : engine_(&engine) {}
+Scene::Scene(Engine& engine) : engine_(&engine) {
+  static std::atomic<uint64_t> scenes{0};
+  serial_ = ++scenes;
+}
 
 Scene::~Scene() {
-  // Tear down children before parents so no component outlives what it points at.
+  // Torn down in the reverse order of building, children before parents and the last component
+  // of an object first, so no component outlives what it points at.
+  tearingDown_ = true;
+  std::vector<const Component*> gone;
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
-    for (auto& c : (*it)->components_) {
-      if (!c->destroyed_) {
-        if (c->enabledCalled_) {
-          c->enabledCalled_ = false;
-          c->onDisable();
-        }
-        c->destroyed_ = true;
-        engine_->routines().stopAll(c.get());
-        c->onDestroy();
+    auto& components = (*it)->components_;
+    for (auto c = components.rbegin(); c != components.rend(); ++c) {
+      Component& component = **c;
+      if (component.destroyed_) continue;
+      if (component.enabledCalled_) {
+        component.enabledCalled_ = false;
+        component.onDisable();
       }
+      component.destroyed_ = true;
+      gone.push_back(&component);
+      component.onDestroy();
     }
   }
+  // Every routine of the scene ends in one pass over the scheduler, before any owner is freed.
+  engine_->routines().stopAll(gone);
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) {
     (*it)->found_.clear();
     (*it)->components_.clear();
@@ -263,6 +274,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
   auto obj = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *obj;
   objects_.push_back(std::move(obj));
+  ++structureChanges_;
   indexName(ref, ref.name_, true);
   indexTag(ref, ref.tag_, true);
   if (parent) ref.transform_.setParent(&parent->transform_, false);
@@ -353,6 +365,7 @@ void Scene::registerPhases(Component& c) {
 }
 
 void Scene::componentAttached(Component& c) {
+  ++structureChanges_;
   registerPhases(c);
   if (c.owner_->activeInHierarchy_) {
     c.awoken_ = true;
@@ -375,6 +388,7 @@ void Scene::disableComponent(Component& c) {
 }
 
 void Scene::activeChanged(GameObject& object, bool nowActive) {
+  ++structureChanges_;
   // Iterate by index: a callback may add components.
   for (size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
@@ -394,6 +408,7 @@ void Scene::activeChanged(GameObject& object, bool nowActive) {
 }
 
 void Scene::componentEnabledChanged(Component& c) {
+  ++structureChanges_;
   if (!c.owner_->activeInHierarchy_ || c.destroyed_) return;
   if (c.enabled_) {
     if (!c.awoken_) {
@@ -468,6 +483,7 @@ void Scene::flushDestroyed(double gameTime) {
 }
 
 void Scene::destroyNow(GameObject& object) {
+  ++structureChanges_;
   // Children first, as their components may refer to the parent.
   std::vector<Transform*> children = object.transform_.children();
   for (Transform* c : children) destroyNow(c->gameObject());

@@ -238,6 +238,17 @@ class Scene {
   void lateUpdate();
   void flushDestroyed(double gameTime);
 
+  // True from the start of the scene's teardown: every object goes, so a component leaving need
+  // not tell the others that stay.
+  bool tearingDown() const { return tearingDown_; }
+
+  // A count that only grows: objects made or gone, given another parent, activated or
+  // deactivated, components attached, enabled or disabled. A reader that kept the count knows the
+  // tree and what takes part in it are as it saw them while it is unchanged.
+  uint64_t structureChanges() const { return structureChanges_; }
+  // A number no other scene of this process has had.
+  uint64_t serial() const { return serial_; }
+
   // A count that only grows: names given (an object made or renamed). A reader that kept the
   // count knows no name was given while it is unchanged.
   uint64_t namesGiven() const { return namesGiven_; }
@@ -249,6 +260,7 @@ class Scene {
 
  private:
   friend class GameObject;
+  friend class Transform;
   void indexName(GameObject& o, const std::string& oldName, bool add);
   void indexTag(GameObject& o, const std::string& oldTag, bool add);
   void destroyNow(GameObject& object);
@@ -262,6 +274,9 @@ class Scene {
   Engine* engine_;
   uint64_t nextId_ = 1;
   uint64_t namesGiven_ = 0;
+  bool tearingDown_ = false;
+  uint64_t structureChanges_ = 0;
+  uint64_t serial_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::unordered_map<std::string, std::vector<GameObject*>> byName_;
   std::unordered_map<std::string, std::vector<GameObject*>> byTag_;

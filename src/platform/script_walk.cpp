@@ -71,6 +71,8 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
       s.kind = WalkStep::Kind::Press;
     } else if (verb == "expect") {
       s.kind = WalkStep::Kind::Expect;
+    } else if (verb == "absent") {
+      s.kind = WalkStep::Kind::Absent;
     } else if (verb == "shot") {
       s.kind = WalkStep::Kind::Shot;
     } else if (verb == "key" || verb == "down" || verb == "up") {
@@ -94,7 +96,8 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
       }
     } else {
       *error = says(
-          {where, "unknown step \"", verb, "\" (press, key, down, up, wait, until, shot, expect)"});
+          {where, "unknown step \"", verb,
+           "\" (press, key, down, up, wait, until, shot, expect, absent)"});
       return false;
     }
     out.push_back(std::move(s));
@@ -149,6 +152,13 @@ bool ScriptWalker::run(Engine& engine, const WalkStep& s) {
         return false;
       }
       log_.push_back(where + s.name + " is shown");
+      return true;
+    case WalkStep::Kind::Absent:
+      if (shown(engine.scene(), s.name)) {
+        error_ = says({where, "\"", s.name, "\" is on screen, but it should not be"});
+        return false;
+      }
+      log_.push_back(where + s.name + " is not shown");
       return true;
     case WalkStep::Kind::Shot:
       if (!shoot_ || !shoot_(s.name)) {

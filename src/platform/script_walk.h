@@ -7,6 +7,7 @@
 //   until NAME S    wait until that object is shown, at most S seconds as a wait counts them
 //   shot FILE.png   write the picture on screen to that file
 //   expect NAME     fail unless that object is shown: active, and not faded out by any panel
+//   absent NAME     fail if that object is shown
 // "#" starts a comment; blank lines are skipped. A press that meets no pressable button fails
 // the walk too, naming the line.
 #include <functional>
@@ -21,7 +22,7 @@ namespace tv {
 class Engine;
 
 struct WalkStep {
-  enum class Kind { Press, Key, KeyDown, KeyUp, Wait, Until, Shot, Expect } kind = Kind::Wait;
+  enum class Kind { Press, Key, KeyDown, KeyUp, Wait, Until, Shot, Expect, Absent } kind = Kind::Wait;
   std::string name;  // object name, key name or file
   Key key = Key::Escape;
   double seconds = 0.0;  // a wait's, or the most an until waits

@@ -431,21 +431,41 @@ CanvasRect canvasRect(const Widget& widget) {
 
 namespace {
 
-void collectWidgets(const GameObject& o, std::vector<Widget*>& out) {
+using WidgetDepths = std::vector<std::pair<const Widget*, int>>;
+
+// Objects in drawing order: by their widget's depth (none counts as 0), then as they came. Each
+// depth is read once and, when depths is given, kept there.
+void sortByDepth(std::vector<const GameObject*>& objects, WidgetDepths* depths) {
+  std::vector<std::pair<int, const GameObject*>> keyed;
+  keyed.reserve(objects.size());
+  for (const GameObject* g : objects) {
+    const Widget* w = g->getComponent<Widget>();
+    if (w && depths) depths->emplace_back(w, w->depth);
+    keyed.emplace_back(w ? w->depth : 0, g);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); ++i) objects[i] = keyed[i].second;
+}
+
+void collectWidgets(const GameObject& o, std::vector<Widget*>& out, WidgetDepths* depths) {
   if (!o.activeInHierarchy() || o.destroyed()) return;
   for (const auto& c : o.components()) {
     if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) out.push_back(w);
   }
   std::vector<const GameObject*> kids;
   for (const Transform* t : o.transform().children()) kids.push_back(&t->gameObject());
-  auto depthOf = [](const GameObject* g) {
-    const Widget* w = g->getComponent<Widget>();
-    return w ? w->depth : 0;
-  };
-  std::stable_sort(kids.begin(), kids.end(), [&](const GameObject* a, const GameObject* b) {
-    return depthOf(a) < depthOf(b);
-  });
-  for (const GameObject* k : kids) collectWidgets(*k, out);
+  sortByDepth(kids, depths);
+  for (const GameObject* k : kids) collectWidgets(*k, out, depths);
+}
+
+std::vector<Widget*> drawOrder(const Scene& scene, WidgetDepths* depths) {
+  std::vector<Widget*> out;
+  const std::vector<GameObject*> all = scene.roots();
+  std::vector<const GameObject*> roots(all.begin(), all.end());
+  sortByDepth(roots, depths);
+  for (const GameObject* r : roots) collectWidgets(*r, out, depths);
+  return out;
 }
 
 bool takesTouches(const Widget& w) {
@@ -459,18 +479,21 @@ bool takesTouches(const Widget& w) {
 
 }  // namespace
 
-std::vector<Widget*> widgetsInDrawOrder(const Scene& scene) {
-  std::vector<Widget*> out;
-  std::vector<GameObject*> roots = scene.roots();
-  auto depthOf = [](const GameObject* g) {
-    const Widget* w = g->getComponent<Widget>();
-    return w ? w->depth : 0;
-  };
-  std::stable_sort(roots.begin(), roots.end(), [&](const GameObject* a, const GameObject* b) {
-    return depthOf(a) < depthOf(b);
-  });
-  for (const GameObject* r : roots) collectWidgets(*r, out);
-  return out;
+std::vector<Widget*> widgetsInDrawOrder(const Scene& scene) { return drawOrder(scene, nullptr); }
+
+bool WidgetDrawOrder::stillHolds(const Scene& scene) const {
+  if (scene.serial() != sceneSerial_ || scene.structureChanges() != structureChanges_) return false;
+  return std::all_of(depths_.begin(), depths_.end(),
+                     [](const auto& d) { return d.first->depth == d.second; });
+}
+
+const std::vector<Widget*>& WidgetDrawOrder::of(const Scene& scene) {
+  if (stillHolds(scene)) return order_;
+  depths_.clear();
+  order_ = drawOrder(scene, &depths_);
+  sceneSerial_ = scene.serial();
+  structureChanges_ = scene.structureChanges();
+  return order_;
 }
 
 Widget* hitTest(const Scene& scene, Vec2 canvasPoint) {
@@ -553,9 +576,15 @@ void PointerRouter::releaseAll() {
 }
 
 TextInput* PointerRouter::focused() const {
-  if (focus_.alive.expired()) return nullptr;
-  auto* input = dynamic_cast<TextInput*>(focus_.widget);
-  return input && input->isActiveAndEnabled() ? input : nullptr;
+  if (!focus_.alive.expired())
+    if (auto* input = dynamic_cast<TextInput*>(focus_.widget); input && input->isActiveAndEnabled())
+      return input;
+  TextInput* shown = nullptr;
+  for (Widget* w : widgetsInDrawOrder(scene_))
+    if (auto* input = dynamic_cast<TextInput*>(w);
+        input && input->focusWhenShown && input->finalAlpha() > 0.001f)
+      shown = input;  // later ones are drawn over earlier ones
+  return shown;
 }
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/component.h"
@@ -156,6 +157,8 @@ class TextInput : public ComponentT<TextInput, Widget> {
  public:
   std::string text;
   std::size_t maxLength = 0;
+  // Takes the keys typed while it is shown, before any touch: the one field of its screen.
+  bool focusWhenShown = false;
   std::function<void(const std::string&)> onChange;
 
   void setText(std::string_view value);
@@ -186,6 +189,21 @@ Vec2 canvasPosition(const Widget& widget);
 // depth and then in the order they were made. Later ones are drawn over earlier ones.
 std::vector<Widget*> widgetsInDrawOrder(const Scene& scene);
 
+// The same order kept from frame to frame: walked and sorted again only when the scene's tree or
+// what takes part in it changed (Scene::structureChanges), or a widget's depth did.
+class WidgetDrawOrder {
+ public:
+  const std::vector<Widget*>& of(const Scene& scene);
+
+ private:
+  bool stillHolds(const Scene& scene) const;
+  uint64_t sceneSerial_ = 0;
+  uint64_t structureChanges_ = 0;
+  std::vector<Widget*> order_;
+  // The depth of every widget that placed something when the order was made.
+  std::vector<std::pair<const Widget*, int>> depths_;
+};
+
 // The topmost button, toggle or text field that takes a touch at that canvas point. Hidden
 // objects, disabled colliders, non-interactable panels and widgets faded to nothing take none,
 // and a touch there falls through to what lies beneath.
@@ -211,7 +229,8 @@ class PointerRouter {
   void releaseAll();
 
   bool holding(int64_t source) const { return held_.count(source) != 0; }
-  // The text field a touch went to last, if it is still there; typing goes to it.
+  // The text field a touch went to last, if it is still there; else the topmost shown field that
+  // takes the keys when shown. Typing goes to it.
   TextInput* focused() const;
   void clearFocus() { focus_ = {}; }
   // Called when a touch gives a text field the focus (an on-screen keyboard shows itself).

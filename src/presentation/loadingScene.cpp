@@ -1,7 +1,8 @@
 // The loading scene's component: the background load of scene 1 and its progress label.
 #include "presentation/loadingScene.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/scene.h"
@@ -10,10 +11,10 @@
 
 namespace tv {
 
+// The load stands at 0.9 once the scene is ready, so 0.9 reads as the whole of it.
 std::string progressText(float progress) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, progress);
-  return std::string(buf, r.ptr);
+  const float whole = std::clamp(progress / 0.9f, 0.0f, 1.0f);
+  return std::to_string(static_cast<int>(std::lround(whole * 100.0f))) + "%";
 }
 
 void loadingScene::start() {
@@ -42,7 +43,7 @@ Routine loadingScene::aww() {
     const float progress = async ? async->progress() : 0.0f;
     if (loadingText)
       if (auto* label = loadingText->getComponent<Label>())
-        label->text = "% " + progressText(progress);
+        label->text = "LOADING " + progressText(progress);
     if (progress == 0.9f) {
       yuklendimiamkq();
       co_return;

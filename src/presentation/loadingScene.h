@@ -1,7 +1,7 @@
 #pragma once
 // The one component of the loading scene: loads scene 1 in the background, shows the progress
-// as "% " and the fraction, and lets the loaded scene in once the load waits at 0.9. The scene's
-// objects are built by content/LoadingSceneBuild.h.
+// as a share of the whole ("LOADING 45%"), and lets the loaded scene in once the load waits at 0.9.
+// The scene's objects are built by content/LoadingSceneBuild.h.
 #include <memory>
 
 #include "platform/component.h"

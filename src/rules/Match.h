@@ -38,6 +38,8 @@ struct MatchState {
   bool tournamentOpenFlag = false;
   bool youcantrestartFlag = false;
   bool tournamentSureQuitFlag = false;
+  bool cupConfirmOpenFlag = false;  // the entry fee waits for the player's yes
+  int cupConfirmCup = 0;            // the cup it is asked for
   bool inFixtureOpenFlag = false;
   bool inSelectCountryOpenFlag = false;
   bool inNeedCompleteAmateur = false;
@@ -135,6 +137,8 @@ class MatchOperations {
   virtual void insuffGold_formOpen() = 0;
   virtual void dailyRewPanelClose() = 0;
   virtual void setCupButtons() = 0;
+  // The countries of a tournament match beside the score, at its launch.
+  virtual void showTournamentSides() = 0;
 
   // ---- Online screens ----
   virtual void serverErrorOccurredFirstIn() = 0;

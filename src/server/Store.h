@@ -84,7 +84,8 @@ class Store {
   virtual void prepare(const std::vector<ResidentSeed>& residents, int64_t now) = 0;
   // The first start noted by prepare: the season and league calendars count from it.
   virtual int64_t createdAt() = 0;
-  // A cheap round trip, for the health check.
+  // A small write committed, for the health check: false or a StoreError (with the reason) when
+  // the store cannot take one.
   virtual bool healthy() = 0;
 
   // Devices. `hashKey` is a one-way digest of the device's hash before registration, never the

@@ -19,7 +19,7 @@ std::optional<int64_t> parsePage(const std::string& text) {
 
 }  // namespace
 
-Reply GameServer::openGame(const Values& v, int64_t now) {
+Reply GameServer::openGame(const Values& v, int64_t now, std::string_view address) {
   const std::string& identity = v[0];
   const std::string& hash = v[1];
   std::string phoneId = identity;
@@ -27,7 +27,9 @@ Reply GameServer::openGame(const Values& v, int64_t now) {
     // A registered device: "<user id>_<phone id>".
     const std::optional<int64_t> id = parseId(identity.substr(0, underscore));
     phoneId = identity.substr(underscore + 1);
-    if (!id || !identity_.registered(*id, phoneId, hash)) return failureReply("bad_identity");
+    if (!id) return failureReply("bad_identity");
+    if (const Check c = identity_.registered(*id, phoneId, hash, address); c != Check::Passed)
+      return refused(c);
   } else if (!identity_.phoneHash(phoneId, hash)) {
     return failureReply("bad_identity");
   }
@@ -37,26 +39,48 @@ Reply GameServer::openGame(const Values& v, int64_t now) {
   return jsonReply({{"status", 1}});
 }
 
-Reply GameServer::saveName(const Values& v, int64_t now) {
+Reply GameServer::saveName(const Values& v, int64_t now, std::string_view address) {
   const std::string& name = v[0];
   const std::optional<std::string> phoneId = store_.phoneByHashKey(Identity::hashKey(v[1]));
   if (!phoneId || !identity_.phoneHash(*phoneId, v[1])) return failureReply("unknown_device");
   if (!allowed(*phoneId)) return failureReply(kRateLimited);
   if (!isValidNickname(name)) return failureReply("bad_name");
-  const Registration r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
-  if (r.outcome == Registered::NameTaken) return failureReply("name_taken");
+  // A name that looks like another device's is that device's name.
+  const TakenNames::Claim claim = takenNames_.claim(name, *phoneId, store_);
+  if (claim == TakenNames::Claim::Taken) return failureReply("name_taken");
+  if (claim == TakenNames::Claim::AlreadyHeld) {
+    // The device's own name again: its player, even when the name was stored under an older key.
+    for (const Player& p : store_.playersOfPhone(*phoneId)) {
+      if (nameKey(p.name) == nameKey(name)) {
+        identity_.trust(p.id, address);
+        return jsonReply({{"status", 1}, {"user_id", p.id}});
+      }
+    }
+  }
+  Registration r;
+  try {
+    r = store_.registerPlayer(*phoneId, name, nameKey(name), kStartScore, now);
+  } catch (...) {
+    if (claim == TakenNames::Claim::Added) takenNames_.release(name, *phoneId);
+    throw;
+  }
+  if (r.outcome == Registered::NameTaken) {
+    if (claim == TakenNames::Claim::Added) takenNames_.release(name, *phoneId);
+    return failureReply("name_taken");
+  }
+  identity_.trust(r.playerId, address);
   boardCache_.changed();
   return jsonReply({{"status", 1}, {"user_id", r.playerId}});
 }
 
-Reply GameServer::getBoard(const Values& v, int64_t /*now*/) {
+Reply GameServer::getBoard(const Values& v, int64_t /*now*/, std::string_view address) {
   const std::optional<int64_t> userId = parseId(v[0]);
   const std::optional<int64_t> page = parsePage(v[1]);
-  const std::optional<std::string> phone =
-      userId ? identity_.registeredPhone(*userId, v[2]) : std::nullopt;
-  if (!phone) return failureReply("bad_identity");
+  if (!userId) return failureReply("bad_identity");
+  const PhoneCheck check = identity_.registeredPhone(*userId, v[2], address);
+  if (check.outcome != Check::Passed) return refused(check.outcome);
   if (!page) return failureReply("bad_page");
-  if (!allowed(*phone)) return failureReply(kRateLimited);
+  if (!allowed(check.phoneId)) return failureReply(kRateLimited);
   const BoardCache::Page& board = boardCache_.page(*page, kBoardPageSize);
   // Written by hand from the rows the cache keeps: this is the busiest reply of all.
   Reply r;
@@ -71,10 +95,11 @@ Reply GameServer::getBoard(const Values& v, int64_t /*now*/) {
   return r;
 }
 
-Reply GameServer::getMyInfo(const Values& v, int64_t now) {
+Reply GameServer::getMyInfo(const Values& v, int64_t now, std::string_view address) {
   const std::optional<int64_t> userId = parseId(v[0]);
   if (!userId) return failureReply("bad_identity");
-  if (!identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
+  if (const Check c = identity_.registered(*userId, v[1], v[2], address); c != Check::Passed)
+    return refused(c);
   if (!allowed(v[1])) return failureReply(kRateLimited);
   const std::optional<Store::Profile> me = store_.profile(*userId, now - abandonAfter_);
   if (!me) return failureReply("bad_identity");
@@ -86,17 +111,21 @@ Reply GameServer::getMyInfo(const Values& v, int64_t now) {
                     {"position", me->position}});
 }
 
-Reply GameServer::getSeasonInfo(const Values& v, int64_t now) {
+Reply GameServer::getSeasonInfo(const Values& v, int64_t now, std::string_view address) {
   const std::optional<int64_t> userId = parseId(v[0]);
-  if (!userId || !identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
+  if (!userId) return failureReply("bad_identity");
+  if (const Check c = identity_.registered(*userId, v[1], v[2], address); c != Check::Passed)
+    return refused(c);
   if (!allowed(v[1])) return failureReply(kRateLimited);
   const SeasonState s = seasonAt(now);
   return jsonReply({{"status", 1}, {"season", s.season}, {"days_left", s.daysLeft}});
 }
 
-Reply GameServer::penalty(const Values& v, int64_t now) {
+Reply GameServer::penalty(const Values& v, int64_t now, std::string_view address) {
   const std::optional<int64_t> userId = parseId(v[0]);
-  if (!userId || !identity_.registered(*userId, v[1], v[2])) return failureReply("bad_identity");
+  if (!userId) return failureReply("bad_identity");
+  if (const Check c = identity_.registered(*userId, v[1], v[2], address); c != Check::Passed)
+    return refused(c);
   if (!allowed(v[1])) return failureReply(kRateLimited);
   if (store_.penalise(*userId, now - abandonAfter_, kResultPoints, now) == 0)
     return failureReply("no_match_left");
@@ -104,10 +133,10 @@ Reply GameServer::penalty(const Values& v, int64_t now) {
   return jsonReply({{"status", 1}});
 }
 
-Reply GameServer::getOnlineCount(const Values& v, int64_t now) {
+Reply GameServer::getOnlineCount(const Values& v, int64_t now, std::string_view address) {
   const std::string& room = v[0];
   if (room != "1" && room != "2" && room != "3") return failureReply("bad_room");
-  if (!identity_.device(v[1], v[2])) return failureReply("bad_identity");
+  if (const Check c = identity_.device(v[1], v[2], address); c != Check::Passed) return refused(c);
   if (!allowed(v[1])) return failureReply(kRateLimited);
   const int64_t count = store_.roomPresence(v[1], room[0] - '0', now, now - kOnlineWindow);
   return jsonReply({{"status", 1}, {"online_count", count}});

@@ -35,35 +35,39 @@ std::optional<std::pair<T, T>> parsePair(const std::string& text, Parse parse) {
 
 }  // namespace
 
-Reply GameServer::getUsers2(const Values& v, int64_t now) {
+Reply GameServer::getUsers2(const Values& v, int64_t now, std::string_view address) {
   const std::optional<int64_t> userId = parseId(v[0]);
-  const std::optional<std::string> phone =
-      userId ? identity_.registeredPhone(*userId, v[2]) : std::nullopt;
-  if (!phone) return failureReply("bad_identity");
+  if (!userId) return failureReply("bad_identity");
+  const PhoneCheck check = identity_.registeredPhone(*userId, v[2], address);
+  if (check.outcome != Check::Passed) return refused(check.outcome);
   const std::optional<int64_t> limit = parseCount(v[1], kMaxScoreLimit);
   if (!limit) return failureReply("bad_score_limit");
-  if (!allowed(*phone)) return failureReply("rate_limited");
+  if (!allowed(check.phoneId)) return failureReply("rate_limited");
   nlohmann::json users = nlohmann::json::array();
   for (const Player& p : store_.handOutOpponents(*userId, *limit, kMaxOpponents, now))
     users.push_back({p.id, p.name, p.score});
   return jsonReply({{"status", 1}, {"users", users}});
 }
 
-Reply GameServer::startGame(const Values& v, int64_t now) {
+Reply GameServer::startGame(const Values& v, int64_t now, std::string_view address) {
   const std::optional<int64_t> userId = parseId(v[0]);
   const std::optional<int64_t> opponent = parseId(v[1]);
-  if (!userId || !identity_.registered(*userId, v[2], v[3])) return failureReply("bad_identity");
+  if (!userId) return failureReply("bad_identity");
+  if (const Check c = identity_.registered(*userId, v[2], v[3], address); c != Check::Passed)
+    return refused(c);
   if (!allowed(v[2])) return failureReply("rate_limited");
   if (!opponent || !store_.startPairing(*userId, *opponent, now - kOfferLifetime, now))
     return failureReply("not_offered");
   return jsonReply({{"status", 1}});
 }
 
-Reply GameServer::gameData(const Values& v, int64_t now) {
+Reply GameServer::gameData(const Values& v, int64_t now, std::string_view address) {
   const auto ids = parsePair<int64_t>(v[0], [](const std::string& s) { return parseId(s); });
   const auto goals =
       parsePair<int64_t>(v[1], [](const std::string& s) { return parseCount(s, kMaxGoals); });
-  if (!ids || !identity_.registered(ids->first, v[2], v[3])) return failureReply("bad_identity");
+  if (!ids) return failureReply("bad_identity");
+  if (const Check c = identity_.registered(ids->first, v[2], v[3], address); c != Check::Passed)
+    return refused(c);
   if (!allowed(v[2])) return failureReply("rate_limited");
   // A match ends at a deciding goal (a forfeit reports 0,5): a draw is no result.
   if (!goals || goals->first == goals->second) return failureReply("bad_baskets");

@@ -41,7 +41,7 @@ GameServer::GameServer(Store& store, const Settings& settings)
       abandonAfter_(settings.abandonAfterSeconds),
       createdAt_(store.createdAt()) {}
 
-Reply GameServer::handle(std::string_view query, int64_t now) {
+Reply GameServer::handle(std::string_view query, int64_t now, std::string_view address) {
   const std::optional<QueryForm> form = splitQueryForm(query);
   if (!form) {
     Reply r = failureReply("bad_request");
@@ -81,25 +81,25 @@ Reply GameServer::handle(std::string_view query, int64_t now) {
       keepSeason(now);
       const std::string_view n = endpoint->name;
       if (n == "openGame")
-        reply = openGame(*values, now);
+        reply = openGame(*values, now, address);
       else if (n == "saveName")
-        reply = saveName(*values, now);
+        reply = saveName(*values, now, address);
       else if (n == "getBoard")
-        reply = getBoard(*values, now);
+        reply = getBoard(*values, now, address);
       else if (n == "getMyInfo")
-        reply = getMyInfo(*values, now);
+        reply = getMyInfo(*values, now, address);
       else if (n == "getSeasonInfo")
-        reply = getSeasonInfo(*values, now);
+        reply = getSeasonInfo(*values, now, address);
       else if (n == "penalty")
-        reply = penalty(*values, now);
+        reply = penalty(*values, now, address);
       else if (n == "getOnlineCount")
-        reply = getOnlineCount(*values, now);
+        reply = getOnlineCount(*values, now, address);
       else if (n == "getUsers2")
-        reply = getUsers2(*values, now);
+        reply = getUsers2(*values, now, address);
       else if (n == "startGame")
-        reply = startGame(*values, now);
+        reply = startGame(*values, now, address);
       else
-        reply = gameData(*values, now);
+        reply = gameData(*values, now, address);
     }
   }
   reply.endpoint = std::string(endpoint->name);
@@ -116,6 +116,10 @@ void GameServer::keepSeason(int64_t now) {
   if (season <= knownSeason_.load()) return;
   if (store_.beginSeason(season)) boardCache_.changed();
   knownSeason_.store(season);
+}
+
+Reply GameServer::refused(Check check) {
+  return failureReply(check == Check::Locked ? "locked" : "bad_identity");
 }
 
 bool GameServer::allowed(const std::string& device) {

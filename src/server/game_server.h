@@ -9,6 +9,7 @@
 #include "server/Store.h"
 #include "server/board_cache.h"
 #include "server/identity.h"
+#include "server/nickname.h"
 #include "server/rate_limit.h"
 #include "server/reply.h"
 #include "server/settings.h"
@@ -26,8 +27,9 @@ class GameServer {
  public:
   GameServer(Store& store, const Settings& settings);
 
-  // `query` is the part after "games/Trelvado/import/": "<endpoint>&key=value...".
-  Reply handle(std::string_view query, int64_t now);
+  // `query` is the part after "games/Trelvado/import/": "<endpoint>&key=value..."; `address`
+  // is the client's, for the guessing throttle.
+  Reply handle(std::string_view query, int64_t now, std::string_view address = {});
 
   struct SeasonState {
     int64_t season = 1;
@@ -40,23 +42,26 @@ class GameServer {
  private:
   using Values = std::vector<std::string>;
 
-  Reply openGame(const Values& v, int64_t now);
-  Reply saveName(const Values& v, int64_t now);
-  Reply getBoard(const Values& v, int64_t now);
-  Reply getMyInfo(const Values& v, int64_t now);
-  Reply getSeasonInfo(const Values& v, int64_t now);
-  Reply penalty(const Values& v, int64_t now);
-  Reply getOnlineCount(const Values& v, int64_t now);
-  Reply getUsers2(const Values& v, int64_t now);
-  Reply startGame(const Values& v, int64_t now);
-  Reply gameData(const Values& v, int64_t now);
+  Reply openGame(const Values& v, int64_t now, std::string_view address);
+  Reply saveName(const Values& v, int64_t now, std::string_view address);
+  Reply getBoard(const Values& v, int64_t now, std::string_view address);
+  Reply getMyInfo(const Values& v, int64_t now, std::string_view address);
+  Reply getSeasonInfo(const Values& v, int64_t now, std::string_view address);
+  Reply penalty(const Values& v, int64_t now, std::string_view address);
+  Reply getOnlineCount(const Values& v, int64_t now, std::string_view address);
+  Reply getUsers2(const Values& v, int64_t now, std::string_view address);
+  Reply startGame(const Values& v, int64_t now, std::string_view address);
+  Reply gameData(const Values& v, int64_t now, std::string_view address);
 
   bool allowed(const std::string& phoneId);
+  // The reply to a player's identity check that did not pass.
+  static Reply refused(Check check);
 
   Store& store_;
   Identity identity_;
   RateLimiter limiter_;
   BoardCache boardCache_;
+  TakenNames takenNames_;
   int seasonDays_;
   int64_t abandonAfter_;
   int64_t createdAt_;

@@ -11,13 +11,24 @@
 
 namespace tv::server {
 
+inline constexpr unsigned kDefaultMinThreads = 64;
+
 struct HttpOptions {
   std::string host = "127.0.0.1";
   int port = 8470;
-  int threads = 0;  // 0: one per core
+  int threads = 0;  // 0: one per core, at least kDefaultMinThreads
   bool logRequests = true;
   std::function<int64_t()> clock;  // seconds since the epoch
+  // Open connections past this many get a 503 and are closed; 0 for no cap.
+  int maxConnections = 0;
+  // A load balancer at this address names the client in X-Forwarded-For; empty for none.
+  std::string trustedProxy;
 };
+
+// Raises the soft limit of open files to the hard one; the soft limit now in force.
+int64_t raiseOpenFileLimit();
+// The connections a server may keep open under that limit, leaving room for the store's files.
+int connectionCapFor(int64_t openFileLimit);
 
 class HttpServer {
  public:

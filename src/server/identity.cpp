@@ -3,12 +3,34 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <unistd.h>
+
 #include <charconv>
+#include <chrono>
 #include <unordered_map>
 
 #include "platform/device_hash.h"
 
 namespace tv::server {
+
+namespace {
+
+// The steady clock: a shifted or stepped wall clock must neither lift nor stretch a lock.
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void logLock(const std::string& what) {
+  const std::string line = "trelvado-server: " + what + "\n";
+  // One write, so lines from several threads never interleave.
+  const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)written;
+}
+
+}  // namespace
+
+Identity::Identity(Store& store, int hashOffset, GuessThrottle::Limits limits)
+    : store_(store), offset_(hashOffset), throttle_(limits, logLock) {}
 
 std::string Identity::hashOf(const std::string& id) const { return identityHash(id, offset_); }
 
@@ -52,27 +74,60 @@ std::optional<std::string> Identity::phoneOf(int64_t userId) const {
   return p->phoneId;
 }
 
-bool Identity::registered(int64_t userId, const std::string& phoneId,
-                          const std::string& hash) const {
-  if (!isPhoneId(phoneId)) return false;
+Check Identity::registered(int64_t userId, const std::string& phoneId, const std::string& hash,
+                           std::string_view address) {
+  const double now = steadySeconds();
+  if (!throttle_.mayCheck(userId, address, now)) return Check::Locked;
   const std::optional<std::string> phone = phoneOf(userId);
-  return phone && *phone == phoneId && matches(std::to_string(userId) + "_" + phoneId, hash);
+  // A player that does not exist has nothing to guess: only the address pays for it.
+  if (!phone || phone->empty()) {
+    throttle_.failedAddress(address, now);
+    return Check::Failed;
+  }
+  if (isPhoneId(phoneId) && *phone == phoneId &&
+      matches(std::to_string(userId) + "_" + phoneId, hash)) {
+    throttle_.passed(userId, address);
+    return Check::Passed;
+  }
+  throttle_.failed(userId, address, now);
+  return Check::Failed;
 }
 
-std::optional<std::string> Identity::registeredPhone(int64_t userId,
-                                                     const std::string& hash) const {
+PhoneCheck Identity::registeredPhone(int64_t userId, const std::string& hash,
+                                     std::string_view address) {
+  const double now = steadySeconds();
+  if (!throttle_.mayCheck(userId, address, now)) return {Check::Locked, {}};
   std::optional<std::string> phone = phoneOf(userId);
-  if (!phone || phone->empty()) return std::nullopt;
-  if (!matches(std::to_string(userId) + "_" + *phone, hash)) return std::nullopt;
-  return phone;
+  if (!phone || phone->empty()) {
+    throttle_.failedAddress(address, now);
+    return {Check::Failed, {}};
+  }
+  if (!matches(std::to_string(userId) + "_" + *phone, hash)) {
+    throttle_.failed(userId, address, now);
+    return {Check::Failed, {}};
+  }
+  throttle_.passed(userId, address);
+  return {Check::Passed, std::move(*phone)};
 }
 
-bool Identity::device(const std::string& phoneId, const std::string& hash) const {
-  if (phoneHash(phoneId, hash)) return true;
-  if (!isPhoneId(phoneId)) return false;
-  for (const Player& p : store_.playersOfPhone(phoneId))
-    if (matches(std::to_string(p.id) + "_" + phoneId, hash)) return true;
-  return false;
+Check Identity::device(const std::string& phoneId, const std::string& hash,
+                       std::string_view address) {
+  if (phoneHash(phoneId, hash)) return Check::Passed;
+  if (!isPhoneId(phoneId)) return Check::Failed;
+  const double now = steadySeconds();
+  // Under a lock the answer is the same whether the hash matched or not: no guess is answered.
+  const bool addressOpen = throttle_.mayCheckAddress(address, now);
+  for (const Player& p : store_.playersOfPhone(phoneId)) {
+    if (!matches(std::to_string(p.id) + "_" + phoneId, hash)) continue;
+    // A locked player found from an open address answers as a wrong hash would (and counts as
+    // one): "locked" here would tell the guess was right.
+    if (!throttle_.mayCheck(p.id, address, now)) return addressOpen ? Check::Failed : Check::Locked;
+    throttle_.passed(p.id, address);
+    return Check::Passed;
+  }
+  if (!addressOpen) return Check::Locked;
+  throttle_.failedAddress(address, now);
+  return Check::Failed;
 }
 
 std::string Identity::hashKey(const std::string& hash) {

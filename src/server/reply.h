@@ -12,6 +12,7 @@ struct Reply {
   std::string body;
   std::string endpoint;  // for the log line: the endpoint name, never the query
   std::string outcome = "ok";
+  std::string cacheControl = "no-store";  // replies change with every result; flags never do
 };
 
 inline Reply jsonReply(const nlohmann::json& value, int status = 200) {

@@ -19,14 +19,19 @@ inline constexpr std::size_t kMaxTarget = 4096;
 class Routes {
  public:
   Routes(Store& store, const Settings& settings)
-      : store_(store), game_(store, settings), worldCup_(store) {}
+      : store_(store),
+        game_(store, settings),
+        worldCup_(store,
+                  WorldCupLimits{settings.worldCupRatePerMinute, settings.worldCupRatePerMinute,
+                                 WorldCupLimits{}.sessionsPerDay, settings.worldCupDailyScores}) {}
 
-  Reply handle(std::string_view method, std::string_view target, std::string_view body,
-               int64_t now);
+  // `address` is the client's (the throttles count by it).
+  Reply handle(std::string_view method, std::string_view target, std::string_view body, int64_t now,
+               std::string_view address = {});
 
  private:
   Reply dispatch(std::string_view method, std::string_view target, std::string_view body,
-                 int64_t now);
+                 int64_t now, std::string_view address);
 
   Store& store_;
   GameServer game_;

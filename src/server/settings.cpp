@@ -1,5 +1,6 @@
 #include "server/settings.h"
 
+#include <boost/asio/ip/address.hpp>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
@@ -68,6 +69,11 @@ ParsedSettings parseSettings(int argc, char** argv) {
       {{"--abandon-after", "TRELVADO_ABANDON_AFTER", 1, int64_t{86400} * 7},
        &s.abandonAfterSeconds},
       {{"--threads", "TRELVADO_THREADS", 0, 1024}, &s.threads},
+      {{"--max-connections", "TRELVADO_MAX_CONNECTIONS", 0, 10000000}, &s.maxConnections},
+      {{"--worldcup-rate-limit", "TRELVADO_WORLDCUP_RATE_LIMIT", 1, 1000000},
+       &s.worldCupRatePerMinute},
+      {{"--worldcup-daily-scores", "TRELVADO_WORLDCUP_DAILY_SCORES", 1, 100000000},
+       &s.worldCupDailyScores},
   };
   const Whole shift{"--time-shift", "TRELVADO_TIME_SHIFT", -(int64_t{1} << 40), int64_t{1} << 40};
 
@@ -93,6 +99,16 @@ ParsedSettings parseSettings(int argc, char** argv) {
       s.store = std::string(value);
       return true;
     }
+    if (name == (isFlag ? "--trusted-proxy" : "TRELVADO_TRUSTED_PROXY")) {
+      boost::system::error_code bad;
+      const auto address = boost::asio::ip::make_address(std::string(value), bad);
+      if (bad) {
+        out.error = std::string(name) + " " + std::string(value) + ": want an IP address";
+        return false;
+      }
+      s.trustedProxy = address.to_string();
+      return true;
+    }
     if (name == (isFlag ? shift.flag : shift.env)) {
       if (!parseWhole(value, shift.min, shift.max, &s.timeShiftSeconds)) {
         out.error = wholeError(shift, value, isFlag);
@@ -106,7 +122,8 @@ ParsedSettings parseSettings(int argc, char** argv) {
     return false;
   };
 
-  std::vector<const char*> envNames = {"TRELVADO_LISTEN", "TRELVADO_STORE", shift.env};
+  std::vector<const char*> envNames = {"TRELVADO_LISTEN", "TRELVADO_STORE",
+                                       "TRELVADO_TRUSTED_PROXY", shift.env};
   for (const auto& [w, target] : ints) envNames.push_back(w.env);
   for (const char* name : envNames)
     if (const char* v = std::getenv(name); v && *v)
@@ -154,8 +171,17 @@ beside it; an option on the command line wins.
   --rate-burst N         TRELVADO_RATE_BURST   requests a device may make at once (default 40)
   --abandon-after S      TRELVADO_ABANDON_AFTER seconds after which a pairing without a result
                                                counts as a match left (default 900)
-  --threads N            TRELVADO_THREADS      worker threads, 0 for one per core (default 0)
+  --threads N            TRELVADO_THREADS      worker threads, 0 for one per core and at least
+                                               64 (default 0)
   --time-shift S         TRELVADO_TIME_SHIFT   run the clock S seconds ahead (rehearsals, tests)
+  --max-connections N    TRELVADO_MAX_CONNECTIONS  open connections at most; past them a 503
+                                               (default 0: what the open-file limit allows)
+  --trusted-proxy ADDR   TRELVADO_TRUSTED_PROXY  a load balancer's IP address: for its requests
+                                               the client is the last X-Forwarded-For address
+  --worldcup-rate-limit N TRELVADO_WORLDCUP_RATE_LIMIT world cup sessions and scores a client
+                                               address may ask for per minute (default 20)
+  --worldcup-daily-scores N TRELVADO_WORLDCUP_DAILY_SCORES scores a country takes a day
+                                               (default 20000)
   --quiet                                      no log line per request
   --help                                       this text
 )";

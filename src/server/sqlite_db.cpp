@@ -60,6 +60,11 @@ Connection::Connection(const std::string& path) {
   exec("PRAGMA journal_mode=WAL");
   exec("PRAGMA synchronous=FULL");
   exec("PRAGMA foreign_keys=ON");
+  // The file mapped, so a read of a row costs the same at a million players as at ten thousand
+  // once the pages are in memory (no read call per page), and one writer's cache that holds the
+  // index pages a group of writes touches.
+  exec("PRAGMA mmap_size=4294967296");
+  exec("PRAGMA cache_size=-65536");
 }
 
 Connection::~Connection() {
@@ -127,6 +132,94 @@ void Pool::release(Connection* c) {
   }
   std::lock_guard lock(poolMutex_);
   idle_.push_back(c);
+}
+
+void Pool::submit(WriteJob& job) {
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&job);
+  while (!job.done) {
+    if (committing_) {
+      committed_.wait(lock);
+      continue;
+    }
+    committing_ = true;
+    std::vector<WriteJob*> group;
+    while (!queue_.empty() && group.size() < kMaxGroup) {
+      group.push_back(queue_.front());
+      queue_.pop_front();
+    }
+    lock.unlock();
+    commitGroup(group);
+    lock.lock();
+    for (WriteJob* j : group) j->done = true;
+    committing_ = false;
+    committed_.notify_all();
+  }
+}
+
+void Pool::commitGroup(const std::vector<WriteJob*>& group) {
+  Connection* c = acquire();
+  bool usable = true;
+  struct Back {
+    Pool& pool;
+    Connection* c;
+    bool& usable;
+    ~Back() {
+      if (usable)
+        pool.release(c);
+      else
+        pool.discard(c);
+    }
+  } back{*this, c, usable};
+  auto failAll = [&](const std::exception_ptr& error) {
+    for (WriteJob* j : group) {
+      if (!j->error) j->error = error;
+      j->afterCommit.clear();
+    }
+  };
+  try {
+    c->query("BEGIN IMMEDIATE").run();
+  } catch (...) {
+    failAll(std::current_exception());
+    return;
+  }
+  for (WriteJob* j : group) {
+    try {
+      c->query("SAVEPOINT request").run();
+      j->run(*c);
+      c->query("RELEASE request").run();
+    } catch (...) {
+      j->error = std::current_exception();
+      j->afterCommit.clear();
+      try {
+        c->query("ROLLBACK TO request").run();
+        c->query("RELEASE request").run();
+      } catch (...) {
+        // The transaction itself is gone (a full disk, an I/O error): nothing of it stands.
+        failAll(std::current_exception());
+        try {
+          c->query("ROLLBACK").run();
+        } catch (const StoreError&) {
+          usable = false;
+        }
+        return;
+      }
+    }
+  }
+  try {
+    c->query("COMMIT").run();
+  } catch (...) {
+    failAll(std::current_exception());
+    try {
+      c->query("ROLLBACK").run();
+    } catch (const StoreError&) {
+      usable = false;
+    }
+    return;
+  }
+  for (WriteJob* j : group) {
+    for (auto& action : j->afterCommit) action();
+  }
 }
 
 void Pool::discard(Connection* c) {

@@ -3,7 +3,11 @@
 // only, every statement prepared once per connection, every error a StoreError.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,10 +66,26 @@ class Connection {
   std::map<const char*, sqlite3_stmt*> statements_;  // keyed by the literal's address
 };
 
+// One write request's work in a shared transaction: run inside a savepoint of its own, so a
+// request that fails undoes only its own changes.
+class WriteJob {
+ public:
+  virtual ~WriteJob() = default;
+  virtual void run(Connection& c) = 0;
+  std::exception_ptr error;
+  // What the request does in memory once its changes are durable, in commit order.
+  std::vector<std::function<void()>> afterCommit;
+  bool done = false;
+};
+
 // Connections to one file, handed out one per caller at a time; each thread keeps the one it
-// used last in a slot of its own, so a request takes no lock to find its connection. Writers also
-// take the write lock, so the process queues its own writers instead of spinning on SQLite's busy
-// handler; other processes on the same file wait on the busy timeout.
+// used last in a slot of its own, so a request takes no lock to find its connection.
+//
+// Writes are committed in groups: a writer queues its work, and whichever writer finds no group
+// running runs every queued one in one transaction (each in a savepoint) and one commit, so one
+// sync of the log answers them all. Each writer returns only after its group's commit is on
+// disk, with its own result or its own error. Other processes on the same file wait on the busy
+// timeout.
 class Pool {
  public:
   explicit Pool(std::string path);
@@ -81,56 +101,54 @@ class Pool {
     } back{*this, c};
     return body(*c);
   }
+
+  // body(Connection&, WriteJob&) runs in a transaction shared with other writers; it may queue
+  // actions in job.afterCommit, run after the commit in commit order.
   template <typename F>
   auto write(F&& body) {
-    std::lock_guard lock(writeMutex_);
-    return writeTransaction(std::forward<F>(body));
+    using Result = decltype(body(std::declval<Connection&>(), std::declval<WriteJob&>()));
+    if constexpr (std::is_void_v<Result>) {
+      struct Job final : WriteJob {
+        explicit Job(F& b) : body(b) {}
+        F& body;
+        void run(Connection& c) override { body(c, *this); }
+      } job(body);
+      submit(job);
+      if (job.error) std::rethrow_exception(job.error);
+    } else {
+      struct Job final : WriteJob {
+        explicit Job(F& b) : body(b) {}
+        F& body;
+        std::optional<Result> result;
+        void run(Connection& c) override { result.emplace(body(c, *this)); }
+      } job(body);
+      submit(job);
+      if (job.error) std::rethrow_exception(job.error);
+      return std::move(*job.result);
+    }
   }
   const std::string& path() const { return path_; }
 
  private:
+  // A group holds at most this many writes: a long queue is committed in several groups.
+  static constexpr std::size_t kMaxGroup = 512;
+
   Connection* acquire();
   void release(Connection* c);
   void discard(Connection* c);
-
-  template <typename F>
-  auto writeTransaction(F&& body) {
-    Connection* c = acquire();
-    struct Back {
-      Pool& pool;
-      Connection*& c;
-      ~Back() {
-        if (c) pool.release(c);
-      }
-    } back{*this, c};
-    c->query("BEGIN IMMEDIATE").run();
-    try {
-      if constexpr (std::is_void_v<decltype(body(*c))>) {
-        body(*c);
-        c->query("COMMIT").run();
-      } else {
-        auto result = body(*c);
-        c->query("COMMIT").run();
-        return result;
-      }
-    } catch (...) {
-      try {
-        c->query("ROLLBACK").run();
-      } catch (const StoreError&) {
-        // The connection is unusable; drop it rather than hand it out again.
-        discard(c);
-        c = nullptr;
-      }
-      throw;
-    }
-  }
+  void submit(WriteJob& job);
+  void commitGroup(const std::vector<WriteJob*>& group);
 
   std::string path_;
   uint64_t generation_;  // tells this pool's connections in a thread's slot from a dead pool's
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<Connection>> all_;
   std::vector<Connection*> idle_;
-  std::mutex writeMutex_;
+
+  std::mutex queueMutex_;
+  std::condition_variable committed_;
+  std::deque<WriteJob*> queue_;
+  bool committing_ = false;
 };
 
 }  // namespace tv::server::sqlite

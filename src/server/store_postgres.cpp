@@ -1,12 +1,21 @@
 #include "server/store_postgres.h"
 
+#include <array>
+#include <atomic>
+#include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <iostream>
 #include <mutex>
 #include <pqxx/pqxx>
 #include <random>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+
+#include "server/presence.h"
+#include "server/rank_index.h"
 
 namespace tv::server {
 
@@ -40,6 +49,9 @@ CREATE TABLE IF NOT EXISTS players (
   base_losses BIGINT NOT NULL,
   created_at BIGINT NOT NULL
 );
+-- Raised with every change of a score: a server keeping the board in memory takes a change it
+-- hears of (or reads) only when it is newer than the one it holds.
+ALTER TABLE players ADD COLUMN IF NOT EXISTS score_version BIGINT NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS players_by_score ON players (score DESC, id);
 CREATE INDEX IF NOT EXISTS players_by_phone ON players (phone_id);
 CREATE INDEX IF NOT EXISTS players_by_room ON players (room);
@@ -96,6 +108,23 @@ constexpr int kFinished = 1;
 constexpr int kPenalised = 2;
 constexpr int kExpired = 3;
 
+// Every committed change of a score is announced on this channel just after its commit, as
+// "id:score:version" items joined by ';'; "reload" (in the season's own transaction) when every
+// score changed at once. Not in the change's own transaction: PostgreSQL holds one lock from a
+// notifying transaction's commit until its sync, which would put every result in single file.
+constexpr const char* kScoreChannel = "trelvado_scores";
+constexpr const char* kReload = "reload";
+// How often a server writes out the devices it saw in the rooms and reads the shared counts.
+constexpr auto kPresenceSync = std::chrono::seconds(2);
+// How long the listener waits for a notification before it looks at its other work.
+constexpr long kListenWaitUs = 250'000;
+constexpr int kRooms = 3;
+// Announcements go out in one notification of at most this many bytes (PostgreSQL takes 8000).
+constexpr std::size_t kMaxPayload = 7000;
+// A change whose announcement was lost (its server killed between the commit and the
+// announcement) reaches the other servers at their next full read of the board, at the latest.
+constexpr auto kFullRead = std::chrono::minutes(5);
+
 #define PLAYER_COLUMNS "id, name, score, wins, losses, coalesce(phone_id, ''), room"
 
 // Every statement with parameters, prepared once per connection (on its first use).
@@ -125,30 +154,20 @@ constexpr Statement kStatements[] = {
     {"name_owner", "SELECT id, coalesce(phone_id, '') FROM players WHERE name_key = $1"},
     {"player", "SELECT " PLAYER_COLUMNS " FROM players WHERE id = $1"},
     {"players_of_phone", "SELECT " PLAYER_COLUMNS " FROM players WHERE phone_id = $1 ORDER BY id"},
-    {"board", "SELECT " PLAYER_COLUMNS " FROM players ORDER BY score DESC, id LIMIT $1 OFFSET $2"},
-    // Two counts the score index answers, rather than one with an OR that scans every player.
-    {"position",
-     "SELECT 1 + (SELECT count(*) FROM players o WHERE o.score > p.score) "
-     "+ (SELECT count(*) FROM players o WHERE o.score = p.score AND o.id < p.id) "
-     "FROM players p WHERE p.id = $1"},
-    // The profile in one round trip: the player, its place and its matches left.
+    // Rows by the ids the board in memory names, in any order: "{1,2,3}".
+    {"players_by_id", "SELECT " PLAYER_COLUMNS " FROM players WHERE id = ANY($1::bigint[])"},
+    {"every_score", "SELECT id, score, score_version FROM players"},
+    // The profile in one round trip: the player, its score's version and its matches left.
     {"profile",
-     "SELECT " PLAYER_COLUMNS ", "
-     "1 + (SELECT count(*) FROM players o WHERE o.score > p.score) "
-     "+ (SELECT count(*) FROM players o WHERE o.score = p.score AND o.id < p.id), "
+     "SELECT " PLAYER_COLUMNS ", score_version, "
      "(SELECT count(*) FROM pairings WHERE player_id = p.id AND state = $2 AND started_at < $3) "
      "FROM players p WHERE p.id = $1"},
     // Locks the player's row, so two offers for one player are made one after the other.
     {"lock_player", "SELECT score FROM players WHERE id = $1 FOR NO KEY UPDATE"},
-    {"opponents_near", "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
-                       "AND score BETWEEN $2::bigint - $3::bigint AND $2::bigint + $3::bigint "
-                       "ORDER BY random() LIMIT $4"},
-    {"opponents_far", "SELECT " PLAYER_COLUMNS " FROM players WHERE id <> $1 "
-                      "AND (score < $2::bigint - $3::bigint OR score > $2::bigint + $3::bigint) "
-                      "ORDER BY abs(score - $2), id LIMIT $4"},
     {"clear_offers", "DELETE FROM offers WHERE player_id = $1"},
-    {"add_offer",
-     "INSERT INTO offers (player_id, opponent_id, offered_at) VALUES ($1, $2, $3) "
+    {"add_offers",
+     "INSERT INTO offers (player_id, opponent_id, offered_at) "
+     "SELECT $1, unnest($2::bigint[]), $3 "
      "ON CONFLICT (player_id, opponent_id) DO UPDATE SET offered_at = excluded.offered_at"},
     {"offered",
      "SELECT 1 FROM offers WHERE player_id = $1 AND opponent_id = $2 AND offered_at >= $3"},
@@ -162,23 +181,30 @@ constexpr Statement kStatements[] = {
     {"close_pairing",
      "UPDATE pairings SET state = $3, closed_at = $4, player_goals = $5, opponent_goals = $6 "
      "WHERE id = $1 AND state = $2"},
-    {"add_win", "UPDATE players SET score = score + $2, wins = wins + 1 WHERE id = $1"},
+    {"add_win",
+     "UPDATE players SET score = score + $2, wins = wins + 1, score_version = score_version + 1 "
+     "WHERE id = $1 RETURNING score, score_version"},
     {"add_loss",
-     "UPDATE players SET score = greatest(score - $2, 0), losses = losses + 1 WHERE id = $1"},
+     "UPDATE players SET score = greatest(score - $2, 0), losses = losses + 1, "
+     "score_version = score_version + 1 WHERE id = $1 RETURNING score, score_version"},
     {"count_abandoned",
      "SELECT count(*) FROM pairings WHERE player_id = $1 AND state = $2 AND started_at < $3"},
     {"penalise_pairings",
      "UPDATE pairings SET state = $4, closed_at = $5 "
      "WHERE player_id = $1 AND state = $2 AND started_at < $3"},
-    {"take_points", "UPDATE players SET score = greatest(score - $2, 0) WHERE id = $1"},
+    {"take_points",
+     "UPDATE players SET score = greatest(score - $2, 0), score_version = score_version + 1 "
+     "WHERE id = $1 RETURNING score, score_version"},
+    {"announce_scores", "SELECT pg_notify('trelvado_scores', $1)"},
     {"next_season", "UPDATE meta SET value = $1 WHERE key = 'season' AND value < $1"},
     {"expire_pairings", "UPDATE pairings SET state = $1 WHERE state = $2"},
+    // A later time never goes back to an earlier one another server wrote.
     {"note_presence",
      "INSERT INTO presence (phone_id, room, seen_at) VALUES ($1, $2, $3) "
-     "ON CONFLICT (phone_id, room) DO UPDATE SET seen_at = excluded.seen_at"},
-    {"count_present",
-     "SELECT (SELECT count(*) FROM presence WHERE room = $1 AND seen_at >= $2) "
-     "+ (SELECT count(*) FROM players WHERE room = $1)"},
+     "ON CONFLICT (phone_id, room) DO UPDATE SET seen_at = greatest(presence.seen_at, "
+     "excluded.seen_at)"},
+    {"count_present", "SELECT room, count(*) FROM presence WHERE seen_at >= $1 GROUP BY room"},
+    {"count_residents", "SELECT room, count(*) FROM players WHERE room > 0 GROUP BY room"},
     {"create_session", "INSERT INTO wc_sessions (id, day, created_at) VALUES ($1, $2, $3)"},
     {"session_day", "SELECT day FROM wc_sessions WHERE id = $1"},
     {"spend_session", "UPDATE wc_sessions SET used_at = $2 WHERE id = $1 AND used_at IS NULL"},
@@ -212,6 +238,64 @@ std::vector<Player> readPlayers(const pqxx::result& rows) {
   return out;
 }
 
+// "{1,2,3}": an array parameter of ids.
+std::string idArray(const std::vector<int64_t>& ids) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i > 0) out += ',';
+    out += std::to_string(ids[i]);
+  }
+  return out + "}";
+}
+
+// The rows of these ids in this order, those that exist.
+std::vector<Player> inOrder(const pqxx::result& rows, const std::vector<int64_t>& ids) {
+  std::unordered_map<int64_t, Player> byId;
+  for (const pqxx::row& r : rows) {
+    Player p = readPlayer(r);
+    byId.emplace(p.id, std::move(p));
+  }
+  std::vector<Player> out;
+  out.reserve(ids.size());
+  for (int64_t id : ids) {
+    auto it = byId.find(id);
+    if (it != byId.end()) out.push_back(std::move(it->second));
+  }
+  return out;
+}
+
+std::string announcement(const std::vector<RankIndex::Entry>& changes) {
+  std::string out;
+  for (const RankIndex::Entry& e : changes) {
+    if (!out.empty()) out += ';';
+    out += std::to_string(e.id) + ':' + std::to_string(e.score) + ':' + std::to_string(e.version);
+  }
+  return out;
+}
+
+// The items of an announcement; a malformed item is skipped.
+std::vector<RankIndex::Entry> announced(const std::string& text) {
+  std::vector<RankIndex::Entry> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(';', at);
+    if (end == std::string::npos) end = text.size();
+    RankIndex::Entry e;
+    const char* p = text.data() + at;
+    const char* stop = text.data() + end;
+    auto [a, ea] = std::from_chars(p, stop, e.id);
+    if (ea == std::errc() && a < stop && *a == ':') {
+      auto [b, eb] = std::from_chars(a + 1, stop, e.score);
+      if (eb == std::errc() && b < stop && *b == ':') {
+        auto [c, ec] = std::from_chars(b + 1, stop, e.version);
+        if (ec == std::errc() && c == stop) out.push_back(e);
+      }
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 int64_t single(const pqxx::result& rows) {
   return rows.empty() || rows[0][0].is_null() ? 0 : rows[0][0].as<int64_t>();
 }
@@ -241,6 +325,14 @@ class Pool {
     auto c = std::make_unique<pqxx::connection>(url_);
     for (const Statement& s : kStatements) c->prepare(s.name, s.sql);
     return c;
+  }
+
+  // After one connection is found broken the idle ones most likely are too (the server was
+  // restarted): they are closed, so the retry opens a fresh connection.
+  void dropIdle() {
+    std::vector<std::unique_ptr<pqxx::connection>> dropped;
+    std::lock_guard lock(mutex_);
+    dropped.swap(idle_);
   }
 
   void release(std::unique_ptr<pqxx::connection> c) {
@@ -291,6 +383,7 @@ class PostgresStore final : public Store {
         std::uniform_int_distribution<int> pause(0, 1 << std::min(attempt, 6));
         std::this_thread::sleep_for(std::chrono::milliseconds(pause(jitter)));
       } catch (const pqxx::broken_connection& e) {
+        pool_.dropIdle();
         if (attempt >= 2) throw StoreError(firstLine(e.what()));
       } catch (const StoreError&) {
         pool_.release(std::move(c));
@@ -306,22 +399,240 @@ class PostgresStore final : public Store {
   auto write(F&& body) {
     return attempt<pqxx::work>(std::forward<F>(body));
   }
+
   // Reads of one statement need no transaction of their own: autocommit sees one snapshot.
   template <typename F>
   auto read(F&& body) {
     return attempt<pqxx::nontransaction>(std::forward<F>(body));
   }
 
+  // Committed changes: into this server's board, and out to the others.
+  void offerAll(const std::vector<RankIndex::Entry>& changes) {
+    if (changes.empty()) return;
+    for (const RankIndex::Entry& e : changes) ranks().offer(e.id, e.score, e.version);
+    {
+      std::lock_guard lock(announceMutex_);
+      toAnnounce_.insert(toAnnounce_.end(), changes.begin(), changes.end());
+    }
+    announceWake_.notify_one();
+  }
+
+  // The announcer: sends what committed since its last round in a few notifications of one
+  // transaction that does not wait for its sync (the changes themselves are already durable).
+  void announceLoop() {
+    bool logged = false;
+    for (;;) {
+      std::vector<RankIndex::Entry> batch;
+      {
+        std::unique_lock lock(announceMutex_);
+        announceWake_.wait(lock, [this] { return !announcing_ || !toAnnounce_.empty(); });
+        if (toAnnounce_.empty()) return;
+        batch.swap(toAnnounce_);
+      }
+      std::vector<std::string> payloads(1);
+      for (const RankIndex::Entry& e : batch) {
+        std::string item = announcement({e});
+        if (!payloads.back().empty() && payloads.back().size() + item.size() + 1 > kMaxPayload)
+          payloads.emplace_back();
+        if (!payloads.back().empty()) payloads.back() += ';';
+        payloads.back() += item;
+      }
+      try {
+        write([&](pqxx::work& w) {
+          w.exec("SET LOCAL synchronous_commit TO off");
+          for (const std::string& p : payloads) w.exec_prepared("announce_scores", p);
+        });
+        logged = false;
+      } catch (const std::exception& e) {
+        // The others read the board afresh when they find the database again.
+        if (!logged)
+          std::cerr << "trelvado-server: score changes not announced: " << firstLine(e.what())
+                    << "\n";
+        logged = true;
+      }
+    }
+  }
+
+  std::vector<RankIndex::Entry> everyScore() {
+    return read([](auto& t) {
+      std::vector<RankIndex::Entry> out;
+      const pqxx::result rows = t.exec_prepared("every_score");
+      out.reserve(rows.size());
+      for (const pqxx::row& r : rows)
+        out.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
+      return out;
+    });
+  }
+
+  void reloadRanks() {
+    ranks_.beginRebuild();
+    try {
+      ranks_.finishRebuild(everyScore());
+    } catch (...) {
+      ranks_.finishRebuild({});
+      throw;
+    }
+  }
+
+  // The board in memory, read at the first need (prepare at start) after the keeper listens, so
+  // no change committed in between is missed.
+  RankIndex& ranks() {
+    std::call_once(started_, [this] {
+      listener_ = listen();
+      ranks_.rebuild(everyScore());
+      countResidents();
+      keeper_ = std::thread([this] { keep(); });
+      announcer_ = std::thread([this] { announceLoop(); });
+    });
+    return ranks_;
+  }
+
+  std::unique_ptr<pqxx::connection> listen() {
+    try {
+      auto c = std::make_unique<pqxx::connection>(url_);
+      receiver_ = std::make_unique<Receiver>(*c, *this);
+      return c;
+    } catch (const std::exception& e) {
+      throw StoreError(firstLine(e.what()));
+    }
+  }
+
+  void countResidents() {
+    read([this](auto& t) {
+      for (const pqxx::row& r : t.exec_prepared("count_residents")) {
+        const int room = r[0].as<int>();
+        if (room >= 1 && room <= kRooms)
+          residents_[static_cast<std::size_t>(room)].store(r[1].as<int64_t>());
+      }
+      return 0;
+    });
+  }
+
+  // Another server's changes, as PostgreSQL delivers them: in commit order, each once.
+  struct Receiver final : pqxx::notification_receiver {
+    Receiver(pqxx::connection_base& c, PostgresStore& s)
+        : pqxx::notification_receiver(c, kScoreChannel), store(s) {}
+    void operator()(const std::string& payload, int /*backendPid*/) override {
+      if (payload == kReload) {
+        store.reloadWanted_ = true;
+        return;
+      }
+      for (const RankIndex::Entry& e : announced(payload))
+        store.ranks_.offer(e.id, e.score, e.version);
+    }
+    PostgresStore& store;
+  };
+
+  // The keeper: hears the other servers' score changes, and every few seconds writes out the
+  // devices seen in the rooms here and reads the counts of all servers. A lost listening
+  // connection is opened again and the board read afresh, since changes may have gone unheard.
+  void keep() {
+    auto lastSync = std::chrono::steady_clock::now();
+    auto lastFullRead = lastSync;
+    bool logged = false;
+    for (;;) {
+      {
+        std::lock_guard lock(keeperMutex_);
+        if (stopping_) return;
+      }
+      try {
+        if (!listener_) {
+          listener_ = listen();
+          reloadWanted_ = true;
+        }
+        listener_->await_notification(0, kListenWaitUs);
+        if (std::chrono::steady_clock::now() - lastFullRead >= kFullRead) reloadWanted_ = true;
+        if (reloadWanted_.exchange(false)) {
+          lastFullRead = std::chrono::steady_clock::now();
+          reloadRanks();
+        }
+        logged = false;
+      } catch (const std::exception& e) {
+        if (!logged)
+          std::cerr << "trelvado-server: score announcements lost, listening again: "
+                    << firstLine(e.what()) << "\n";
+        logged = true;
+        receiver_.reset();
+        listener_.reset();
+        std::unique_lock lock(keeperMutex_);
+        keeperWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+      }
+      if (std::chrono::steady_clock::now() - lastSync >= kPresenceSync) {
+        lastSync = std::chrono::steady_clock::now();
+        try {
+          syncPresence();
+        } catch (const std::exception&) {
+          // The next round writes them: presence is a count of the last hour.
+        }
+      }
+    }
+  }
+
+  void syncPresence() {
+    std::vector<Presence::Seen> seen = presence_.takeNoted();
+    const int64_t since = latestSince_.load(std::memory_order_relaxed);
+    if (seen.empty() && since == 0) return;
+    std::array<int64_t, kRooms + 1> counts{};
+    write([&](pqxx::work& w) {
+      for (const Presence::Seen& s : seen)
+        w.exec_prepared("note_presence", s.phoneId, s.room, s.at);
+      for (const pqxx::row& r : w.exec_prepared("count_present", since)) {
+        const int room = r[0].as<int>();
+        if (room >= 1 && room <= kRooms)
+          counts[static_cast<std::size_t>(room)] = r[1].as<int64_t>();
+      }
+    });
+    for (int room = 1; room <= kRooms; ++room)
+      shared_[static_cast<std::size_t>(room)].store(counts[static_cast<std::size_t>(room)]);
+  }
+
   Pool pool_;
+  std::string url_;
+  RankIndex ranks_;
+  Presence presence_{kRooms};
+  std::once_flag started_;
+  std::unique_ptr<pqxx::connection> listener_;
+  std::unique_ptr<Receiver> receiver_;
+  std::atomic<bool> reloadWanted_{false};
+  std::array<std::atomic<int64_t>, kRooms + 1> shared_{};
+  std::array<std::atomic<int64_t>, kRooms + 1> residents_{};
+  std::atomic<int64_t> latestSince_{0};
+  std::mutex keeperMutex_;
+  std::condition_variable keeperWake_;
+  bool stopping_ = false;
+  std::thread keeper_;
+  std::mutex announceMutex_;
+  std::condition_variable announceWake_;
+  std::vector<RankIndex::Entry> toAnnounce_;
+  bool announcing_ = true;
+  std::thread announcer_;
 
  public:
-  explicit PostgresStore(const std::string& url) : pool_(url) {
+  explicit PostgresStore(const std::string& url) : pool_(url), url_(url) {
     try {
       pool_.release(pool_.acquire());
     } catch (const std::exception& e) {
       throw StoreError(firstLine(e.what()));
     }
+    presence_.keepNoted(true);
   }
+
+  ~PostgresStore() override {
+    {
+      std::lock_guard lock(keeperMutex_);
+      stopping_ = true;
+    }
+    keeperWake_.notify_all();
+    if (keeper_.joinable()) keeper_.join();
+    {
+      std::lock_guard lock(announceMutex_);
+      announcing_ = false;
+    }
+    announceWake_.notify_all();
+    if (announcer_.joinable()) announcer_.join();
+  }
+  PostgresStore(const PostgresStore&) = delete;
+  PostgresStore& operator=(const PostgresStore&) = delete;
 
   void prepare(const std::vector<ResidentSeed>& residents, int64_t now) override {
     write([&](pqxx::work& w) {
@@ -334,6 +645,7 @@ class PostgresStore final : public Store {
         w.exec_prepared("add_resident", r.name, r.nameKey, r.room, r.score, r.wins, r.losses, now);
       }
     });
+    ranks();
   }
 
   int64_t createdAt() override {
@@ -341,7 +653,14 @@ class PostgresStore final : public Store {
   }
 
   bool healthy() override {
-    return read([](auto& t) { return single(t.exec("SELECT 1")) == 1; });
+    // A write, committed: a store that answers reads but takes no write is not healthy.
+    write([](pqxx::work& w) {
+      w.exec(
+          "INSERT INTO meta (key, value) VALUES ('health_check', "
+          "extract(epoch FROM now())::bigint) ON CONFLICT (key) DO UPDATE SET value = "
+          "excluded.value");
+    });
+    return true;
   }
 
   void announceDevice(const std::string& phoneId, const std::string& hashKey,
@@ -360,10 +679,20 @@ class PostgresStore final : public Store {
   Registration registerPlayer(const std::string& phoneId, const std::string& name,
                               const std::string& nameKey, int64_t startScore,
                               int64_t now) override {
+    const Registration r = registerRow(phoneId, name, nameKey, startScore, now);
+    if (r.outcome == Registered::Created) offerAll({{r.playerId, startScore, 0}});
+    return r;
+  }
+
+  Registration registerRow(const std::string& phoneId, const std::string& name,
+                           const std::string& nameKey, int64_t startScore, int64_t now) {
     return write([&](pqxx::work& w) {
       const pqxx::result added =
           w.exec_prepared("add_player", name, nameKey, phoneId, startScore, now);
-      if (!added.empty()) return Registration{Registered::Created, added[0][0].as<int64_t>()};
+      if (!added.empty()) {
+        const int64_t id = added[0][0].as<int64_t>();
+        return Registration{Registered::Created, id};
+      }
       const pqxx::result owner = w.exec_prepared("name_owner", nameKey);
       if (owner.empty()) throw StoreError("postgresql: a taken name has no player");
       const bool same = owner[0][1].as<std::string>() == phoneId;
@@ -384,43 +713,46 @@ class PostgresStore final : public Store {
     return read([&](auto& t) { return readPlayers(t.exec_prepared("players_of_phone", phoneId)); });
   }
 
-  int64_t playerCount() override {
-    return read([](auto& t) { return single(t.exec_prepared("count_players")); });
-  }
+  int64_t playerCount() override { return ranks().size(); }
 
   std::vector<Player> board(int64_t offset, int64_t limit) override {
-    return read([&](auto& t) { return readPlayers(t.exec_prepared("board", limit, offset)); });
+    // The page's keys from memory, then its rows by id: no count of the places before it.
+    std::vector<int64_t> ids;
+    for (const RankIndex::Key& k : ranks().range(offset, limit)) ids.push_back(k.id);
+    if (ids.empty()) return {};
+    return read(
+        [&](auto& t) { return inOrder(t.exec_prepared("players_by_id", idArray(ids)), ids); });
   }
 
-  int64_t position(int64_t id) override {
-    return read([&](auto& t) { return single(t.exec_prepared("position", id)); });
-  }
+  int64_t position(int64_t id) override { return ranks().place(id).value_or(0); }
 
   std::optional<Profile> profile(int64_t playerId, int64_t startedBefore) override {
-    return read([&](auto& t) -> std::optional<Profile> {
+    std::optional<Profile> out = read([&](auto& t) -> std::optional<Profile> {
       const pqxx::result rows = t.exec_prepared("profile", playerId, kOpen, startedBefore);
       if (rows.empty()) return std::nullopt;
-      return Profile{readPlayer(rows[0]), rows[0][7].as<int64_t>(), rows[0][8].as<int64_t>()};
+      Player p = readPlayer(rows[0]);
+      // The row read is news too: it mends a change whose announcement was missed.
+      ranks().offer(p.id, p.score, rows[0][7].as<int64_t>());
+      return Profile{std::move(p), 0, rows[0][8].as<int64_t>()};
     });
+    if (out) out->position = ranks().place(playerId).value_or(0);
+    return out;
   }
 
   std::vector<Player> handOutOpponents(int64_t playerId, int64_t scoreLimit, int count,
                                        int64_t now) override {
+    thread_local std::mt19937_64 seeds(std::random_device{}());
+    const std::vector<int64_t> ids = ranks().opponents(playerId, scoreLimit, count, seeds());
     return write([&](pqxx::work& w) {
       std::vector<Player> out;
-      const pqxx::result me = w.exec_prepared("lock_player", playerId);
-      if (me.empty()) return out;
-      const int64_t score = me[0][0].as<int64_t>();
-      out = readPlayers(w.exec_prepared("opponents_near", playerId, score, scoreLimit, count));
-      if (static_cast<int>(out.size()) < count) {
-        const int64_t more = count - static_cast<int64_t>(out.size());
-        for (Player& p :
-             readPlayers(w.exec_prepared("opponents_far", playerId, score, scoreLimit, more))) {
-          out.push_back(std::move(p));
-        }
-      }
+      // Locks the player's row, so two offers for one player are made one after the other.
+      if (w.exec_prepared("lock_player", playerId).empty()) return out;
+      if (!ids.empty()) out = inOrder(w.exec_prepared("players_by_id", idArray(ids)), ids);
       w.exec_prepared("clear_offers", playerId);
-      for (const Player& p : out) w.exec_prepared("add_offer", playerId, p.id, now);
+      std::vector<int64_t> offered;
+      offered.reserve(out.size());
+      for (const Player& p : out) offered.push_back(p.id);
+      if (!offered.empty()) w.exec_prepared("add_offers", playerId, idArray(offered), now);
       return out;
     });
   }
@@ -437,7 +769,9 @@ class PostgresStore final : public Store {
 
   bool recordResult(int64_t playerId, int64_t opponentId, bool playerWon, int playerGoals,
                     int opponentGoals, int64_t points, int64_t now) override {
-    return write([&](pqxx::work& w) {
+    std::vector<RankIndex::Entry> changes;
+    const bool recorded = write([&](pqxx::work& w) {
+      changes.clear();
       // Each statement sees what committed before it: when a concurrent result closed the newest
       // open pairing first, look again for the next one.
       for (;;) {
@@ -451,15 +785,21 @@ class PostgresStore final : public Store {
       const int64_t winner = playerWon ? playerId : opponentId;
       const int64_t loser = playerWon ? opponentId : playerId;
       // Rows are locked lower id first whoever won, so two results never wait on each other.
+      auto changed = [&](int64_t id, const pqxx::result& rows) {
+        if (!rows.empty())
+          changes.push_back({id, rows[0][0].as<int64_t>(), rows[0][1].as<int64_t>()});
+      };
       if (winner < loser) {
-        w.exec_prepared("add_win", winner, points);
-        w.exec_prepared("add_loss", loser, points);
+        changed(winner, w.exec_prepared("add_win", winner, points));
+        changed(loser, w.exec_prepared("add_loss", loser, points));
       } else {
-        w.exec_prepared("add_loss", loser, points);
-        w.exec_prepared("add_win", winner, points);
+        changed(loser, w.exec_prepared("add_loss", loser, points));
+        changed(winner, w.exec_prepared("add_win", winner, points));
       }
       return true;
     });
+    if (recorded) offerAll(changes);
+    return recorded;
   }
 
   int64_t abandonedMatches(int64_t playerId, int64_t startedBefore) override {
@@ -469,30 +809,48 @@ class PostgresStore final : public Store {
   }
 
   int64_t penalise(int64_t playerId, int64_t startedBefore, int64_t points, int64_t now) override {
-    return write([&](pqxx::work& w) -> int64_t {
-      const int64_t n =
+    std::vector<RankIndex::Entry> changes;
+    const int64_t n = write([&](pqxx::work& w) -> int64_t {
+      changes.clear();
+      const int64_t closed =
           w.exec_prepared("penalise_pairings", playerId, kOpen, startedBefore, kPenalised, now)
               .affected_rows();
-      if (n > 0) w.exec_prepared("take_points", playerId, points * n);
-      return n;
+      if (closed > 0) {
+        const pqxx::result rows = w.exec_prepared("take_points", playerId, points * closed);
+        if (!rows.empty())
+          changes.push_back({playerId, rows[0][0].as<int64_t>(), rows[0][1].as<int64_t>()});
+      }
+      return closed;
     });
+    offerAll(changes);
+    return n;
   }
 
   bool beginSeason(int64_t season) override {
-    return write([&](pqxx::work& w) {
+    const bool begun = write([&](pqxx::work& w) {
       if (w.exec_prepared("next_season", season).affected_rows() == 0) return false;
-      w.exec("UPDATE players SET score = base_score, wins = base_wins, losses = base_losses");
+      w.exec(
+          "UPDATE players SET score = base_score, wins = base_wins, losses = base_losses, "
+          "score_version = score_version + 1");
       w.exec_prepared("expire_pairings", kExpired, kOpen);
       w.exec("DELETE FROM offers");
+      w.exec_prepared("announce_scores", kReload);
       return true;
     });
+    // This server's own board is read again at once; the others' when the reload reaches them.
+    if (begun) reloadRanks();
+    return begun;
   }
 
   int64_t roomPresence(const std::string& phoneId, int room, int64_t now, int64_t since) override {
-    return write([&](pqxx::work& w) {
-      w.exec_prepared("note_presence", phoneId, room, now);
-      return single(w.exec_prepared("count_present", room, since));
-    });
+    if (room < 1 || room > kRooms) return 0;
+    ranks();  // starts the keeper that shares the rooms with the other servers
+    const int64_t here = presence_.note(phoneId, room, now, since);
+    latestSince_.store(since, std::memory_order_relaxed);
+    const auto r = static_cast<std::size_t>(room);
+    // The devices every server wrote out (a sync behind) or the ones seen here, whichever is more.
+    return std::max(here, shared_[r].load(std::memory_order_relaxed)) +
+           residents_[r].load(std::memory_order_relaxed);
   }
 
   void createSession(const std::string& sessionId, int64_t day, int64_t now) override {

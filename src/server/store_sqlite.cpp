@@ -1,5 +1,12 @@
 #include "server/store_sqlite.h"
 
+#include <array>
+#include <memory>
+#include <mutex>
+#include <random>
+
+#include "server/presence.h"
+#include "server/rank_index.h"
 #include "server/sqlite_db.h"
 
 namespace tv::server {
@@ -100,6 +107,34 @@ Player readPlayer(const Query& q) {
 
 int64_t single(Query q) { return q.step() ? q.integer(0) : 0; }
 
+// The players of these ids in this order, those that exist.
+std::vector<Player> playersById(Connection& c, const std::vector<int64_t>& ids) {
+  std::vector<Player> out;
+  out.reserve(ids.size());
+  for (int64_t id : ids) {
+    Query q = c.query(
+        "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room FROM players "
+        "WHERE id = ?1");
+    q.bind(1, id);
+    if (q.step()) out.push_back(readPlayer(q));
+  }
+  return out;
+}
+
+std::vector<RankIndex::Entry> everyScore(Connection& c) {
+  std::vector<RankIndex::Entry> out;
+  Query q = c.query("SELECT id, score FROM players");
+  while (q.step()) out.push_back(RankIndex::Entry{q.integer(0), q.integer(1), 0});
+  return out;
+}
+
+// The new score of a player, read inside the write that changed it.
+int64_t scoreOf(Connection& c, int64_t id) {
+  Query q = c.query("SELECT score FROM players WHERE id = ?1");
+  q.bind(1, id);
+  return q.step() ? q.integer(0) : 0;
+}
+
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path) : pool_(path) {
@@ -108,7 +143,7 @@ class SqliteStore final : public Store {
   }
 
   void prepare(const std::vector<ResidentSeed>& residents, int64_t now) override {
-    pool_.write([&](Connection& c) {
+    pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
       c.exec(kSchema);
       if (single(c.query("SELECT count(*) FROM players")) > 0) return;
       c.query("INSERT OR IGNORE INTO meta (key, value) VALUES ('created_at', ?1)")
@@ -130,6 +165,8 @@ class SqliteStore final : public Store {
             .run();
       }
     });
+    loadRanks();
+    residentsIn(1);
   }
 
   int64_t createdAt() override {
@@ -139,12 +176,19 @@ class SqliteStore final : public Store {
   }
 
   bool healthy() override {
-    return pool_.read([](Connection& c) { return single(c.query("SELECT 1")) == 1; });
+    // A write, committed: a store that answers reads but takes no write is not healthy.
+    pool_.write([](Connection& c, sqlite::WriteJob& /*job*/) {
+      c.query(
+           "INSERT INTO meta (key, value) VALUES ('health_check', unixepoch()) "
+           "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+          .run();
+    });
+    return true;
   }
 
   void announceDevice(const std::string& phoneId, const std::string& hashKey,
                       int64_t now) override {
-    pool_.write([&](Connection& c) {
+    pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
       c.query(
            "INSERT INTO devices (phone_id, hash_key, first_seen, last_seen) VALUES (?1, ?2, ?3, "
            "?3) "
@@ -169,7 +213,7 @@ class SqliteStore final : public Store {
   Registration registerPlayer(const std::string& phoneId, const std::string& name,
                               const std::string& nameKey, int64_t startScore,
                               int64_t now) override {
-    return pool_.write([&](Connection& c) {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& job) {
       {
         Query q = c.query("SELECT id, coalesce(phone_id, '') FROM players WHERE name_key = ?1");
         q.bind(1, nameKey);
@@ -188,7 +232,9 @@ class SqliteStore final : public Store {
           .bind(4, startScore)
           .bind(5, now)
           .run();
-      return Registration{Registered::Created, c.lastId()};
+      const int64_t id = c.lastId();
+      job.afterCommit.emplace_back([this, id, startScore] { ranks_.set(id, startScore); });
+      return Registration{Registered::Created, id};
     });
   }
 
@@ -215,64 +261,25 @@ class SqliteStore final : public Store {
     });
   }
 
-  int64_t playerCount() override {
-    return pool_.read(
-        [](Connection& c) { return single(c.query("SELECT count(*) FROM players")); });
-  }
+  int64_t playerCount() override { return ranks().size(); }
 
   std::vector<Player> board(int64_t offset, int64_t limit) override {
-    return pool_.read([&](Connection& c) {
-      Query q = c.query(
-          "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room FROM players "
-          "ORDER BY score DESC, id LIMIT ?1 OFFSET ?2");
-      q.bind(1, limit).bind(2, offset);
-      std::vector<Player> out;
-      while (q.step()) out.push_back(readPlayer(q));
-      return out;
-    });
+    // The page's keys from memory, then its rows by id: no count of the places before it.
+    std::vector<int64_t> ids;
+    for (const RankIndex::Key& k : ranks().range(offset, limit)) ids.push_back(k.id);
+    if (ids.empty()) return {};
+    return pool_.read([&](Connection& c) { return playersById(c, ids); });
   }
 
-  int64_t position(int64_t id) override {
-    return pool_.read([&](Connection& c) -> int64_t {
-      Query q = c.query(
-          // Two counts over the score index rather than one scan of every player.
-          "SELECT 1 + (SELECT count(*) FROM players WHERE score > p.score)"
-          " + (SELECT count(*) FROM players WHERE score = p.score AND id < p.id) "
-          "FROM players p WHERE p.id = ?1");
-      q.bind(1, id);
-      return q.step() ? q.integer(0) : 0;
-    });
-  }
+  int64_t position(int64_t id) override { return ranks().place(id).value_or(0); }
 
   std::vector<Player> handOutOpponents(int64_t playerId, int64_t scoreLimit, int count,
                                        int64_t now) override {
-    return pool_.write([&](Connection& c) {
-      std::vector<Player> out;
-      int64_t score = 0;
-      {
-        Query q = c.query("SELECT score FROM players WHERE id = ?1");
-        q.bind(1, playerId);
-        if (!q.step()) return out;
-        score = q.integer(0);
-      }
-      {
-        Query q = c.query(
-            "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room FROM players "
-            "WHERE id <> ?1 AND score BETWEEN ?2 - ?3 AND ?2 + ?3 ORDER BY random() LIMIT ?4");
-        q.bind(1, playerId).bind(2, score).bind(3, scoreLimit).bind(4, count);
-        while (q.step()) out.push_back(readPlayer(q));
-      }
-      if (static_cast<int>(out.size()) < count) {
-        Query q = c.query(
-            "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room FROM players "
-            "WHERE id <> ?1 AND (score < ?2 - ?3 OR score > ?2 + ?3) ORDER BY abs(score - ?2), id "
-            "LIMIT ?4");
-        q.bind(1, playerId)
-            .bind(2, score)
-            .bind(3, scoreLimit)
-            .bind(4, count - static_cast<int64_t>(out.size()));
-        while (q.step()) out.push_back(readPlayer(q));
-      }
+    thread_local std::mt19937_64 seeds(std::random_device{}());
+    const std::vector<int64_t> ids = ranks().opponents(playerId, scoreLimit, count, seeds());
+    // The rows are read beside the other requests, not inside the shared write.
+    std::vector<Player> out = pool_.read([&](Connection& c) { return playersById(c, ids); });
+    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
       c.query("DELETE FROM offers WHERE player_id = ?1").bind(1, playerId).run();
       for (const Player& p : out) {
         c.query("INSERT INTO offers (player_id, opponent_id, offered_at) VALUES (?1, ?2, ?3)")
@@ -287,7 +294,7 @@ class SqliteStore final : public Store {
 
   std::optional<int64_t> startPairing(int64_t playerId, int64_t opponentId, int64_t offeredSince,
                                       int64_t now) override {
-    return pool_.write([&](Connection& c) -> std::optional<int64_t> {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) -> std::optional<int64_t> {
       Query q = c.query(
           "SELECT 1 FROM offers WHERE player_id = ?1 AND opponent_id = ?2 AND offered_at >= ?3");
       q.bind(1, playerId).bind(2, opponentId).bind(3, offeredSince);
@@ -305,7 +312,7 @@ class SqliteStore final : public Store {
 
   bool recordResult(int64_t playerId, int64_t opponentId, bool playerWon, int playerGoals,
                     int opponentGoals, int64_t points, int64_t now) override {
-    return pool_.write([&](Connection& c) {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& job) {
       int64_t pairing = 0;
       {
         Query q = c.query(
@@ -334,6 +341,8 @@ class SqliteStore final : public Store {
           .bind(1, loser)
           .bind(2, points)
           .run();
+      noteScore(c, job, winner);
+      noteScore(c, job, loser);
       return true;
     });
   }
@@ -351,19 +360,17 @@ class SqliteStore final : public Store {
     return pool_.read([&](Connection& c) -> std::optional<Profile> {
       Query q = c.query(
           "SELECT id, name, score, wins, losses, coalesce(phone_id, ''), room,"
-          " 1 + (SELECT count(*) FROM players WHERE score > p.score)"
-          " + (SELECT count(*) FROM players WHERE score = p.score AND id < p.id),"
           " (SELECT count(*) FROM pairings"
           "  WHERE player_id = p.id AND state = ?2 AND started_at < ?3) "
           "FROM players p WHERE p.id = ?1");
       q.bind(1, playerId).bind(2, kOpen).bind(3, startedBefore);
       if (!q.step()) return std::nullopt;
-      return Profile{readPlayer(q), q.integer(7), q.integer(8)};
+      return Profile{readPlayer(q), ranks().place(playerId).value_or(0), q.integer(7)};
     });
   }
 
   int64_t penalise(int64_t playerId, int64_t startedBefore, int64_t points, int64_t now) override {
-    return pool_.write([&](Connection& c) -> int64_t {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& job) -> int64_t {
       c.query(
            "UPDATE pairings SET state = ?4, closed_at = ?5 "
            "WHERE player_id = ?1 AND state = ?2 AND started_at < ?3")
@@ -379,12 +386,13 @@ class SqliteStore final : public Store {
           .bind(1, playerId)
           .bind(2, points * n)
           .run();
+      noteScore(c, job, playerId);
       return n;
     });
   }
 
   bool beginSeason(int64_t season) override {
-    return pool_.write([&](Connection& c) {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& job) {
       c.query("UPDATE meta SET value = ?1 WHERE key = 'season' AND value < ?1")
           .bind(1, season)
           .run();
@@ -395,30 +403,19 @@ class SqliteStore final : public Store {
           .bind(2, kOpen)
           .run();
       c.exec("DELETE FROM offers");
+      // Every score changed: the board in memory is read again, in this write's place in order.
+      auto scores = std::make_shared<std::vector<RankIndex::Entry>>(everyScore(c));
+      job.afterCommit.emplace_back([this, scores] { ranks_.rebuild(*scores); });
       return true;
     });
   }
 
   int64_t roomPresence(const std::string& phoneId, int room, int64_t now, int64_t since) override {
-    return pool_.write([&](Connection& c) {
-      c.query(
-           "INSERT INTO presence (phone_id, room, seen_at) VALUES (?1, ?2, ?3) "
-           "ON CONFLICT (phone_id, room) DO UPDATE SET seen_at = excluded.seen_at")
-          .bind(1, phoneId)
-          .bind(2, room)
-          .bind(3, now)
-          .run();
-      Query devices = c.query("SELECT count(*) FROM presence WHERE room = ?1 AND seen_at >= ?2");
-      devices.bind(1, room).bind(2, since);
-      const int64_t present = devices.step() ? devices.integer(0) : 0;
-      Query residents = c.query("SELECT count(*) FROM players WHERE room = ?1");
-      residents.bind(1, room);
-      return present + (residents.step() ? residents.integer(0) : 0);
-    });
+    return presence_.note(phoneId, room, now, since) + residentsIn(room);
   }
 
   void createSession(const std::string& sessionId, int64_t day, int64_t now) override {
-    pool_.write([&](Connection& c) {
+    pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
       c.query("INSERT INTO wc_sessions (id, day, created_at) VALUES (?1, ?2, ?3)")
           .bind(1, sessionId)
           .bind(2, day)
@@ -437,7 +434,7 @@ class SqliteStore final : public Store {
   }
 
   SessionOutcome recordLeagueScore(const LeagueScore& s, int64_t now) override {
-    return pool_.write([&](Connection& c) {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
       {
         Query q = c.query("SELECT used_at FROM wc_sessions WHERE id = ?1");
         q.bind(1, s.sessionId);
@@ -484,7 +481,43 @@ class SqliteStore final : public Store {
   }
 
  private:
+  void noteScore(Connection& c, sqlite::WriteJob& job, int64_t id) {
+    const int64_t score = scoreOf(c, id);
+    job.afterCommit.emplace_back([this, id, score] { ranks_.set(id, score); });
+  }
+
+  // Read once, at the first need (prepare at start): every later change comes through a write
+  // of this process, applied in commit order.
+  RankIndex& ranks() {
+    std::call_once(ranksLoaded_, [this] {
+      ranks_.rebuild(pool_.read([](Connection& c) { return everyScore(c); }));
+    });
+    return ranks_;
+  }
+  void loadRanks() { ranks(); }
+
+  // Residents are seeded once and never move room: counted once per room.
+  int64_t residentsIn(int room) {
+    if (room < 1 || room > kRooms) return 0;
+    std::call_once(residentsCounted_, [this] {
+      pool_.read([this](Connection& c) {
+        Query q = c.query("SELECT room, count(*) FROM players WHERE room > 0 GROUP BY room");
+        while (q.step()) {
+          const int64_t r = q.integer(0);
+          if (r >= 1 && r <= kRooms) residents_[static_cast<std::size_t>(r)] = q.integer(1);
+        }
+      });
+    });
+    return residents_[static_cast<std::size_t>(room)];
+  }
+
+  static constexpr int kRooms = 3;
   sqlite::Pool pool_;
+  RankIndex ranks_;
+  std::once_flag ranksLoaded_;
+  Presence presence_{kRooms};
+  std::once_flag residentsCounted_;
+  std::array<int64_t, kRooms + 1> residents_{};
 };
 
 }  // namespace

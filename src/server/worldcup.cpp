@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <charconv>
+#include <chrono>
 
 #include "server/calendar.h"
 #include "server/countries.h"
@@ -54,8 +55,19 @@ std::optional<std::string> formValue(const std::string& raw) {
 
 }  // namespace
 
+bool WorldCup::countForDay(int64_t day, int country, bool peek) {
+  const int64_t bound = country < 0 ? limits_.sessionsPerDay : limits_.scoresPerCountryDay;
+  std::lock_guard lock(dayMutex_);
+  // Only today's and yesterday's counts matter: a session is spent on its own day.
+  std::erase_if(dayCounts_, [&](const auto& entry) { return entry.first.first < day - 1; });
+  int64_t& count = dayCounts_[{day, country}];
+  if (count >= bound) return false;
+  if (!peek) ++count;
+  return true;
+}
+
 Reply WorldCup::handle(std::string_view method, std::string_view path, std::string_view body,
-                       int64_t now) {
+                       int64_t now, std::string_view address) {
   const std::size_t mark = path.find('?');
   const std::string_view script = path.substr(0, mark);
   const std::optional<QueryForm> form =
@@ -63,7 +75,15 @@ Reply WorldCup::handle(std::string_view method, std::string_view path, std::stri
   Reply reply;
   const bool sending =
       form && script == "import.php" && form->endpoint == "send_score" && form->pairs.empty();
-  if (sending) {
+  const bool starting = form && script == "export.php" && form->endpoint == "start_match" &&
+                        form->pairs.empty() && method == "GET";
+  // The two requests that write, counted per client address; reads are free.
+  const bool writes = (sending && method == "POST") || starting;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (writes && !writes_.allow("a:" + std::string(address), seconds)) {
+    reply = arrayReply({"too many requests: try again in a minute"}, 429, "rate_limited");
+  } else if (sending) {
     reply = method == "POST" ? sendScore(body, now) : refusal(405, "send_score takes a POST form");
   } else if (!form || script != "export.php") {
     reply = refusal(404, "unknown request");
@@ -103,8 +123,11 @@ Reply WorldCup::leagueReply(int64_t now) const {
 }
 
 Reply WorldCup::startMatch(int64_t now) {
+  const int64_t today = league_.today(now);
+  if (!countForDay(today, -1))
+    return arrayReply({"today's matches are full: try again tomorrow"}, 429, "day_full");
   const std::string id = newSessionId();
-  store_.createSession(id, league_.today(now), now);
+  store_.createSession(id, today, now);
   return arrayReply({id});
 }
 
@@ -125,12 +148,11 @@ Reply WorldCup::nowPlaying(std::string_view team, int64_t now) const {
   const int country = countryIndex(team);
   if (country < 0) return refusal(400, "unknown team");
   const int64_t today = league_.today(now);
-  LeagueMatch m = league_.matchOf(country, today);
-  // 0: today's match is still to come or on; 1: it is over, the next one is tomorrow.
-  const int flag = m.over(now) ? 1 : 0;
-  if (flag == 1) m = league_.matchOf(country, today + 1);
+  const LeagueMatch m = league_.matchOf(country, today);
+  // 0: today's match, which takes a score until the day ends. The game tells the player the
+  // next one is tomorrow once its own score for today's went in.
   return arrayReply(
-      {countries()[static_cast<std::size_t>(m.opponent)].code, team, utcText(m.kickOff), flag});
+      {countries()[static_cast<std::size_t>(m.opponent)].code, team, utcText(m.kickOff), 0});
 }
 
 Reply WorldCup::sendScore(std::string_view body, int64_t now) {
@@ -155,7 +177,9 @@ Reply WorldCup::sendScore(std::string_view body, int64_t now) {
   if (!day) return refusal(404, "unknown session");
   if (*day != league_.today(now)) return refusal(409, "the session is not for today's match");
   const LeagueMatch m = league_.matchOf(country, *day);
-  if (!m.on(now)) return refusal(409, "the match is not on now");
+  // Counted once recorded below, so a spent session sent again uses up nothing.
+  if (!countForDay(*day, country, true))
+    return arrayReply({"this country's scores are full for today"}, 429, "day_full");
   LeagueScore s;
   s.sessionId = *session;
   s.day = *day;
@@ -167,6 +191,7 @@ Reply WorldCup::sendScore(std::string_view body, int64_t now) {
   s.opponentPoints = League::points(*against, *goals);
   switch (store_.recordLeagueScore(s, now)) {
     case SessionOutcome::Recorded:
+      countForDay(*day, country);
       return arrayReply({"score recorded"});
     case SessionOutcome::AlreadyUsed:
       return refusal(409, "the session was used");

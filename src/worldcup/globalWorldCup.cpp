@@ -1,5 +1,6 @@
 #include "worldcup/globalWorldCup.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -96,8 +97,14 @@ void globalWorldCup::endlessToggleOn() {
 // ---- Before the first frame ----
 
 void globalWorldCup::start() {
-  fetch("export.php?countries", &globalWorldCup::countriesReply);
-  fetch("export.php?league", &globalWorldCup::leagueReply);
+  if (!baseUrl.empty()) {
+    startRoutine("worldCupReply",
+                 awaitReply(engine().http().get(baseUrl + "export.php?countries"),
+                            &globalWorldCup::countriesReply, &globalWorldCup::startFetchFailed));
+    startRoutine("worldCupReply",
+                 awaitReply(engine().http().get(baseUrl + "export.php?league"),
+                            &globalWorldCup::leagueReply, &globalWorldCup::startFetchFailed));
+  }
   startRoutine("widgetSwitcher", widgetSwitcher());
   Prefs& prefs = engine().prefs();
   // Join takes 0 and the start takes 1: any other stored value would leave neither open.
@@ -121,6 +128,30 @@ void globalWorldCup::start() {
   }
   showChosenCountry();
   showTodayMatchButton();
+}
+
+// The game's own server is started beside the game and answers only a moment after the start;
+// the menu's table and today's match should not wait for the player to open the world cup.
+void globalWorldCup::startFetchFailed(std::string_view) {
+  if (!isRoutineRunning("worldCupRetry")) startRoutine("worldCupRetry", retryStartFetch());
+}
+
+Routine globalWorldCup::retryStartFetch() {
+  // Soon for a server starting beside the game, then less often for one that stays away.
+  for (double wait = retrySeconds;; wait = std::min(wait * 2.0, 60.0)) {
+    co_await WaitRealSeconds{wait};
+    if (baseUrl.empty()) co_return;
+    const bool inCup = engine().prefs().get(keys::isInTheCup) == 1;
+    const bool wantCountries = countriesIOC.empty();
+    const bool wantLeague = scoreBoardCountryNames.empty();
+    const bool wantMatch = inCup && currentMatchInfo.empty();
+    if (!wantCountries && !wantLeague && !wantMatch) co_return;
+    if (wantCountries) fetch("export.php?countries", &globalWorldCup::countriesReply);
+    if (wantMatch)
+      getAllData();
+    else if (wantLeague)
+      fetch("export.php?league", &globalWorldCup::leagueReply);
+  }
 }
 
 Routine globalWorldCup::widgetSwitcher() {
@@ -408,10 +439,19 @@ void globalWorldCup::currentMatchReply(std::string_view body) {
   if (!read) return refused("current match", why);
   Prefs& prefs = engine().prefs();
   const std::string mine = prefs.get(keys::currentCountryIOC);
-  if (read->today) {
+  const bool played = read->today && playedAlready(mine, read->time);
+  if (played) {
+    // Its score is in: the next match is tomorrow's.
+    currentMatchInfo = {mine + " Vs. " + read->opponent + ": played", read->team,
+                        "Today's match is played. Your next match is tomorrow."};
+    setText(yourStatusBar, currentMatchInfo[0] + "\n" + currentMatchInfo[2]);
+    prefs.set(keys::isTodayMatchAvailable, 0);
+  } else if (read->today) {
     currentMatchInfo = {read->opponent, read->team, read->time};
     prefs.set(keys::isTodayMatchAvailable, 1);
-    setText(yourStatusBar, mine + " Vs. " + read->opponent + "\n" + read->time);
+    setText(yourStatusBar,
+            mine + " Vs. " + read->opponent + "\n" + read->time +
+                (scoreRefusal_.empty() ? "" : "\nYour score was not taken: " + scoreRefusal_));
   } else {
     currentMatchInfo = {"You're next match is tomorrow Vs. " + read->opponent, read->team,
                         "You have not more match today. Your next match is : " + read->time};
@@ -423,23 +463,53 @@ void globalWorldCup::currentMatchReply(std::string_view body) {
   setText(currentMatchTimeonMenu, currentMatchInfo[2]);
   setSpriteName(currentCountryFlag, mine);
   setSpriteName(opponentCountryFlag, read->opponent);
-  todayMatchPlayable = read->today;
+  todayMatchPlayable = read->today && !played;
   matchOpponent = read->opponent;
+  matchKickOff_ = read->time;
   showTodayMatchButton();
+}
+
+bool globalWorldCup::playedAlready(const std::string& team, const std::string& kickOff) const {
+  return !team.empty() && engine().prefs().get(keys::worldCupScoreTakenFor) == team + " " + kickOff;
+}
+
+void globalWorldCup::showScoreNote(const std::string& text, bool refused) {
+  if (!scoreNote) return;
+  if (Label* l = scoreNote->getComponent<Label>()) {
+    l->text = text;
+    l->color = refused ? Color(1.0f, 0.55f, 0.45f, 1.0f) : Color(0.6f, 1.0f, 0.6f, 1.0f);
+  }
+  scoreNote->setActive(true);
 }
 
 void globalWorldCup::sendScoreReply(std::string_view body) {
   std::string why;
   const auto read = worldcup::readScoreReply(body, &why);
-  if (!read) return refused("send score", why);
+  if (!read) {
+    refused("send score", why);
+    return sendScoreFailed("the world cup's reply could not be read");
+  }
   logLine(*read);
+  engine().prefs().set(keys::worldCupScoreTakenFor, matchTeam + " " + matchKickOff_);
+  scoreRefusal_.clear();
+  showScoreNote("THE WORLD CUP TOOK YOUR SCORE", false);
   // The league and the current match change with a sent score.
   getAllData();
 }
 
-// A score that did not arrive counts for nothing: today's match can be played again, unless the
-// service, asked again, says it is over.
-void globalWorldCup::sendScoreFailed(std::string_view) {
+// A score that did not arrive counts for nothing: the player is told why, and today's match can
+// be played again, unless the service, asked again, says otherwise.
+void globalWorldCup::sendScoreFailed(std::string_view why) {
+  std::string reason(why);
+  if (const auto colon = reason.find(": "); reason.rfind("status ", 0) == 0 && colon != reason.npos)
+    reason = reason.substr(colon + 2);  // the service's own words
+  else if (reason.rfind("status ", 0) == 0)
+    reason = "the world cup refused it";
+  else
+    reason = "the world cup could not be reached";
+  showScoreNote("SCORE NOT TAKEN: " + reason + ". Play today's match again from the menu.", true);
+  scoreRefusal_ = reason;
+  setText(yourStatusBar, "Your score was not taken: " + reason);
   todayMatchPlayable = true;
   showTodayMatchButton();
   getAllData();
@@ -461,6 +531,7 @@ void globalWorldCup::playTodayMatch() {
   closeWorldCupPanel();
   worldCupMatchRunning = true;
   scoreSent_ = false;
+  if (scoreNote) scoreNote->setActive(false);
   logLine("world cup match: " + matchTeam + " - " + matchOpponent);
   m.launch(MatchMode::OnePlayer);
   showMatchSides();
@@ -483,6 +554,7 @@ void globalWorldCup::showMatchSides() {
 
 void globalWorldCup::endWorldCupMatch() {
   worldCupMatchRunning = false;
+  if (scoreNote) scoreNote->setActive(false);
   if (scoreBarFlagBlue) scoreBarFlagBlue->setActive(false);
   if (scoreBarFlagRed) scoreBarFlagRed->setActive(false);
 }

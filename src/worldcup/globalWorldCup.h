@@ -1,8 +1,10 @@
 #pragma once
 // The world cup league client: the country choice, joining and leaving the cup, the league
 // table, today's fixture and the current match of the chosen country, and the score of a played
-// match sent to the world cup service. Plain requests on the service's own base address: no hash,
-// no time limit, no retries and no error panels; a broken reply changes nothing.
+// match sent to the world cup service. Plain requests on the service's own base address: no hash
+// and no time limit; a broken reply changes nothing. What the start could not fetch (the game's
+// own server comes up after it) is asked for again every few seconds until the service answers,
+// and the end panel of today's match says whether the service took its score.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +57,11 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   // The two countries' flags on the score bar of a world cup match: blue is the player's.
   GameObject* scoreBarFlagBlue = nullptr;
   GameObject* scoreBarFlagRed = nullptr;
+  // A line on the end panel of today's match: the score was taken, or why it was not.
+  GameObject* scoreNote = nullptr;
+  // Seconds before the first ask again for what the start could not fetch; each next waits twice
+  // as long, up to a minute.
+  double retrySeconds = 3.0;
   // The current-match reply said today's match is on, and its score has not been sent since.
   bool todayMatchPlayable = false;
   // Today's match runs on the pitch; its deciding goal sends the score.
@@ -93,6 +100,8 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   void currentMatchReply(std::string_view body);
   void sendScoreReply(std::string_view body);
   void sendScoreFailed(std::string_view why);
+  // A list the start asked for did not come: ask again in a while.
+  void startFetchFailed(std::string_view why);
 
  private:
   using Handler = void (globalWorldCup::*)(std::string_view);
@@ -118,7 +127,13 @@ class globalWorldCup : public ComponentT<globalWorldCup> {
   // handed, as its reason, to onFailure.
   Routine awaitReply(std::shared_ptr<const HttpRequest> request, Handler handler,
                      Handler onFailure = nullptr);
-  bool scoreSent_ = false;  // the running world cup match's score went out
+  bool scoreSent_ = false;    // the running world cup match's score went out
+  std::string matchKickOff_;  // the kick-off of the running or last world cup match
+  std::string scoreRefusal_;  // why the last score was not taken; empty once one was
+  void showScoreNote(const std::string& text, bool refused);
+  Routine retryStartFetch();
+  // The menu's box and the status line for a match whose score the service has taken.
+  bool playedAlready(const std::string& team, const std::string& kickOff) const;
 };
 
 // On a country button of the world cup's choice: hands its object name, the country's code, to

@@ -65,7 +65,8 @@ struct MenuPlayer {
   // Enters cup n from the menu and picks a country; the fixture stands after its first second.
   void enterAndPick(int n, const char* country) {
     press("tournamentButton", 0.3);
-    press("cup" + std::to_string(n), 0.5);
+    press("cup" + std::to_string(n), 0.3);
+    if (shown("cupConfirmPanel")) press("cupConfirmPanelLeaveButton", 0.5);  // pay the fee
     ASSERT_TRUE(shown("countrypickPanel"));
     press(country, 1.5);
   }

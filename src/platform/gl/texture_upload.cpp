@@ -47,17 +47,53 @@ Image halfSize(const Image& in) {
   return out;
 }
 
+namespace {
+
+// Immutable storage for every level at once (GL 4.2, ARB_texture_storage, GLES 3.0).
+bool hasTextureStorage() {
+  static const bool has = epoxy_is_desktop_gl() ? (epoxy_gl_version() >= 42 ||
+                                                   epoxy_has_gl_extension("GL_ARB_texture_storage"))
+                                                : epoxy_gl_version() >= 30;
+  return has;
+}
+
+int levelCount(int width, int height) {
+  int n = 1;
+  while (width > 1 || height > 1) {
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
 void uploadRgba(const Image& image, bool mipmaps) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.rgba.data());
+  // Levels given one by one make a software driver keep the first level's own storage beside
+  // the whole chain it builds at the second: storage for every level at once holds each once.
+  const bool storage = hasTextureStorage();
+  if (storage) {
+    glTexStorage2D(GL_TEXTURE_2D, mipmaps ? levelCount(image.width, image.height) : 1, GL_RGBA8,
+                   image.width, image.height);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.rgba.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
+  }
   if (mipmaps) {
     Image level;
     const Image* above = &image;
     for (int i = 1; above->width > 1 || above->height > 1; ++i) {
       level = halfSize(*above);
-      glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, level.rgba.data());
+      if (storage)
+        glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, level.width, level.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, level.rgba.data());
+      else
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
       above = &level;
     }
   }

@@ -287,7 +287,7 @@ void UiRenderer::draw(const Scene& scene, glm::ivec2 size, const TextInput* focu
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  for (const Widget* w : widgetsInDrawOrder(scene)) drawWidget(*w, fit, focused);
+  for (const Widget* w : drawOrder_.of(scene)) drawWidget(*w, fit, focused);
   flush();
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);

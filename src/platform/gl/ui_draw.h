@@ -69,6 +69,7 @@ class UiRenderer {
   std::unique_ptr<TextRenderer> text_;
   UiStats stats_;
   std::map<std::string, bool, std::less<>> warned_;
+  WidgetDrawOrder drawOrder_;
 };
 
 }  // namespace tv

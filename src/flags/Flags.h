@@ -1,7 +1,8 @@
 #pragma once
-// Country flags for the UI atlas, painted by code from a short description of each design: bands,
-// crosses, saltires, discs, crescents, stars, triangles and cantons. Simplified so that each stays
-// recognisable at sprite size; fine emblems are left out.
+// Country flags, painted by code from a short description of each design: bands, crosses,
+// saltires, discs, crescents, stars, triangles and cantons. Simplified so that each stays
+// recognisable at sprite size; fine emblems are left out. Pure data and painting over the engine's
+// image: the game's UI atlas and the server's pages draw the same flags from here.
 #include <string_view>
 
 #include "platform/render.h"

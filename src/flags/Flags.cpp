@@ -1,4 +1,4 @@
-#include "content/Flags.h"
+#include "flags/Flags.h"
 
 #include <algorithm>
 #include <cmath>
