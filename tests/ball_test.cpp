@@ -448,6 +448,42 @@ TEST_F(BallRules, GoalFramesStandBeyondTheKeepersWithTopBarsABodyFitsUnder) {
   EXPECT_TRUE(blue && red);
 }
 
+struct PressedInCase {
+  const char* what;
+  Vec3 position, velocity;  // the ball the step after a body pressed it into the grass
+};
+
+// A kicking leg or a falling body can press the ball below the grass. Wherever that happens the
+// ball must come back up inside the walls: under a side ramp (it was held down by the ramp and ran
+// out under the side wall) and against an end wall (it slid out under the wall and off the end).
+TEST_F(BallRules, ABallPressedIntoTheGrassComesBackUpInsideTheWalls) {
+  for (GameObject* p : built.players) {
+    freeze(p->name());
+    p->transform().setPosition(p->transform().position() + Vec3(0.0f, 60.0f, 0.0f));  // away
+  }
+  physicsSteps(2);  // a kinematic part moved by code travels there in the next step
+  const PressedInCase cases[] = {
+      {"under the near ramp", {1.13f, -0.22f, -1.5f}, {3.2f, 0.6f, 2.9f}},
+      {"under the far ramp", {-1.13f, -0.22f, 1.5f}, {-3.2f, 0.6f, 2.9f}},
+      {"at the blue end wall", {-0.13f, -0.11f, -10.85f}, {-4.0f, -2.8f, -9.2f}},
+      {"at the red end wall", {0.13f, -0.11f, 10.85f}, {4.0f, -2.8f, 9.2f}},
+  };
+  for (const PressedInCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    inPlay(c.position, c.velocity);
+    float maxX = 0.0f, maxZ = 0.0f;
+    for (int i = 0; i < 100; ++i) {  // two seconds
+      physicsSteps(1);
+      const Vec3 p = built.ball->transform().position();
+      maxX = std::max(maxX, std::abs(p.x));
+      maxZ = std::max(maxZ, std::abs(p.z));
+    }
+    EXPECT_LT(maxX, 1.6f);
+    EXPECT_LT(maxZ, 10.8f);
+    EXPECT_GT(built.ball->transform().position().y, 0.2f);  // on the grass again, not in it
+  }
+}
+
 struct BadTuning {
   const char* what;
   const char* from;

@@ -319,6 +319,21 @@ TEST(CommandLine, TheSimulatorFailsWhenAMatchFaultsAndSucceedsWhenItRunsClean) {
       << r.out;
 }
 
+// Two matches in which a body once pressed the ball into the grass and it left the stadium under
+// a wall: both now play to their end without a fault.
+TEST(CommandLine, TheMatchesWhereTheBallOnceLeftTheStadiumPlayClean) {
+  const std::vector<std::string> seeds[] = {
+      {"--mode", "cpuvscpu", "--powerups", "on", "--seed", "95584", "--json"},
+      {"--mode", "1p", "--policy", "masher", "--seed", "4306", "--json"}};
+  for (const auto& args : seeds) {
+    const Ran r = run("trelvado-sim", args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const nlohmann::json report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report.at("faults"), 0) << r.out;
+    EXPECT_EQ(report.at("decided"), 1) << r.out;
+  }
+}
+
 // Matches spread over threads come out as one thread plays them: the same lines in the same order
 // and the same report, every figure but the speed.
 TEST(CommandLine, TheSimulatorGivesTheSameResultsWithOneJobOrMany) {

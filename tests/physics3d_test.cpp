@@ -137,6 +137,36 @@ TEST_F(Physics3dTest, BallOnGroundReportsEnterStayAndExitToBothObjects) {
   EXPECT_EQ(groundLog.entries.back().contacts, 0u);
 }
 
+// A small fast ball against a thin wall moves well past the wall's thickness in one step: the
+// sweep of continuous collision stops it at the wall, where a ball without it passes through.
+TEST_F(Physics3dTest, ContinuousCollisionStopsAFastBallAtAThinWall) {
+  GameObject& wall = scene.create("Wall");
+  wall.transform().setPosition({0, 0, 1.0f});
+  wall.addComponent<BoxCollider>().size = {4, 4, 0.05f};
+  struct Shot {
+    bool continuous;
+    Rigidbody* body;
+  };
+  Shot shots[] = {{true, nullptr}, {false, nullptr}};
+  float x = -1.0f;
+  for (Shot& s : shots) {
+    s.body = makeBall(s.continuous ? "Swept" : "Plain", {x, 0, 0}, 0.1f).getComponent<Rigidbody>();
+    s.body->useGravity = false;
+    s.body->continuousCollision = s.continuous;
+    s.body->setVelocity({0, 0, 30.0f});  // 0.6 a step, twelve times the wall's thickness
+    x += 2.0f;
+  }
+  steps(10);
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.continuous);
+    const float z = s.body->gameObject().transform().position().z;
+    if (s.continuous)
+      EXPECT_LT(z, 1.0f);
+    else
+      EXPECT_GT(z, 1.5f);
+  }
+}
+
 TEST_F(Physics3dTest, AListenerAddedDuringAContactHearsItFromTheNextStep) {
   GameObject& ground = makeGround();
   makeBall("Ball", {0, 1, 0});

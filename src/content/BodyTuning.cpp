@@ -109,10 +109,24 @@ BodyTuning readBodyTuning(const Entry& root) {
 
   const Entry parts = root["body"]["parts"];
   const size_t n = parts.count(1);
+  if (n > kMaxBodyParts)
+    parts.fail("holds " + std::to_string(n) + " parts; a body may have at most " +
+               std::to_string(kMaxBodyParts));
   std::vector<std::string> names;
+  std::vector<int> depths;  // joints between each part and the main body
   for (size_t i = 0; i < n; ++i) {
     t.parts.push_back(readPart(parts.item(i), names));
-    names.push_back(t.parts.back().part);
+    const BodyPartData& b = t.parts.back();
+    const auto parent = std::find(names.begin(), names.end(), b.parent);
+    const int depth =
+        parent == names.end() ? 0 : depths[static_cast<size_t>(parent - names.begin())] + 1;
+    if (depth > kMaxBodyDepth)
+      parts.item(i)
+          .as(parts.item(i).path() + " (" + b.part + ")")
+          .fail("hangs " + std::to_string(depth) + " joints below the main body; a body may be " +
+                "at most " + std::to_string(kMaxBodyDepth) + " deep");
+    names.push_back(b.part);
+    depths.push_back(depth);
   }
   for (const std::string& named : kNamedBodyParts)
     if (std::find(names.begin() + 1, names.end(), named) == names.end())

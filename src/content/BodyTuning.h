@@ -1,6 +1,7 @@
 #pragma once
 // The player bodies as assets/bodies.json describes them: their parts and joints ("body"), the
 // values the scene gives their controllers ("controller") and their kicking legs ("kickLeg").
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ struct BodyTuning {
   float kickLegErp = 0.3f;
   float kickLegCfm = 0.0f;
 };
+
+// What one body may hold, here and in older_bodies.json. The shipped bodies have 9 parts and hang
+// at most 2 joints below their main part. 32 parts make 128 jointed blocks for four bodies and a
+// match still plays clean; 200 tore the bodies apart and 5,000 never finished a match.
+constexpr std::size_t kMaxBodyParts = 32;
+// A joint error moves about one link along a chain per solver pass (10 a step), so the far end of a
+// chain deeper than this is left hanging loose.
+constexpr int kMaxBodyDepth = 8;
 
 // The parts the game finds by name; bodies.json must have each.
 inline const std::vector<std::string> kNamedBodyParts = {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 namespace tv::datafile {
 
@@ -22,7 +23,89 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
+// Levenshtein distance, for the nearest-name hint.
+std::size_t editDistance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = up;
+    }
+  }
+  return row[b.size()];
+}
+
+bool isReason(const std::string& key) {
+  return std::find(kReasonKeys.begin(), kReasonKeys.end(), key) != kReasonKeys.end();
+}
+
+std::string under(const std::string& path, const std::string& key) {
+  return path.empty() ? key : path + "." + key;
+}
+
 }  // namespace
+
+// Per object of the file: its path in messages and the keys the reader asked it for.
+struct Usage {
+  struct Asked {
+    std::string path;
+    std::vector<std::string> keys;
+  };
+  std::unordered_map<const json*, Asked> objects;
+};
+
+namespace {
+
+// The names a reader knows on an object: what it asked for and the reasons.
+std::vector<std::string> knownOn(const Usage::Asked* asked) {
+  std::vector<std::string> known = kReasonKeys;
+  if (asked) known.insert(known.end(), asked->keys.begin(), asked->keys.end());
+  return known;
+}
+
+// Throws for the first entry under j that the reader never asked for.
+void refuseUnread(const json& j, const std::string& path, const Usage& usage,
+                  const std::string& file) {
+  if (j.is_array()) {
+    for (std::size_t i = 0; i < j.size(); ++i)
+      refuseUnread(j[i], path + "[" + std::to_string(i) + "]", usage, file);
+    return;
+  }
+  if (!j.is_object()) return;
+  const auto it = usage.objects.find(&j);
+  const Usage::Asked* asked = it == usage.objects.end() ? nullptr : &it->second;
+  const std::string& at = asked ? asked->path : path;
+  for (const auto& [key, child] : j.items()) {
+    if (isReason(key)) continue;
+    if (asked && std::find(asked->keys.begin(), asked->keys.end(), key) != asked->keys.end()) {
+      refuseUnread(child, under(at, key), usage, file);
+      continue;
+    }
+    std::string message = file + ": " + under(at, key) + " is an entry the game does not read";
+    const std::string nearest = nearestName(key, knownOn(asked));
+    if (!nearest.empty()) message += " (the nearest it knows is \"" + under(at, nearest) + "\")";
+    throw std::runtime_error(message);
+  }
+}
+
+}  // namespace
+
+std::string nearestName(const std::string& name, const std::vector<std::string>& known) {
+  std::string best;
+  std::size_t bestDistance = 0;
+  for (const std::string& k : known) {
+    const std::size_t d = editDistance(name, k);
+    if (best.empty() || d < bestDistance) {
+      best = k;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
 
 bool Range::holds(double v) const {
   if (!std::isfinite(v)) return false;
@@ -35,8 +118,15 @@ std::string Range::text() const {
          (openHi ? ")" : "]");
 }
 
-Entry::Entry(const json& j, std::string file, std::string path)
-    : j_(&j), file_(std::move(file)), path_(std::move(path)) {}
+Entry::Entry(const json& j, std::string file, std::string path, Usage* usage)
+    : j_(&j), file_(std::move(file)), path_(std::move(path)), usage_(usage) {}
+
+void Entry::asked(const std::string& key) const {
+  if (!usage_ || !j_->is_object()) return;
+  Usage::Asked& a = usage_->objects[j_];
+  a.path = path_;  // the latest name: a list item is named by its part once that is read
+  if (std::find(a.keys.begin(), a.keys.end(), key) == a.keys.end()) a.keys.push_back(key);
+}
 
 void Entry::fail(const std::string& rule) const {
   throw std::runtime_error(file_ + ": " + (path_.empty() ? "the file" : path_) + " " + rule);
@@ -49,22 +139,37 @@ std::string Entry::shown() const {
   return s;
 }
 
-bool Entry::has(const std::string& key) const { return j_->is_object() && j_->contains(key); }
+bool Entry::has(const std::string& key) const {
+  asked(key);
+  return j_->is_object() && j_->contains(key);
+}
 
 Entry Entry::operator[](const std::string& key) const {
-  const std::string at = path_.empty() ? key : path_ + "." + key;
+  const std::string at = under(path_, key);
   if (!j_->is_object()) fail("is not an object with \"" + key + "\" in it");
+  asked(key);
   const auto it = j_->find(key);
-  if (it == j_->end()) throw std::runtime_error(file_ + ": missing \"" + at + "\"");
-  return Entry(*it, file_, at);
+  if (it == j_->end()) {
+    std::string message = file_ + ": missing \"" + at + "\"";
+    // A near name the file does have is most likely the same entry misspelt.
+    std::vector<std::string> present;
+    for (const auto& item : j_->items())
+      if (!isReason(item.key())) present.push_back(item.key());
+    const std::string near = nearestName(key, present);
+    if (!near.empty() && editDistance(key, near) <= 2)
+      message += " (the file has \"" + under(path_, near) + "\")";
+    throw std::runtime_error(message);
+  }
+  return Entry(*it, file_, at, usage_);
 }
 
 Entry Entry::value(const std::string& key) const {
   Entry e = (*this)[key];
   if (!e.raw().is_object()) return e;
+  e.asked("value");
   const auto it = e.raw().find("value");
   if (it == e.raw().end()) e.fail("has no \"value\"");
-  return Entry(*it, file_, e.path_);
+  return Entry(*it, file_, e.path_, usage_);
 }
 
 std::size_t Entry::count(std::size_t min) const {
@@ -76,7 +181,7 @@ std::size_t Entry::count(std::size_t min) const {
 
 Entry Entry::item(std::size_t i) const {
   if (!j_->is_array() || i >= j_->size()) fail("has no item " + std::to_string(i));
-  return Entry((*j_)[i], file_, path_ + "[" + std::to_string(i) + "]");
+  return Entry((*j_)[i], file_, path_ + "[" + std::to_string(i) + "]", usage_);
 }
 
 float Entry::number(Range r) const {
@@ -167,7 +272,9 @@ void readText(const std::string& text, const std::string& fileName,
     throw std::runtime_error(fileName + " is not valid JSON: " + e.what());
   }
   try {
-    reader(Entry(j, fileName, ""));
+    Usage usage;
+    reader(Entry(j, fileName, "", &usage));
+    refuseUnread(j, "", usage, fileName);
   } catch (const json::exception& e) {
     throw std::runtime_error(fileName + ": " + e.what());
   }

@@ -2,6 +2,9 @@
 // Reading the game's data files in assets/. An entry is kept as {"value": ..., "why": ...} or as
 // the bare value. Every fault throws std::runtime_error as "<file>: <entry> <rule broken>", e.g.
 // ".../scene.json: time.timeScale = 0 is outside (0, 10]", so a bad edit says where it is.
+// A file read through readText or readFile must hold only entries its reader asks for (and the
+// reasons beside them, "why" and "about"): any other is refused by name with the nearest name the
+// reader knows there, so a misspelt entry never leaves its value silently unused.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -34,14 +37,16 @@ constexpr Range above(double lo, double hi) { return Range{lo, hi, true, false};
 constexpr Range anyFinite() { return Range{}; }
 
 // One entry of a parsed file with its place in it, for the messages.
+struct Usage;
+
 class Entry {
  public:
-  Entry(const json& j, std::string file, std::string path);
+  Entry(const json& j, std::string file, std::string path, Usage* usage = nullptr);
 
   const json& raw() const { return *j_; }
   const std::string& path() const { return path_; }
   // The same entry under another name in messages, e.g. a list item by its own name.
-  Entry as(std::string path) const { return Entry(*j_, file_, std::move(path)); }
+  Entry as(std::string path) const { return Entry(*j_, file_, std::move(path), usage_); }
 
   bool has(const std::string& key) const;
   // The key, which must be there.
@@ -74,10 +79,19 @@ class Entry {
 
  private:
   std::vector<float> numbers(std::size_t n, Range each) const;
+  // Notes that the reader asked this object for key, present or not.
+  void asked(const std::string& key) const;
   const json* j_;
   std::string file_;
   std::string path_;
+  Usage* usage_;  // what the reader asked for, when the whole file is checked
 };
+
+// The keys every file may carry beside the values: the reasons.
+inline const std::vector<std::string> kReasonKeys = {"why", "about"};
+
+// The known name nearest to name by edit distance; empty when there is none.
+std::string nearestName(const std::string& name, const std::vector<std::string>& known);
 
 // A list of amounts in order, each item naming its place under indexKey (first, first + 1, ...)
 // so one added or dropped in the middle shows at once, giving its "why", and holding a whole

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "content/BodyTuning.h"
 #include "content/DataFile.h"
 #include "content/Paint.h"
 #include "olderbodies/GroundCheck.h"
@@ -100,6 +101,9 @@ OlderFigureData readFigure(const Entry& f) {
   d.bodyMass = body["mass"].number(kMass);
   const Entry parts = f["parts"];
   const size_t n = parts.count();
+  if (n > kMaxBodyParts)
+    parts.fail("holds " + std::to_string(n) + " parts; a body may have at most " +
+               std::to_string(kMaxBodyParts));
   std::vector<std::string> blocks;  // paths of the parts with a body, which others may hang from
   std::vector<std::string> seen;
   for (size_t i = 0; i < n; ++i) {
@@ -113,6 +117,14 @@ OlderFigureData readFigure(const Entry& f) {
     }
     if (std::find(seen.begin(), seen.end(), p.path()) != seen.end())
       item.fail("is part " + p.path() + " a second time");
+    // The body itself is the root: a part without a parent hangs one joint below it.
+    const std::string path = p.path();
+    const auto depth = 1 + std::count(path.begin(), path.end(), '/');
+    if (depth > kMaxBodyDepth)
+      item.as(item.path() + " (" + path + ")")
+          .fail("hangs " + std::to_string(depth) +
+                " joints below the body; a body may be at most " + std::to_string(kMaxBodyDepth) +
+                " deep");
     seen.push_back(p.path());
     if (p.kind == OlderPartData::Kind::Part) blocks.push_back(p.path());
     d.parts.push_back(std::move(p));

@@ -22,6 +22,12 @@ constexpr float kRampDegrees = 8.0f;
 constexpr float kEndZ = 10.8f;
 constexpr float kHeight = 24.0f;  // above the highest lob the speed caps allow
 constexpr float kThickness = 0.5f;
+// A body can press the ball into the pitch slab; the walls reach through the slab (1 m) so a ball
+// below the grass is still held in and pushed back, never let out underneath.
+constexpr float kBelow = 2.0f;
+// As thick as the pitch slab: a ball pressed into the ground under a ramp is pushed back up by its
+// top face instead of being held down by a bottom face just under the grass.
+constexpr float kRampThickness = 1.0f;
 
 void wall(Scene& scene, const char* name, Vec3 center, Vec3 size,
           const std::shared_ptr<PhysicMaterial>& m) {
@@ -38,7 +44,7 @@ void wall(Scene& scene, const char* name, Vec3 center, Vec3 size,
 // A slab whose top face starts at ground level at x = +-kRampFromX and rises towards the wall.
 void ramp(Scene& scene, const char* name, float side) {
   const float length = kSideX - kRampFromX + 0.3f;  // runs a little under the wall
-  const float thickness = 0.2f;
+  const float thickness = kRampThickness;
   const float a = kRampDegrees * kDeg2Rad;
   // The top face's centre, and the slab's centre half a thickness below it along its own up.
   const float topX = kRampFromX + 0.5f * length * std::cos(a);
@@ -57,14 +63,16 @@ void buildWalls(Scene& scene) {
   auto m = std::make_shared<PhysicMaterial>();
   m->bounciness = 0.5f;
   m->dynamicFriction = m->staticFriction = 0.1f;
-  const float y = kHeight * 0.5f;
+  const float y = 0.5f * (kHeight - kBelow);
   const float half = kThickness * 0.5f;
-  wall(scene, "WallFar", {-(kSideX + half), y, 0.0f}, {kThickness, kHeight, 2.0f * kEndZ}, m);
-  wall(scene, "WallNear", {kSideX + half, y, 0.0f}, {kThickness, kHeight, 2.0f * kEndZ}, m);
-  wall(scene, "WallBehindBlueGoal", {0.0f, y, -(kEndZ + half)},
-       {2.0f * kSideX, kHeight, kThickness}, m);
-  wall(scene, "WallBehindRedGoal", {0.0f, y, kEndZ + half}, {2.0f * kSideX, kHeight, kThickness},
+  wall(scene, "WallFar", {-(kSideX + half), y, 0.0f}, {kThickness, kHeight + kBelow, 2.0f * kEndZ},
        m);
+  wall(scene, "WallNear", {kSideX + half, y, 0.0f}, {kThickness, kHeight + kBelow, 2.0f * kEndZ},
+       m);
+  wall(scene, "WallBehindBlueGoal", {0.0f, y, -(kEndZ + half)},
+       {2.0f * kSideX, kHeight + kBelow, kThickness}, m);
+  wall(scene, "WallBehindRedGoal", {0.0f, y, kEndZ + half},
+       {2.0f * kSideX, kHeight + kBelow, kThickness}, m);
   ramp(scene, "RampNear", 1.0f);
   ramp(scene, "RampFar", -1.0f);
 }

@@ -52,6 +52,83 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   return true;
 }
 
+// What a swept body may stop at, as Bullet's own sweep decides it: not itself, not a trigger, not
+// what the filters keep it apart from, and not something it is moving away from.
+struct SweepHits : btCollisionWorld::ClosestConvexResultCallback {
+  SweepHits(btCollisionObject* self, const btVector3& from, const btVector3& to,
+            btOverlappingPairCache* pairs, btDispatcher* dispatcher)
+      : ClosestConvexResultCallback(from, to), me(self), pairCache(pairs), dispatch(dispatcher) {}
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& hit, bool worldNormal) override {
+    if (hit.m_hitCollisionObject == me || !hit.m_hitCollisionObject->hasContactResponse())
+      return 1.0f;
+    if (hit.m_hitNormalLocal.dot(m_convexToWorld - m_convexFromWorld) >= -allowedPenetration)
+      return 1.0f;
+    return ClosestConvexResultCallback::addSingleResult(hit, worldNormal);
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (proxy->m_clientObject == me || !ClosestConvexResultCallback::needsCollision(proxy))
+      return false;
+    if (pairCache->getOverlapFilterCallback() &&
+        !pairCache->needsBroadphaseCollision(proxy, me->getBroadphaseHandle()))
+      return false;
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    return dispatch->needsCollision(me, other) && dispatch->needsResponse(me, other);
+  }
+
+  btCollisionObject* me;
+  btOverlappingPairCache* pairCache;
+  btDispatcher* dispatch;
+  btScalar allowedPenetration = 0.0f;
+};
+
+// Bullet sweeps a fast body only when its shape is convex, and every body here is a compound (its
+// colliders are children), so continuous collision did nothing. This world sweeps a compound body
+// that asks for it the way Bullet sweeps a convex one: a sphere of its swept radius from where it
+// is to where it would be, and a hit stops the move at the hit for this step.
+class SweptWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void integrateTransforms(btScalar dt) override {
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+      btRigidBody* body = m_nonStaticRigidBodies[i];
+      body->setHitFraction(1.0f);
+      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+      body->predictIntegratedTransform(dt, predicted);
+      const btScalar motion2 =
+          (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
+      const btScalar threshold2 = body->getCcdSquareMotionThreshold();
+      if (threshold2 > 0.0f && threshold2 < motion2 && sweep(*body, dt, predicted)) continue;
+      body->proceedToTransform(predicted);
+    }
+  }
+
+ private:
+  // True when the body hit something on its way and was moved up to the hit.
+  bool sweep(btRigidBody& body, btScalar dt, btTransform& predicted) {
+    const btTransform& from = body.getWorldTransform();
+    SweepHits hits(&body, from.getOrigin(), predicted.getOrigin(),
+                   getBroadphase()->getOverlappingPairCache(), getDispatcher());
+    btSphereShape sphere(body.getCcdSweptSphereRadius());
+    hits.allowedPenetration = getDispatchInfo().m_allowedCcdPenetration;
+    hits.m_collisionFilterGroup = body.getBroadphaseProxy()->m_collisionFilterGroup;
+    hits.m_collisionFilterMask = body.getBroadphaseProxy()->m_collisionFilterMask;
+    btTransform to = predicted;
+    to.setBasis(from.getBasis());
+    convexSweepTest(&sphere, from, to, hits);
+    if (!hits.hasHit() || hits.m_closestHitFraction >= 1.0f) return false;
+    body.setHitFraction(hits.m_closestHitFraction);
+    body.predictIntegratedTransform(dt * body.getHitFraction(), predicted);
+    body.setHitFraction(0.0f);
+    body.proceedToTransform(predicted);
+    return true;
+  }
+};
+
 }  // namespace
 
 // ---- world ------------------------------------------------------------------------------------
@@ -67,8 +144,8 @@ WorldImpl::WorldImpl() {
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                    solver.get(), config.get());
+  world =
+      std::make_unique<SweptWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(toBt(gravity));
   world->setForceUpdateAllAabbs(false);  // statics update their boxes only when moved
   world->getPairCache()->setOverlapFilterCallback(&filter);
