@@ -67,7 +67,12 @@ PenaltyTuning loadPenaltyTuning(const std::filesystem::path& file) {
     t.goldForWin = timing.value("goldForWin").integer(within(0, 100000));
     const Entry levels = root["levels"];
     levels.count(3);
-    for (size_t i = 0; i < 3; ++i) t.levels[i] = readLevel(levels.item(i));
+    // In the order the match settings name them, so a level is found by its place.
+    static const char* const kNames[3] = {"EASY", "NORMAL", "HARD"};
+    for (size_t i = 0; i < 3; ++i) {
+      levels.item(i).value("name").oneOf({kNames[i]});
+      t.levels[i] = readLevel(levels.item(i));
+    }
   });
   return t;
 }
