@@ -95,9 +95,8 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
         return false;
       }
     } else {
-      *error = says(
-          {where, "unknown step \"", verb,
-           "\" (press, key, down, up, wait, until, shot, expect, absent)"});
+      *error = says({where, "unknown step \"", verb,
+                     "\" (press, key, down, up, wait, until, shot, expect, absent)"});
       return false;
     }
     out.push_back(std::move(s));

@@ -22,7 +22,17 @@ namespace tv {
 class Engine;
 
 struct WalkStep {
-  enum class Kind { Press, Key, KeyDown, KeyUp, Wait, Until, Shot, Expect, Absent } kind = Kind::Wait;
+  enum class Kind {
+    Press,
+    Key,
+    KeyDown,
+    KeyUp,
+    Wait,
+    Until,
+    Shot,
+    Expect,
+    Absent
+  } kind = Kind::Wait;
   std::string name;  // object name, key name or file
   Key key = Key::Escape;
   double seconds = 0.0;  // a wait's, or the most an until waits
