@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libasound2-dev libepoxy-dev libglm-dev libstb-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libssl-dev libcpp-httplib-dev libboost-dev
   libicu-dev
+  libavcodec-dev libavformat-dev libswscale-dev zlib1g-dev ffmpeg
   libgl1-mesa-dri mesa-utils sox
   chromium
   clang-format clang-tidy
@@ -21,6 +22,8 @@ packages=(
 packages+=(postgresql libpqxx-dev nginx wrk python3)
 # The memory figures run the game in a real window on a virtual display.
 packages+=(xvfb)
+# The lockstep test plays an input log on an emulated processor without FMA or AVX.
+packages+=(qemu-user)
 
 missing=()
 for p in "${packages[@]}"; do

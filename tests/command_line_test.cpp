@@ -157,7 +157,7 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
           {{"--max-minutes", "inf"}, "--max-minutes inf: want a number above 0"},
           {{"--mode", "3p"}, "--mode 3p: want cpuvscpu, 1p, 2p or penalty"},
           {{"--mode", "1p", "--policy", "lazy"},
-           "--policy lazy: want idle, masher, timed, skilled or beat:SECONDS"},
+           "--policy lazy: want idle, masher, timed, skilled, human or beat:SECONDS"},
           {{"--mode", "1p", "--policy", "beat:0"},
            "--policy beat:0: want beat:SECONDS with SECONDS from 0.04 to 60"},
           {{"--mode", "1p", "--policy", "beat:x"},
@@ -165,6 +165,8 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
           {{"--dump-scene", "--frames", "-1"}, "--frames -1: want a whole number of at least 0"},
           {{"--replays", "maybe"}, "--replays maybe: want on or off"},
           {{"--jobs", "0"}, "--jobs 0: want a whole number from 1 to 1024"},
+          {{"--rules", "house"}, "--rules house: want classic or skill"},
+          {{"--mode", "1p", "--cpu", "expert"}, "--cpu expert: want easy, normal or hard"},
           {{"--fast"}, "--fast: unknown option"},
       });
 }
@@ -184,6 +186,8 @@ TEST(CommandLine, TheSimulatorRefusesOptionsThatDoNothingInTheChosenMode) {
           {{"--policy", "masher"}, "--policy: only with --mode 1p, 2p or penalty"},
           {{"--mode", "penalty", "--endless"}, "--endless: not with --mode penalty"},
           {{"--mode", "penalty", "--replays", "on"}, "--replays: not with --mode penalty"},
+          {{"--cpu", "hard"}, "--cpu: only with --mode 1p"},
+          {{"--physics-check", "--rules", "skill"}, "--rules: not with --physics-check"},
           {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
       });
 }
@@ -306,9 +310,18 @@ TEST(CommandLine, BadDataStopsTheGameWhileLoadingWithOneLineAndExitOne) {
 }
 
 TEST(CommandLine, TheSimulatorFailsWhenAMatchFaultsAndSucceedsWhenItRunsClean) {
-  const Ran clean = run("trelvado-sim", {"--max-minutes", "0.2", "--json"});
+  const Ran clean = run("trelvado-sim", {"--json"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   EXPECT_EQ(nlohmann::json::parse(clean.out).at("faults"), 0);
+  EXPECT_EQ(nlohmann::json::parse(clean.out).at("unfinished"), 0);
+
+  // A match cut off by the time limit before it was decided is unfinished, and that fails too.
+  const Ran cut = run("trelvado-sim", {"--max-minutes", "0.2", "--json"});
+  EXPECT_EQ(cut.status, 1) << cut.err;
+  const nlohmann::json cutReport = nlohmann::json::parse(cut.out);
+  EXPECT_EQ(cutReport.at("faults"), 0);
+  EXPECT_EQ(cutReport.at("unfinished"), 1);
+  EXPECT_EQ(cutReport.at("results").at(0).at("unfinished"), true);
 
   // Every jump passes 2 m/s: with that as the bound the first jump of the match is a fault.
   const Ran r = run("trelvado-sim", {"--max-minutes", "0.5", "--fault-speed", "2", "--json"});
@@ -344,7 +357,8 @@ TEST(CommandLine, TheSimulatorGivesTheSameResultsWithOneJobOrMany) {
     args.insert(args.end(), {"--jobs", jobs});
     if (json) args.push_back("--json");
     const Ran r = run("trelvado-sim", args);
-    EXPECT_EQ(r.status, 0) << r.err;
+    // Matches cut off at half a minute are unfinished: the same status however many jobs.
+    EXPECT_EQ(r.status, 1) << r.err;
     return r.out;
   };
   nlohmann::json one = nlohmann::json::parse(sim("1", true));
@@ -353,6 +367,7 @@ TEST(CommandLine, TheSimulatorGivesTheSameResultsWithOneJobOrMany) {
   EXPECT_EQ(four.at("jobs"), 4);
   ASSERT_EQ(one.at("results").size(), 6u);
   EXPECT_GT(one.at("goals").get<int>(), 0) << "a report with nothing in it proves nothing";
+  EXPECT_GT(one.at("unfinished").get<int>(), 0);
   for (nlohmann::json* report : {&one, &four}) {
     report->erase("sim_speed");
     report->erase("jobs");

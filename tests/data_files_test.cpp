@@ -32,7 +32,7 @@ std::string readAll(const fs::path& file) {
 // A copy of the shipped data files to break one at a time.
 void copyAssets(const fs::path& to) {
   for (const char* f : {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json",
-                        "rewards.json", "ads.json", "penalty.json"})
+                        "rewards.json", "ads.json", "penalty.json", "rules.json"})
     fs::copy_file(assetsDir() / f, to / f);
 }
 

@@ -93,6 +93,7 @@ TEST_F(PenaltyShootoutTest, ThePenaltyButtonStillShowsItsLayoutAndStartsNoMatch)
   EXPECT_TRUE(player().shown("penaltyBackButton"));
   EXPECT_TRUE(player().shown("penaltyStartPanel"));
   EXPECT_EQ(shootout->phase(), Phase::Choosing);
+  EXPECT_EQ(player().text("penaltyLevelText"), "COMPUTER: NORMAL");  // a new game's level
   // No kick-off: the ball lies where the menu left it and nothing counts.
   engine.runSeconds(2.0);
   EXPECT_EQ(main->blueTeamScore + main->redTeamScore, 0);
@@ -103,6 +104,11 @@ TEST_F(PenaltyShootoutTest, ThePenaltyButtonStillShowsItsLayoutAndStartsNoMatch)
   EXPECT_FALSE(shootout->running());
   EXPECT_FALSE(player().shown("penaltyStartPanel"));
   EXPECT_TRUE(player().shown("penaltyButton"));
+  // The computer plays at the level the match settings stored.
+  engine.prefs().set(keys::cpuLevel, std::string("HARD"));
+  open();
+  EXPECT_EQ(shootout->computerLevel(), 2);
+  EXPECT_EQ(player().text("penaltyLevelText"), "COMPUTER: HARD");
 }
 
 // Each way a kick ends, through the ball, the keeper's body, the frame and the triggers; nobody

@@ -68,12 +68,10 @@ class ClientAt {
     char buffer[4096];
     for (;;) {
       if (headEnd == std::string::npos && (headEnd = in.find("\r\n\r\n")) != std::string::npos) {
-        const std::smatch found = [&] {
-          std::smatch m;
-          const std::string head = in.substr(0, headEnd);
-          std::regex_search(head, m, std::regex("Content-Length: (\\d+)", std::regex::icase));
-          return m;
-        }();
+        // The match points into the head, so the head must outlive it.
+        const std::string head = in.substr(0, headEnd);
+        std::smatch found;
+        std::regex_search(head, found, std::regex("Content-Length: (\\d+)", std::regex::icase));
         length = found.empty() ? 0 : std::stoul(found[1].str());
       }
       if (headEnd != std::string::npos && in.size() >= headEnd + 4 + length) break;

@@ -176,4 +176,40 @@ TEST(SimMeasures, AHeadStunCountsOnceAndTheTumbleIsAFall) {
   EXPECT_GE(s.m().falls, 1);
 }
 
+// Blue kicks off a fresh match: a goal tells whether the kick-off side scored it and how long
+// after the kick-off's first touch; the match clock counts every frame, play only from that touch.
+TEST(SimMeasures, AGoalIsToldAgainstTheKickOffItCameFrom) {
+  struct Case {
+    const char* what;
+    double waitAfterTouch;
+    const char* trigger;
+    bool kickOffSideScored, quick;
+  };
+  const Case cases[] = {
+      {"blue scores at once", 0.5, "redGoalTrigger", true, true},
+      {"blue scores after a rally", 3.5, "redGoalTrigger", true, false},
+      {"red scores against blue's kick-off", 0.5, "blueGoalTrigger", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StagedMatch s;
+    const long clockBefore = s.m().frames;
+    EXPECT_GT(clockBefore, 0);
+    EXPECT_EQ(s.m().playFrames, 0);  // the drop is no play
+    s.touch(s.part(3, "Head_jnt"), true);
+    const long clockAtTouch = s.m().frames, playAtTouch = s.m().playFrames;
+    EXPECT_GT(clockAtTouch, clockBefore);
+    s.run(c.waitAfterTouch);
+    // Every frame since the touch was play, on the match clock as every frame before it.
+    EXPECT_EQ(s.m().frames - clockAtTouch, s.m().playFrames - playAtTouch);
+    EXPECT_NEAR(static_cast<double>(s.m().frames - clockAtTouch) / 60.0, c.waitAfterTouch, 0.05);
+    s.ballInto(c.trigger, 0.25f);
+    ASSERT_EQ(s.m().goals.size(), 1u);
+    const auto& g = s.m().goals[0];
+    EXPECT_EQ(g.kickOffSideScored, c.kickOffSideScored);
+    EXPECT_NEAR(g.sinceKickOffTouch, c.waitAfterTouch + 0.35, 0.15);
+    EXPECT_EQ(g.sinceKickOffTouch <= sim::kQuickGoalSeconds, c.quick);
+  }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "app/app_game.h"
 #include "platform/asset_cache.h"
+#include "platform/baseline_maths.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -54,6 +55,8 @@ std::unique_ptr<tv::Prefs> openPlayerData() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Online lockstep plays the same bits as the other side only on the maths' baseline paths.
+  tv::pinBaselineMaths(argv);
   namespace fs = std::filesystem;
   // Large blocks (the cache files read at start, the atlas, the clips) go back to the system
   // when freed: with the allocator's own moving threshold they would stay in the heap for good.

@@ -12,6 +12,7 @@
 #include "server/residents.h"
 #include "server/routes.h"
 #include "server/settings.h"
+#include "server/versus.h"
 
 namespace {
 
@@ -26,6 +27,15 @@ void makeStoreFolder(const std::string& url) {
   const std::filesystem::path dir = std::filesystem::path(url.substr(7)).parent_path();
   std::error_code ignored;
   if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
+}
+
+// The lockstep matches' input logs: beside an sqlite: store, else in the temporary folder.
+std::filesystem::path versusLogFolder(const std::string& url) {
+  if (url.starts_with("sqlite:")) {
+    const std::filesystem::path dir = std::filesystem::path(url.substr(7)).parent_path();
+    return (dir.empty() ? std::filesystem::path(".") : dir) / "versus-logs";
+  }
+  return std::filesystem::temp_directory_path() / "trelvado-versus-logs";
 }
 
 }  // namespace
@@ -70,17 +80,34 @@ int main(int argc, char** argv) {
     };
     store->prepare(residentSeeds(), clock());
     Routes routes(*store, settings);
-    HttpServer server(routes, HttpOptions{settings.host, settings.port, settings.threads,
-                                          !settings.quiet, clock, cap, settings.trustedProxy});
+    VersusOptions versus;
+    versus.replayProgram =
+        settings.replayWith.empty()
+            ? std::filesystem::read_symlink("/proc/self/exe").parent_path() / "trelvado-sim"
+            : std::filesystem::path(settings.replayWith);
+    versus.logFolder = versusLogFolder(settings.store);
+    versus.hashOffset = settings.hashOffset;
+    versus.clock = clock;
+    VersusHub hub(*store, versus);
+    HttpOptions http{settings.host, settings.port, settings.threads,      !settings.quiet,
+                     clock,         cap,           settings.trustedProxy, {}};
+    http.upgrade = [&hub](boost::asio::ip::tcp::socket socket,
+                          boost::beast::http::request<boost::beast::http::string_body> request,
+                          std::string address) {
+      hub.accept(std::move(socket), std::move(request), std::move(address));
+    };
+    HttpServer server(routes, http);
     const int port = server.listen();
     std::fprintf(stderr, "trelvado-server: listening on %s:%d\n", settings.host.c_str(), port);
-    std::thread waiter([&server, signals] {
+    std::thread waiter([&server, &hub, signals] {
       int received = 0;
       sigwait(&signals, &received);
       std::fprintf(stderr, "trelvado-server: stopping (signal %d): finishing requests\n", received);
+      hub.stop();  // its matches end as no contest; their connections close
       server.stop();
     });
     server.run();
+    hub.stop();
     // run() can also end without a signal (never today); the waiter must not outlive main.
     if (waiter.joinable()) waiter.join();
     store.reset();

@@ -93,6 +93,8 @@ MatchResult playOne(const Options& o, uint64_t seed) {
   // As the match-settings screen leaves them: the stored options, which the launch applies.
   if (o.powerUps) engine.prefs().set(keys::powerUpStatus_, *o.powerUps ? 0 : 1);
   if (o.weather) engine.prefs().set(keys::weatherStatus_, *o.weather);
+  engine.prefs().set(keys::matchRuleSet, ruleSetName(o.rules));
+  engine.prefs().set(keys::cpuLevel, cpuLevelName(o.cpu));
   MatchResult r;
   built.ball->getComponent<powerUps_>()->pickUpTaken = [&r](const std::string& kind) {
     ++r.powerUpsTaken[kind];
@@ -316,6 +318,8 @@ std::string policyName(const Options& o) {
       return "timed";
     case PolicyKind::Skilled:
       return "skilled";
+    case PolicyKind::Human:
+      return "human";
     case PolicyKind::Beat: {
       char buf[32];
       std::snprintf(buf, sizeof buf, "beat:%g", o.beatSeconds);
@@ -330,8 +334,8 @@ int playMatches(const Options& o) {
   std::vector<double> lengths, firstTouches;
   int decided = 0, blueWins = 0, redWins = 0, faults = 0;
   int goals = 0, ownGoals = 0, airGoals = 0, headerGoals = 0, outs = 0, stuns = 0, falls = 0;
-  int replays = 0;
-  long playFrames = 0, above1m = 0, above2m = 0;
+  int replays = 0, unfinished = 0, kickOffSideGoals = 0, quickGoals = 0;
+  long playFrames = 0, watchedFrames = 0, above1m = 0, above2m = 0;
   std::map<std::string, int> powerUpsTaken;
   double gameSeconds = 0.0;
   std::string firstFault;  // of the first match that faulted, with its number
@@ -345,7 +349,11 @@ int playMatches(const Options& o) {
       own += g.own ? 1 : 0;
       air += g.air ? 1 : 0;
       headers += g.header ? 1 : 0;
+      kickOffSideGoals += g.kickOffSideScored ? 1 : 0;
+      quickGoals += g.sinceKickOffTouch >= 0.0 && g.sinceKickOffTouch <= kQuickGoalSeconds ? 1 : 0;
     }
+    // Ran to the time limit undecided: a match a player could never have finished.
+    const bool ranOut = !r.decided && r.faults == 0 && !o.endless;
     if (o.json) {
       Json match = {{"match", i + 1},
                     {"seed", r.seed},
@@ -361,6 +369,8 @@ int playMatches(const Options& o) {
                     {"falls", m.falls},
                     {"kickoff_first_touch_s", m.kickOffFirstTouch},
                     {"play_frames", m.playFrames},
+                    {"in_play_share", orNull(share(static_cast<double>(m.playFrames), m.frames))},
+                    {"unfinished", ranOut},
                     {"ball_above_1m_frames", m.above1mFrames},
                     {"ball_above_2m_frames", m.above2mFrames},
                     {"powerups_taken", r.powerUpsTaken},
@@ -376,10 +386,10 @@ int playMatches(const Options& o) {
     } else {
       std::printf(
           "match %d: winner %s, %d-%d, %.1f s, goals %zu (own %d, air %d, headers %d), outs %d, "
-          "stuns %d, falls %d, faults %d%s%s\n",
+          "stuns %d, falls %d, faults %d%s%s%s\n",
           i + 1, winner, r.blue, r.red, r.gameSeconds, m.goals.size(), own, air, headers, m.outs,
           m.headStuns, m.falls, r.faults, r.faults ? " (first: " : "",
-          r.faults ? (r.firstFault + ")").c_str() : "");
+          r.faults ? (r.firstFault + ")").c_str() : "", ranOut ? ", unfinished" : "");
       if (o.trace)
         for (const GoalRecord& g : m.goals) std::printf("%s\n", traceLine(g).c_str());
       std::fflush(stdout);
@@ -392,6 +402,7 @@ int playMatches(const Options& o) {
     if (r.faults > 0 && faults == 0)
       firstFault = "match " + std::to_string(i + 1) + ": " + r.firstFault;
     faults += r.faults;
+    unfinished += ranOut ? 1 : 0;
     replays += r.replays;
     goals += static_cast<int>(m.goals.size());
     ownGoals += own;
@@ -401,6 +412,7 @@ int playMatches(const Options& o) {
     stuns += m.headStuns;
     falls += m.falls;
     playFrames += m.playFrames;
+    watchedFrames += m.frames;
     above1m += m.above1mFrames;
     above2m += m.above2mFrames;
     firstTouches.insert(firstTouches.end(), m.kickOffFirstTouch.begin(), m.kickOffFirstTouch.end());
@@ -416,6 +428,10 @@ int playMatches(const Options& o) {
   const std::optional<double> ownShare = share(ownGoals, goals), airShare = share(airGoals, goals);
   const std::optional<double> high1 = share(static_cast<double>(above1m), playFrames);
   const std::optional<double> high2 = share(static_cast<double>(above2m), playFrames);
+  const std::optional<double> inPlay =
+      share(static_cast<double>(playFrames), static_cast<double>(watchedFrames));
+  const std::optional<double> kickOffSide = share(kickOffSideGoals, goals);
+  const std::optional<double> quick = share(quickGoals, goals);
   if (o.json) {
     Json taken = Json::object();
     for (const auto& [kind, count] : powerUpsTaken) taken[kind] = count;
@@ -429,6 +445,8 @@ int playMatches(const Options& o) {
                                                            : "normal"},
                   {"endless", o.endless},
                   {"replays", o.replays ? "on" : "off"},
+                  {"rules", ruleSetName(o.rules)},
+                  {"cpu", cpuLevelName(o.cpu)},
                   {"max_minutes", o.maxMinutes},
                   {"fault_speed", o.faultSpeed}}},
                 {"matches", o.matches},
@@ -452,9 +470,13 @@ int playMatches(const Options& o) {
                 {"kickoffs_touched", firstTouches.size()},
                 {"ball_above_1m_share", orNull(high1)},
                 {"ball_above_2m_share", orNull(high2)},
+                {"in_play_share", orNull(inPlay)},
+                {"kickoff_side_goal_share", orNull(kickOffSide)},
+                {"quick_goal_share", orNull(quick)},
                 {"replays_watched", replays},
                 {"faults", faults},
                 {"first_fault", firstFault},
+                {"unfinished", unfinished},
                 {"sim_speed", speed},
                 {"jobs", std::max(1, std::min(o.jobs, o.matches))},
                 {"powerups_taken", taken},
@@ -466,16 +488,20 @@ int playMatches(const Options& o) {
         "summary: %d matches, %d decided (blue %d, red %d), median %s s, p90 %s s (of decided "
         "matches), %.2f goals/min, own goals %s, air goals %s, %d headers, %.2f outs, %.2f head "
         "stuns, %.2f falls a match, kick-off to first touch %s s (median), ball above 1 m %s of "
-        "play, above 2 m %s, %d replays watched, %d faults, %.1f game s per wall s (%d jobs)\n",
+        "play, above 2 m %s, in play %s of the clock, kick-off side scored %s of goals, quick "
+        "goals %s, %d replays watched, %d faults, %d unfinished, %.1f game s per wall s (%d "
+        "jobs)\n",
         o.matches, decided, blueWins, redWins, text(median, "%.1f").c_str(),
         text(p90, "%.1f").c_str(), perMinute, text(ownShare, "%.3f").c_str(),
         text(airShare, "%.3f").c_str(), headerGoals, outs / n, stuns / n, falls / n,
         text(kickOff, "%.2f").c_str(), text(high1, "%.4f").c_str(), text(high2, "%.4f").c_str(),
-        replays, faults, speed, std::max(1, std::min(o.jobs, o.matches)));
+        text(inPlay, "%.3f").c_str(), text(kickOffSide, "%.3f").c_str(),
+        text(quick, "%.3f").c_str(), replays, faults, unfinished, speed,
+        std::max(1, std::min(o.jobs, o.matches)));
     for (const auto& [kind, count] : powerUpsTaken)
       std::printf("  taken %s: %d\n", kind.c_str(), count);
   }
-  return faults > 0 ? 1 : 0;
+  return faults > 0 || unfinished > 0 ? 1 : 0;
 }
 
 }  // namespace tv::sim

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/sim_policies.h"
+#include "rules/RuleSet.h"
 
 namespace tv::sim {
 
@@ -22,6 +23,8 @@ struct Options {
   std::optional<bool> powerUps;  // the match option; unset leaves it as the match starts it
   std::optional<int> weather;    // 0 normal, 1 rain, 2 snow, as the match-settings panel stores it
   bool replays = false;          // the replay button pressed at every goal and watched through
+  RuleSet rules = kNewGameRuleSet;  // stored as the match-settings panel stores it
+  CpuLevel cpu = CpuLevel::Normal;  // likewise; plays in one-player matches
   int jobs = 1;  // matches played at once, each on its own thread with its own engine and scene
 };
 

@@ -60,6 +60,7 @@ void MatchWatch::touched(const GameObject& part) {
   peak_ = last_.at.y;
   if (releasedAt_ >= 0.0) {
     m_.kickOffFirstTouch.push_back(last_.time - releasedAt_);
+    kickOffTouchAt_ = last_.time;
     releasedAt_ = -1.0;
     inPlay_ = true;
   }
@@ -74,11 +75,14 @@ void MatchWatch::afterFrame() {
   if (kinematic && !wasKinematic_) {
     last_ = {};
     releasedAt_ = -1.0;
+    kickOffTouchAt_ = -1.0;
+    kickOffRed_ = main_.sira_Red ? 1 : 0;  // the kick-off routine names its side before the hold
     inPlay_ = false;
   } else if (!kinematic && wasKinematic_) {
     releasedAt_ = now;
   }
   wasKinematic_ = kinematic;
+  ++m_.frames;
   if (last_.any && ball.y > peak_) peak_ = ball.y;
 
   if (main_.blueTeamScore != blue_ || main_.redTeamScore != red_) {
@@ -98,6 +102,8 @@ void MatchWatch::afterFrame() {
       // A head on the pitch is a body lying there: a header meets the ball in the air.
       g.header = !g.own && last_.part == "Head_jnt" && last_.at.y > kAirGoalHeight;
     }
+    g.kickOffSideScored = kickOffRed_ >= 0 && (kickOffRed_ == 0) == g.blueScored;
+    if (kickOffTouchAt_ >= 0.0) g.sinceKickOffTouch = now - kickOffTouchAt_;
     m_.goals.push_back(g);
     blue_ = main_.blueTeamScore;
     red_ = main_.redTeamScore;

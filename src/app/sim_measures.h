@@ -1,8 +1,8 @@
 #pragma once
 // What the simulator measures of a running match, watched from outside the game's rules: every
 // player touch of the ball (from the ball's own contacts), each goal with the touch before it,
-// outs, head stuns, falls, the wait from a kick-off's release to its first touch, and how much
-// of play the ball spends in the air.
+// outs, head stuns, falls, the wait from a kick-off's release to its first touch, how much
+// of the match clock is play and how much of play the ball spends in the air.
 #include <array>
 #include <string>
 #include <vector>
@@ -35,7 +35,14 @@ struct GoalRecord {
   bool own = false;            // the last touch was the conceding side's
   bool air = false;            // the ball was above kAirGoalHeight at the last touch or after it
   bool header = false;         // the scoring side's head touched it last, above kAirGoalHeight
+  // The side that took the kick-off this goal came from scored it (false when none was seen).
+  bool kickOffSideScored = false;
+  // Seconds from that kick-off's first touch to the goal; -1 when the kick-off was not touched.
+  double sinceKickOffTouch = -1.0;
 };
+
+// A goal this soon after a kick-off's first touch came from the kick-off itself.
+inline constexpr double kQuickGoalSeconds = 3.0;
 
 struct MatchMeasures {
   std::vector<GoalRecord> goals;
@@ -47,6 +54,7 @@ struct MatchMeasures {
   // Frames of play (from a kick-off's first touch until a goal or an out), and of those the ones
   // with the ball's centre above 1 m and above 2 m.
   long playFrames = 0;
+  long frames = 0;  // every frame watched: the match clock
   long above1mFrames = 0;
   long above2mFrames = 0;
 };
@@ -84,7 +92,9 @@ class MatchWatch {
   Touch last_;
   float peak_ = 0.0f;  // highest ball centre since the last touch
   bool wasKinematic_ = true;
-  double releasedAt_ = -1.0;  // the kick-off release waiting for its first touch; -1 when none
+  double releasedAt_ = -1.0;      // the kick-off release waiting for its first touch; -1 when none
+  double kickOffTouchAt_ = -1.0;  // the first touch of the last kick-off; -1 before it
+  int kickOffRed_ = -1;           // the side of the last kick-off: 1 red, 0 blue, -1 none yet
   bool inPlay_ = false;
   bool outGate_ = true;
   int blue_ = 0, red_ = 0;

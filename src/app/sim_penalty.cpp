@@ -90,6 +90,7 @@ class Stander {
         }
         return held_;
       case PolicyKind::Skilled:
+      case PolicyKind::Human:  // both read only the screen here: the marker, the glove, the aim
         return skilled(s, now);
     }
     return false;

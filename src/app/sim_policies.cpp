@@ -42,6 +42,13 @@ bool upright(const GameObject& body) { return body.transform().up().y > 0.9f; }
 
 }  // namespace
 
+Policy::Policy(PolicyKind kind, bool blue, Engine& e, double beatSeconds)
+    : kind_(kind), blue_(blue), e_(e), beat_(beatSeconds) {
+  if (kind_ == PolicyKind::Human)
+    reaction_ =
+        e_.random().range(static_cast<float>(kReactionMin), static_cast<float>(kReactionMax));
+}
+
 bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const GameObject& striker,
                      double now) {
   if (held_) return now - heldSince_ < holdFor_;  // hold through the swing, then let go
@@ -71,6 +78,63 @@ bool Policy::skilled(const GameObject& ball, const GameObject& keeper, const Gam
   }
   heldSince_ = now;
   holdFor_ = (high ? kHoldHigh : kHoldLow) + e_.random().range(-kTimingSpread, kTimingSpread);
+  return true;
+}
+
+bool Policy::reads(Vec3 b, Vec3 v, const Vec3 body[2], const Vec3 up[2], double ahead, double now) {
+  const float s = blue_ ? 1.0f : -1.0f;
+  bool meet = false, high = false;
+  for (int i = 1; i >= 0; --i) {   // striker first, as the skilled player looks
+    if (up[i].y < 0.9f) continue;  // a tipped body looks down: it cannot kick
+    const float lead = static_cast<float>(ahead) + (b.y > 0.8f ? kLeadHigh : kLeadLow);
+    const float along = s * (b.z + v.z * lead - body[i].z);
+    const float y = b.y + v.y * lead - 0.5f * kGravity * lead * lead;
+    const bool leaningBack = s * up[i].z < -0.3f;
+    if (along > kMeetNear && along < kMeetFar && y < kMeetHigh && !leaningBack) {
+      meet = true;
+      high = high || y > 0.6f;
+    }
+  }
+  if (up[1].y < 0.9f) return false;
+  if (!meet) {
+    const float behindBall = s * (b.z - body[1].z);
+    if (behindBall < kMeetFar || now - heldSince_ < kStride) return false;
+  }
+  heldSince_ = now;
+  holdFor_ = (high ? kHoldHigh : kHoldLow) + e_.random().range(-kTimingSpread, kTimingSpread);
+  return true;
+}
+
+bool Policy::human(const GameObject& ball, const GameObject& keeper, const GameObject& striker,
+                   double now) {
+  Seen here;
+  here.t = now;
+  here.ball = ball.transform().position();
+  const GameObject* bodies[2] = {&keeper, &striker};
+  for (int i = 0; i < 2; ++i) {
+    here.body[i] = bodies[i]->transform().position();
+    here.up[i] = bodies[i]->transform().up();
+  }
+  seen_.push_back(here);
+  while (!seen_.empty() && seen_.front().t < now - 1.0) seen_.pop_front();
+  if (held_) return now - heldSince_ < holdFor_;  // hold through the swing, then let go
+  if (now < next_) return false;
+  // The newest view at least a reaction old, and one a few frames before it for the speed.
+  const Seen* view = nullptr;
+  const Seen* before = nullptr;
+  for (auto it = seen_.rbegin(); it != seen_.rend(); ++it) {
+    if (!view) {
+      if (it->t <= now - reaction_) view = &*it;
+    } else if (it->t <= view->t - kSpeedWindow) {
+      before = &*it;
+      break;
+    }
+  }
+  if (!view || !before) return false;
+  const Vec3 v = (view->ball - before->ball) / static_cast<float>(view->t - before->t);
+  // A person times the press to where the ball will be: from the view, across the reaction.
+  if (!reads(view->ball, v, view->body, view->up, now - view->t, now)) return false;
+  reaction_ = e_.random().range(static_cast<float>(kReactionMin), static_cast<float>(kReactionMax));
   return true;
 }
 
@@ -107,6 +171,10 @@ void Policy::frame(PlayerButtonControls& b, const GameObject& ball, const GameOb
     case PolicyKind::Beat:
       // Never looks: held for the first half of every period.
       want = std::fmod(now, beat_) < beat_ * 0.5;
+      break;
+    case PolicyKind::Human:
+      want = human(ball, keeper, striker, now);
+      if (held_ && !want) next_ = now + 0.25 + e_.random().range(-kTimingSpread, kTimingSpread);
       break;
     case PolicyKind::Skilled:
       want = skilled(ball, keeper, striker, now);

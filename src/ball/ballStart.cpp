@@ -5,6 +5,7 @@
 
 #include "cpu/Player_AI.h"
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/physics3d.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -12,6 +13,7 @@
 #include "powerups/powerUps_.h"
 #include "presentation/effectControllerBall.h"
 #include "rules/Match.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
@@ -49,6 +51,7 @@ void ballStart::start() {
   main_ = &matchOf(scene());
   ai_ = &scene().require("PluginDeposu").require<Player_AI>();
   power_ = gameObject().getComponent<powerUps_>();
+  rules_ = matchRulesOf(scene());
   if (rb_) rb_->maxAngularVelocity = kMaxAngularVelocity;
 }
 
@@ -84,11 +87,31 @@ void ballStart::fixedUpdate() {
     const float z = transform().position().z;
     cezaSahasiIcinde = z <= -kPenaltyAreaZ || z >= kPenaltyAreaZ;
     // Keeps a slow ball rolling between the players; a ball at rest goes towards the red goal.
-    if (std::fabs(v.z) <= minBallZVelo && !cezaSahasiIcinde && ballMinZSync)
-      v.z = v.z < 0.0f ? -minBallZVelo : minBallZVelo;
+    const float least =
+        rules_ && rules_->skill() ? rules_->data.skill.midfieldLeastSpeed : minBallZVelo;
+    if (std::fabs(v.z) <= least && !cezaSahasiIcinde && ballMinZSync)
+      v.z = v.z < 0.0f ? -least : least;
   }
   if (v != rb.velocity()) rb.setVelocity(v);
   velocityIntoStep_ = v;
+  watchForStall(rb);
+}
+
+void ballStart::watchForStall(const Rigidbody& rb) {
+  const double now = engine().clock().time();
+  const bool open = released_ && main_ && main_->canGoal && main_->canAutTrig &&
+                    !main_->gameEndFlag && goalEnable;
+  if (!open || !rules_ || glm::length(rb.velocity()) > rules_->data.stall.speed) {
+    livelyAt_ = now;
+    return;
+  }
+  if (now - livelyAt_ < rules_->data.stall.seconds) return;
+  // No goal and nothing else reset: the ball is dropped again as at a kick-off, in front of the
+  // striker of the side whose half it stood in, as after an out over that side's line.
+  livelyAt_ = now;
+  released_ = false;
+  logLine("ball at rest out of every player's reach: dropped again");
+  main_->dropBallAgain(transform().position().z > 0.0f);
 }
 
 Vec3 ballStart::shadowSpot(Vec3 ball) {
@@ -111,6 +134,7 @@ void ballStart::startFade() {
 
 void ballStart::stopFade() {
   stopRoutine("startFading");
+  released_ = false;
   if (ballMesh) ballMesh->setActive(true);  // a stopped blink never leaves the ball invisible
 }
 
@@ -130,12 +154,17 @@ Routine ballStart::startFading() {
     return WaitSeconds{from + k * kBlinkStep - engine().clock().time()};
   };
   co_await untilStep(1);
-  // Three blinks: hide and show, each half lasting one step.
-  for (int i = 0; i < 6; ++i) {
+  // Three blinks: hide and show, each half lasting one step (SKILL may hold it for fewer).
+  const int halves = kickOffBlinkSteps(rules_);
+  for (int i = 0; i < halves; ++i) {
     if (ballMesh) ballMesh->setActive(i % 2 == 1);
     co_await untilStep(i + 2);
   }
+  if (ballMesh) ballMesh->setActive(true);
   body().setKinematic(false);
+  released_ = true;
+  livelyAt_ = engine().clock().time();
+  lastPlayerTag_.clear();
 }
 
 PlayerController2* ballStart::controllerOf(GameObject* player) const {
@@ -157,7 +186,9 @@ void ballStart::strikerBoost(const GameObject& part, GameObject* striker, int at
   Vec3 v = rb.velocity();
   if (attackSign * v.z > 0.0f) {
     v.y = boostedRise(v.y, strikerCritShootVector.y);
-    v.z *= strikerCritShootVector.z;
+    const bool skill = rules_ && rules_->skill();
+    if (skill) v.y = std::max(v.y, rules_->data.skill.boostLeastRise);
+    v.z *= skill ? rules_->data.skill.strikerBoostZ : strikerCritShootVector.z;
     rb.setVelocity(v);
     p->shootForceFuncChanger();
   }
@@ -181,6 +212,7 @@ void ballStart::goalkeeperBoost(const GameObject& part, GameObject* keeper, Game
       attackSign * (sp.z - kp.z) > 0.0f && glm::length(sp - kp) <= kGoalkeeperBoostReach &&
       attackSign * v.z > 0.0f) {
     v.y = boostedRise(v.y, gkCritShootVector.y);
+    if (rules_ && rules_->skill()) v.y = std::max(v.y, rules_->data.skill.boostLeastRise);
     v.z *= gkCritShootVector.z;
     rb.setVelocity(v);
     k->shootForceFuncChanger();
@@ -189,8 +221,12 @@ void ballStart::goalkeeperBoost(const GameObject& part, GameObject* keeper, Game
 
 void ballStart::headHit(const GameObject& head) {
   const std::string& tag = head.tag();
-  // Only straight after another player's touch, not after the ground or a team-less bounce.
-  if (!isPlayerTag(balllastHitTagName) || balllastHitTagName == tag) return;
+  // Only straight after another player's touch, not after the ground or a team-less bounce;
+  // SKILL counts from the last player touch, bounces between or not.
+  const std::string& from = rules_ && rules_->skill() && rules_->data.skill.stunFromLastPlayerTouch
+                                ? lastPlayerTag_
+                                : balllastHitTagName;
+  if (!isPlayerTag(from) || from == tag) return;
   if (std::fabs(velocityIntoStep_.z) <= kafaPunchForce) return;
   GameObject* owner = tag == kBlueKeeper    ? blue1
                       : tag == kBlueStriker ? blue2
@@ -248,6 +284,13 @@ void ballStart::onCollisionEnter(const Collision& collision) {
   }
   // 5. Any player.
   if (isPlayerTag(tag)) {
+    livelyAt_ = engine().clock().time();
+    GameObject* owner = tag == kBlueKeeper    ? blue1
+                        : tag == kBlueStriker ? blue2
+                        : tag == kRedKeeper   ? red1
+                                              : red2;
+    if (PlayerController2* p = controllerOf(owner)) p->lastBallTouch = livelyAt_;
+    keeperClears(tag);
     ilkVurus = false;
     if (sounds) sounds->BallKickSound();
   }
@@ -266,6 +309,30 @@ void ballStart::onCollisionEnter(const Collision& collision) {
   // 9, 10.
   if (name != "awwwwwww") ilkCarpis = false;
   balllastHitTagName = tag;
+  if (isPlayerTag(tag)) lastPlayerTag_ = tag;
+}
+
+void ballStart::onCollisionStay(const Collision& collision) {
+  // A ball leaning on a body is within that player's reach: no stall. SKILL clears it for as
+  // long as it leans on a defender, so a ball pressed against a keeper on the ground is not
+  // squeezed over his line.
+  if (collision.gameObject && isPlayerTag(collision.gameObject->tag())) {
+    livelyAt_ = engine().clock().time();
+    keeperClears(collision.gameObject->tag());
+  }
+}
+
+void ballStart::keeperClears(std::string_view tag) {
+  if (!rules_ || !rules_->skill() || rules_->data.skill.keeperClearSpeed <= 0.0f) return;
+  const float away = isBlueTag(tag) ? 1.0f : -1.0f;  // upfield from his own goal
+  const bool keeper = tag == kBlueKeeper || tag == kRedKeeper;
+  const bool inOwnArea = away * transform().position().z <= -kPenaltyAreaZ;
+  if (!keeper && !(rules_->data.skill.strikerClearsInOwnArea && inOwnArea)) return;
+  Rigidbody& rb = body();
+  Vec3 v = rb.velocity();
+  if (away * v.z >= rules_->data.skill.keeperClearSpeed) return;
+  v.z = away * std::max(rules_->data.skill.keeperClearSpeed, std::fabs(v.z));
+  rb.setVelocity(v);
 }
 
 }  // namespace tv

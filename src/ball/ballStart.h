@@ -13,6 +13,7 @@ namespace tv {
 class GameObject;
 class Rigidbody;
 class Match;
+class MatchRules;
 class Player_AI;
 class PlayerController2;
 class powerUps_;
@@ -67,6 +68,7 @@ class ballStart : public ComponentT<ballStart> {
   void fixedUpdate() override;
   void update() override;
   void onCollisionEnter(const Collision& collision) override;
+  void onCollisionStay(const Collision& collision) override;
 
   void startFade();
   void stopFade();
@@ -86,8 +88,19 @@ class ballStart : public ComponentT<ballStart> {
   void tellComputerFirstTouch(std::string_view tag);
   effectControllerBall* ballSounds() const;
 
+  // A ball no player reaches is dropped again (both rule sets): the last moment it was touched
+  // by a player or moved faster than the stall speed.
+  void watchForStall(const Rigidbody& rb);
+  // SKILL: a keeper's touch of a ball heading for his own goal, or a striker's in his own
+  // penalty area, sends it back upfield.
+  void keeperClears(std::string_view tag);
+
   Rigidbody* rb_ = nullptr;
   Match* main_ = nullptr;
+  MatchRules* rules_ = nullptr;
+  bool released_ = false;      // a kick-off has released the ball and play is on
+  double livelyAt_ = 0.0;      // the last player touch or movement above the stall speed
+  std::string lastPlayerTag_;  // the last player to touch the ball, ground bounces between
   Player_AI* ai_ = nullptr;
   powerUps_* power_ = nullptr;
   // The ball's velocity going into the last physics step: how fast it flew into what it touched.

@@ -23,6 +23,7 @@
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
@@ -291,32 +292,44 @@ void optionRow(Scene& scene, GameObject& parent, const std::string& name, const 
          {kSlate, nullptr, 0, "iconArrowRight"});
 }
 
-void buildMatchSettings(Scene& scene, GameObject& root, Customization& c) {
+void buildMatchSettings(Scene& scene, GameObject& root, Customization& c, MatchRules& rules) {
   GameObject& settings = panel(scene, "MatchSettingsPanel", &root, {0, 24.00032f, 0}, 0.0f);
   touchDim(scene, "matchSettingsDim", &settings, kDimSize, Color(0, 0, 0, 0.6f));
-  backdrop(scene, "matchSettingsPlate", &settings, {0, -10, 0}, {720, 470}, kDim, 28);
-  label(scene, "matchSettingsTitle", &settings, {0, 170, 0}, "MATCH SETTINGS", 44, kGold);
+  backdrop(scene, "matchSettingsPlate", &settings, {0, -14, 0}, {760, 640}, kDim, 28);
+  label(scene, "matchSettingsTitle", &settings, {0, 256, 0}, "MATCH SETTINGS", 44, kGold);
   // Its back button is the back key: closing the panel reopens the outfit screen of the path.
-  button(scene, "matchSettingsBackButton", &settings, {-300, 170, 0}, {64, 64}, "MainObj",
+  button(scene, "matchSettingsBackButton", &settings, {-320, 256, 0}, {64, 64}, "MainObj",
          "backKeyFunction", {kSlate, nullptr, 0, "iconBack"});
-  optionRow(scene, settings, "powerUp", "POWER-UPS", 80, "powerUpButtonRight", "powerUpButtonLeft",
+  optionRow(scene, settings, "powerUp", "POWER-UPS", 176, "powerUpButtonRight", "powerUpButtonLeft",
             c.powerUpTexts);
-  optionRow(scene, settings, "weather", "WEATHER", -4, "WeatherButtonRight", "WeatherButtonLeft",
+  optionRow(scene, settings, "weather", "WEATHER", 100, "WeatherButtonRight", "WeatherButtonLeft",
             c.weatherTexts);
+  // The rule set, with one line saying what it changes.
+  optionRow(scene, settings, "rules", "RULES", 24, "rulesButtonRight", "rulesButtonLeft",
+            rules.rulesTexts);
+  rules.rulesNote =
+      &label(scene, "rulesNote", &settings, {0, -22, 0}, "", 22, Color(1, 1, 1, 0.8f), 700);
+  // The computer's level: one-player and tournament matches only, so its row hides otherwise.
+  GameObject& cpuRow = panel(scene, "cpuLevelRow", &settings);
+  optionRow(scene, cpuRow, "cpuLevel", "CPU", -72, "cpuLevelButtonRight", "cpuLevelButtonLeft",
+            rules.cpuTexts);
+  rules.cpuNote =
+      &label(scene, "cpuLevelNote", &cpuRow, {0, -118, 0}, "", 22, Color(1, 1, 1, 0.8f), 700);
+  rules.cpuRow = &cpuRow;
   // The summary beside the start button repeats both options.
-  Label& sum = textLabel(scene, "matchSettingsSummaryPowerUps", &settings, {-150, -80, 0},
+  Label& sum = textLabel(scene, "matchSettingsSummaryPowerUps", &settings, {-150, -166, 0},
                          "POWER-UPS", 22, Color(1, 1, 1, 0.7f));
   sum.alignment = TextAlignment::Right;
   sum.size = {160, 0};
   c.powerUpTexts.push_back(
-      &label(scene, "matchSettingsSummaryPowerUpsValue", &settings, {-30, -80, 0}, "", 22, kGold));
-  Label& sumW = textLabel(scene, "matchSettingsSummaryWeather", &settings, {90, -80, 0}, "WEATHER",
+      &label(scene, "matchSettingsSummaryPowerUpsValue", &settings, {-30, -166, 0}, "", 22, kGold));
+  Label& sumW = textLabel(scene, "matchSettingsSummaryWeather", &settings, {90, -166, 0}, "WEATHER",
                           22, Color(1, 1, 1, 0.7f));
   sumW.alignment = TextAlignment::Right;
   sumW.size = {140, 0};
   c.weatherTexts.push_back(
-      &label(scene, "matchSettingsSummaryWeatherValue", &settings, {220, -80, 0}, "", 22, kGold));
-  button(scene, "matchSettingsStartButton", &settings, {0, -160, 0}, {330, 96},
+      &label(scene, "matchSettingsSummaryWeatherValue", &settings, {220, -166, 0}, "", 22, kGold));
+  button(scene, "matchSettingsStartButton", &settings, {0, -240, 0}, {330, 96},
          "MainMenuButtonsPanel", "StartAfterMatchSettings", {kGreen, "START", 40});
   settings.setActive(false);
   c.MatchSettingsPanel = &settings;
@@ -355,7 +368,7 @@ void buildCustomizeUi(Scene& scene, const GameData& data, MainScript& main) {
 
   GameObject& root = *scene.findIncludingInactive("UI Root");
   buildOutfitScreen(scene, data.bodies, root, main, c);
-  buildMatchSettings(scene, root, c);
+  buildMatchSettings(scene, root, c, main.gameObject().require<MatchRules>());
   main.insuffPanel =
       &goldDialog(scene, root, "insuffPanel", "NOT ENOUGH GOLD",
                   "Win matches or claim your rewards to earn more gold.", "insuffGoldClose");

@@ -16,6 +16,7 @@
 #include "content/OlderBodies.h"
 #include "content/PenaltyUi.h"
 #include "content/RewardsData.h"
+#include "content/RulesData.h"
 #include "content/SceneData.h"
 #include "content/ShopData.h"
 #include "platform/render.h"
@@ -35,6 +36,7 @@ struct GameData {
   RewardsData rewards;            // rewards.json
   AdsData ads;                    // ads.json
   PenaltyTuning penalty;          // penalty.json
+  RulesData rules;                // rules.json
 };
 
 // Reads every data file from the directory. A missing, malformed or out-of-range value throws

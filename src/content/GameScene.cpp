@@ -53,6 +53,7 @@
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
 #include "presentation/musicPlayerController.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
@@ -169,6 +170,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   for (int i = 0; i < 4; ++i) out.players[i] = &buildBody(scene, data.bodies, i);
   linkBallAndBodies(*out.ball, out.players);
   buildControllers(scene, data.scene, out);
+  out.mainObj->addComponent<MatchRules>().data = data.rules;
   MainScript& main = out.mainObj->require<MainScript>();
   buildSound(scene, main);
   buildMatchCameras(scene, main);

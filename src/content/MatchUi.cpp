@@ -211,7 +211,7 @@ void buildMatchUi(Scene& scene, MainScript& main) {
                 "endlessToggleFunction", "ENDLESS MATCH", "iconEndless");
   main.everyplayOpenButtoninSetMenu =
       &button(scene, "everyplayOpenButtoninSetMenu", &settings, {0, -228, 0}, {440, 66}, "MainObj",
-              "", {kSlate, "MY REPLAYS", 28});
+              "openEveryPlay", {kSlate, "MY REPLAYS", 28});
   button(scene, "settingsBackButton", &settings, {-214, 244, 0}, {72, 72}, "MainObj",
          "settingsMenuOut", {kSlate, nullptr, 0, "iconBack"});
   main.settingsPanel = &settings;

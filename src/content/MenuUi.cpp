@@ -195,7 +195,12 @@ void buildMenuUi(Scene& scene, MainScript& main) {
   button(scene, "dailyRewardButton", &menu, {560, 196, 0}, {96, 96}, "MainObj", "dailyRewPanelOpen",
          {kGreen, nullptr, 0, "iconGift"});
   label(scene, "dailyRewardButtonText", &menu, {560, 132, 0}, "REWARDS", 20, Color(1, 1, 1, 0.85f));
-  // No button for replays in the menu: a goal is replayed from the match, before its kick-off.
+  // MY REPLAYS, the goals kept from their replays (shown while replays are on).
+  main.everyplayOpenButtonMainMenu =
+      &button(scene, "everyplayOpenButtonMainMenu", &menu, {-560, -290, 0}, {96, 96}, "MainObj",
+              "openEveryPlay", {kDark, nullptr, 0, "iconReplay"});
+  label(scene, "everyplayOpenButtonMainMenuText", main.everyplayOpenButtonMainMenu, {0, 66, 0},
+        "MY REPLAYS", 20, Color(1, 1, 1, 0.85f));
   // The quit countdown's button; phones without a back key show it only outside a match.
   main.mainExitButton = &button(scene, "mainExitButton", &menu, {-570, 300, 0}, {84, 84}, "MainObj",
                                 "iOS_ExitButton", {kDark, nullptr, 0, "iconOff"});

@@ -71,6 +71,12 @@ SceneData readSceneData(const datafile::Entry& root) {
       replay.value("tailSeconds").number(within(0.0, d.replayRecordSeconds - d.replayLeadSeconds));
   // Slower than a tenth is a still picture; faster than real time is no replay.
   d.replaySpeed = replay.value("speed").number(within(0.1, 1.0));
+  // At least one goal kept; past a hundred the list is no longer a list.
+  d.replayKeptClips = static_cast<int>(replay.value("keptClips").number(within(1.0, 100.0)));
+  // Every step up to one in five (10 a second): fewer shows the bodies' swings cut short.
+  d.replayClipEvery = static_cast<int>(replay.value("clipEvery").number(within(1.0, 5.0)));
+  d.replayExportSpeed = replay.value("exportSpeed").number(within(0.1, 1.0));
+  d.replayExportCrowdVolume = replay.value("exportCrowdVolume").number(within(0.0, 1.0));
   // Long enough to read at all; past a minute it covers the top of the screen for a match.
   d.storeNoticeSeconds = root["notices"].value("storeSeconds").number(within(2.0, 60.0));
   return d;

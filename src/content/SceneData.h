@@ -31,6 +31,11 @@ struct SceneData {
   float replayLeadSeconds = 2.0f;
   float replayTailSeconds = 1.0f;
   float replaySpeed = 0.5f;
+  // MY REPLAYS: goals kept, and the exported video's speed and crowd.
+  int replayKeptClips = 12;
+  int replayClipEvery = 2;
+  float replayExportSpeed = 0.5f;
+  float replayExportCrowdVolume = 0.3f;
   // Real seconds a notice about the store of the player's progress stays on screen.
   float storeNoticeSeconds = 10.0f;
 };

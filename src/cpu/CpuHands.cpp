@@ -7,6 +7,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "players/PlayerButtonControls.h"
+#include "rules/MatchRules.h"
 
 namespace tv::cpu {
 
@@ -56,6 +57,12 @@ void release(Scene& scene, CpuSide side, const PressObserver& observer) {
 
 double randomSeconds(Engine& engine, float min, float max) {
   return static_cast<double>(engine.random().range(min, max));
+}
+
+double kickOffPressWait(Engine& engine, const Scene& scene, double classic) {
+  const MatchRules* rules = matchRulesOf(scene);
+  if (!rules || !rules->skill()) return classic;
+  return randomSeconds(engine, rules->data.skill.cpuKickOffMin, rules->data.skill.cpuKickOffMax);
 }
 
 int isMultiplayer(Engine& engine) { return engine.prefs().get(keys::isMultiplayer_); }

@@ -29,6 +29,10 @@ void release(Scene& scene, CpuSide side, const PressObserver& observer);
 // Uniform game seconds with both ends included.
 double randomSeconds(Engine& engine, float min, float max);
 
+// The wait from a kick-off's start to the computer's kick-off press: `classic` seconds, timed to
+// the drop; under SKILL drawn from its range, so the drop cannot be met by rote.
+double kickOffPressWait(Engine& engine, const Scene& scene, double classic);
+
 // The stored keys the computer reads, never writes.
 int isMultiplayer(Engine& engine);
 int currentSide(Engine& engine);

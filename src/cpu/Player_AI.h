@@ -14,6 +14,7 @@ namespace tv {
 class GameObject;
 class Match;
 class Player_AI2;
+struct CpuLevelRules;
 
 class Player_AI : public ComponentT<Player_AI> {
  public:
@@ -59,6 +60,13 @@ class Player_AI : public ComponentT<Player_AI> {
                      const char* cycle, bool logNear);
 
   Routine kickFunc(bool& kickFlag);
+  // HARD: red presses when the ball is about to come in front of one of its bodies, measured
+  // along the pitch; true while that press is held (the rhythm waits for it).
+  bool readBallPress(const CpuLevelRules& level);
+  bool hardHeld_ = false;
+  double hardHeldSince_ = -10.0;
+  double hardHoldFor_ = 0.0;
+  double hardNextAt_ = 0.0;
   Routine canKick2Changer(bool& kick2Flag);
   Routine firstkickFunc();
   Routine defence_FirstRedAttackNum();

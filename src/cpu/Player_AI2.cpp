@@ -103,7 +103,7 @@ Routine Player_AI2::startDelay(float) {
   if (main().sira_Red) {
     co_await WaitSeconds{otherKickOffWait};
   } else {
-    co_await WaitSeconds{ownKickOffWait};
+    co_await WaitSeconds{cpu::kickOffPressWait(engine(), scene(), ownKickOffWait)};
     holdSide(CpuSide::Blue);
     co_await EndOfFrame{};
     releaseSide(CpuSide::Blue);

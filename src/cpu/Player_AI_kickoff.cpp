@@ -26,7 +26,7 @@ Routine Player_AI::startDelay(float) {
   stopRoutine("kickFunc");
   if (main().sira_Red) {
     logLine("first kick HERE 2");
-    co_await WaitSeconds{2.2};
+    co_await WaitSeconds{cpu::kickOffPressWait(engine(), scene(), 2.2)};
     // Read in every mode: a 1 left from an online match skips the taps offline too.
     if (cpu::currentSide(engine()) != 1) co_await tapAndHold(CpuSide::Red);
   } else {
@@ -47,12 +47,12 @@ Routine Player_AI::startDelay_(float) {
   co_await EndOfFrame{};
   stopRoutine("kickFunc_");
   if (!main().sira_Red && main()._cpuvscpumode) {
-    co_await WaitSeconds{2.2};
+    co_await WaitSeconds{cpu::kickOffPressWait(engine(), scene(), 2.2)};
     co_await tapAndHold(CpuSide::Red);
     releaseSide(CpuSide::Red);
   }
   if (main().sira_Red && main()._cpuvscpumode) {
-    co_await WaitSeconds{2.2};
+    co_await WaitSeconds{cpu::kickOffPressWait(engine(), scene(), 2.2)};
     co_await tapAndHold(CpuSide::Blue);
     releaseSide(CpuSide::Blue);
     co_await WaitSeconds{3.0};

@@ -15,6 +15,7 @@
 #include "players/PlayerButtonControls.h"
 #include "players/PlayerController2.h"
 #include "powerups/powerUps_.h"
+#include "presentation/MyReplays.h"
 #include "presentation/effectController.h"
 
 namespace tv {
@@ -207,11 +208,21 @@ Routine MainScript::startInit() {
 
 // ---- Each frame ----
 
+MyReplays* MainScript::myReplays() {
+  if (!myReplays_)
+    if (GameObject* o = scene().findIncludingInactive("GoalReplay"))
+      myReplays_ = o->getComponent<MyReplays>();
+  return myReplays_;
+}
+
 void MainScript::update() {
   Ads& ads = engine().ads();
   if (ads.isShowing()) {
     // An advert over the game: the back key closes it and reaches nothing beneath.
     if (engine().input().getKeyDown(Key::Escape)) ads.close();
+  } else if (MyReplays* my = myReplays(); my && my->holdsBackKey()) {
+    // MY REPLAYS over the screen: the back key closes it (or skips its clip), nothing beneath.
+    if (engine().input().getKeyDown(Key::Escape)) my->backKey();
   } else if (escapeButtonStatusEnabled && !netProblemDetectFlag) {
     const Input& input = engine().input();
     backKeyDispatch(input.getKeyDown(Key::Escape), input.getKeyDown(Key::Y));

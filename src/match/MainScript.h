@@ -22,6 +22,7 @@ class MainMenuScript;
 class Customization;
 class PlayerButtonControls;
 class ApiClass_;
+class MyReplays;
 class AdManager_RewardedVideo;
 
 class MainScript : public ComponentT<MainScript>, public Match {
@@ -88,6 +89,7 @@ class MainScript : public ComponentT<MainScript>, public Match {
 
   // ---- Match start, kick-offs and restarts ----
   void newRound() override;
+  void dropBallAgain(bool red) override;
   void resetAllVariablesForStart();
   void playersReset();
   Routine topResetforBlue();
@@ -377,6 +379,7 @@ class MainScript : public ComponentT<MainScript>, public Match {
   void youCantRestartClose();
   void watchGoal();
   void openEveryPlay();
+  MyReplays* myReplays();
   void faceShare();
 
  private:
@@ -456,6 +459,7 @@ class MainScript : public ComponentT<MainScript>, public Match {
   MainMenuScript& mainMenu() const;
   Customization& customization() const;
   PlayerButtonControls& buttons() const;
+  MyReplays* myReplays_ = nullptr;  // found at the first frame that asks
 };
 
 // The match controller on "MainObj", which every game scene has; throws naming what is missing.

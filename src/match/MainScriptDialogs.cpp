@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "presentation/GoalReplay.h"
 #include "presentation/GoalShare.h"
+#include "presentation/MyReplays.h"
 
 namespace tv {
 
@@ -127,7 +128,7 @@ void MainScript::netProblemBackToMenu() {
 // a picture of the deciding goal. Both live on the scene object "GoalReplay".
 void MainScript::watchGoal() { scene().require("GoalReplay").require<GoalReplay>().play(); }
 // The menu's replay gallery has no desktop counterpart: nothing binds it.
-void MainScript::openEveryPlay() {}
+void MainScript::openEveryPlay() { scene().require("GoalReplay").require<MyReplays>().openList(); }
 void MainScript::faceShare() { scene().require("GoalReplay").require<GoalShare>().faceShare(); }
 
 bool MainScript::invoke(std::string_view op) {

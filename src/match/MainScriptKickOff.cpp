@@ -3,17 +3,32 @@
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
 #include "match/MainScript.h"
+#include "match/StoredKeys.h"
+#include "platform/engine.h"
 #include "platform/physics3d.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "players/PlayerController2.h"
 #include "powerups/powerUps_.h"
 #include "presentation/effectController.h"
+#include "rules/MatchRules.h"
+#include "worldcup/globalWorldCup.h"
 
 namespace tv {
 
 // ---- Starting a match ----
 
 void MainScript::newRound() {
+  if (MatchRules* rules = matchRulesOf(scene())) {
+    Prefs& prefs = engine().prefs();
+    const bool online = prefs.get(keys::isMultiplayer_) != 0;
+    auto* cup = scene().find("WorldCup");
+    const bool worldCup = cup && cup->getComponent<globalWorldCup>() &&
+                          cup->getComponent<globalWorldCup>()->worldCupMatchRunning;
+    const bool tournament = prefs.get(keys::isThisTournamentMatch) == 1;
+    rules->chooseForMatch(prefs, online || worldCup,
+                          (_1player && !_2players && !_cpuvscpumode) || tournament);
+  }
   gameObject().require<AdManager_RewardedVideo>().allowNextInterstitial();
   u->fullReset();
   u->stoppowerUpSpawn();
@@ -75,10 +90,21 @@ Routine MainScript::kickOff(bool red) {
   ball().stopFade();
   ball().startFade();
   ball().balllastHitTagName.clear();
+  const MatchRules* rules = matchRulesOf(scene());
+  if (rules && rules->skill()) {
+    // Between the strikers: the side kicking off gets no head start on the drop.
+    _Top->transform().setPosition({kBallDropX, rules->data.skill.dropY, rules->data.skill.dropZ});
+    co_return;
+  }
   // One unit in front of the kicking-off striker, wherever the reset left it.
   const float z = red ? scene().require("RedPlayer2").transform().position().z - 1.0f
                       : scene().require("BluePlayer2").transform().position().z + 1.0f;
   _Top->transform().setPosition({kBallDropX, kBallDropY, z});
+}
+
+void MainScript::dropBallAgain(bool red) {
+  startRoutine(red ? "topResetforRed" : "topResetforBlue",
+               red ? topResetforRed() : topResetforBlue());
 }
 
 void MainScript::nextRoundforBlue() { nextRound(false); }

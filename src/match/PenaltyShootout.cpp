@@ -18,6 +18,7 @@
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
@@ -55,9 +56,10 @@ Color dotColor(int kick) {
 
 }  // namespace
 
-// The computer's level: the match settings will choose it; until then every computer side is
-// NORMAL.
-int PenaltyShootout::computerLevel() const { return 1; }
+// The computer's level as the match settings stored it: EASY, NORMAL or HARD.
+int PenaltyShootout::computerLevel() const {
+  return static_cast<int>(storedCpuLevel(engine().prefs()));
+}
 
 const char* PenaltyShootout::resultName(Result r) {
   switch (r) {

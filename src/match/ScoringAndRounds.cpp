@@ -16,6 +16,7 @@
 #include "presentation/crowdControl.h"
 #include "presentation/effectController.h"
 #include "presentation/effectControllerBall.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
@@ -41,7 +42,7 @@ void MainScript::uiScaleByName(std::string_view name, Vec3 to, float duration) {
 
 Routine MainScript::goalFlagChanger() {
   canGoal = false;
-  co_await WaitSeconds{5.0};
+  co_await WaitSeconds{goalGateSeconds(matchRulesOf(scene()))};
   canGoal = true;
 }
 
@@ -105,13 +106,13 @@ Routine MainScript::goalSequence(bool red) {
   uiAlphaByName("GoalPanel", 1.0f, 0.1f);
   uiScaleByName("goalSprite", kGoalSpriteScale, 0.2f);
 
-  co_await WaitSeconds{3.2};
+  co_await WaitSeconds{goalBannerSeconds(matchRulesOf(scene()))};
 
   uiScaleByName("goalSprite", Vec3(0.0f), 0.2f);
   uiAlphaByName("GoalPanel", 0.0f, 0.1f);
   hideLater(GoalPanelObj);
 
-  co_await WaitSeconds{0.5};
+  co_await WaitSeconds{afterBannerSeconds(matchRulesOf(scene()))};
 
   // The replay button stays until the kick-off, then leaves to alternate sides goal after goal.
   if (replayMode && prefs.get(keys::isMultiplayer_) == 0 &&

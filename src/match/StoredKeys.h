@@ -95,6 +95,10 @@ inline constexpr IntKey turnedMenuCount{
 // ---- Match options and outfits ----
 inline constexpr IntKey powerUpStatus_{"powerUpStatus_"};  // 0 power-ups on, 1 off
 inline constexpr IntKey weatherStatus_{"weatherStatus_"};  // 0 normal, 1 rain, 2 snow
+inline constexpr TextKey matchRuleSet{
+    "matchRuleSet"};  // "CLASSIC" or "SKILL"; absent or unknown: what a new game plays by
+inline constexpr TextKey cpuLevel{
+    "cpuLevel"};  // "EASY", "NORMAL" or "HARD", the computer of one-player and tournament matches
 inline constexpr IntKey sira_bluepivot{
     "sira_bluepivot"};  // committed form index 0-39 of the blue goalkeeper
 inline constexpr IntKey sira_blueguard{

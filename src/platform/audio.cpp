@@ -65,6 +65,7 @@ void AudioSource::playOneShot(const AudioClipPtr& oneShot, float volumeScale) {
   if (!oneShot || !isActiveAndEnabled()) return;
   const float scale = volumeScale > 0.0f ? volumeScale : 0.0f;  // also NaN
   engine().audio().playOneShot(*this, *oneShot, effectiveVolume() * scale);
+  if (engine().oneShotHeard) engine().oneShotHeard(*oneShot, effectiveVolume() * scale);
 }
 
 bool AudioSource::isPlaying() const { return engine().audio().isPlaying(*this); }

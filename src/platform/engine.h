@@ -29,6 +29,8 @@ class UrlOpener;
 // DesktopAuthoring: a development run on the desktop (the game's authoring switch selects it).
 enum class RuntimePlatform { Desktop, Android, IPhone, DesktopAuthoring };
 
+struct AudioClip;
+
 class Engine {
  public:
   static constexpr int kMaxPhysicsStepsPerFrame = 8;
@@ -77,6 +79,8 @@ class Engine {
   // Draws the 3D scene as it stands into a picture of that size, away from the screen; false
   // when it cannot. A window with a graphics device sets it; headless runs have none.
   std::function<bool(int width, int height, Image* out)> drawPicture;
+  // Told of every one-shot a source starts, with its final volume: what a recording of play hears.
+  std::function<void(const AudioClip& clip, float volume)> oneShotHeard;
 
   // Services the game asks of the platform.
   int targetFrameRate = -1;

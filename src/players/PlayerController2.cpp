@@ -6,6 +6,7 @@
 #include "platform/physics3d.h"
 #include "platform/scene.h"
 #include "presentation/effectController.h"
+#include "rules/MatchRules.h"
 
 namespace tv {
 
@@ -101,7 +102,16 @@ void PlayerController2::KickHold() {
     if (wrote && isSpamControlStarted) isSpamming = difference <= kSpamWindow;
   }
 
-  if ((leftLegOnGround || rightLegOnGround) && !isStunnedKafaPunch) {
+  // SKILL: a body whose last swing met nothing is not ready to hop again at once.
+  bool rested = true;
+  const MatchRules* rules = isPlayerBody() ? matchRulesOf(scene()) : nullptr;
+  if (rules && rules->skill() && rules->data.skill.missedSwingRest > 0.0) {
+    const double now = engine().clock().time();
+    rested =
+        !(lastBallTouch < lastPressAt_ && now - lastPressAt_ < rules->data.skill.missedSwingRest);
+    lastPressAt_ = now;
+  }
+  if ((leftLegOnGround || rightLegOnGround) && !isStunnedKafaPunch && rested) {
     if (!jumpOnCD) {
       jump();
       jumpOnCD = true;

@@ -76,6 +76,8 @@ class PlayerController2 : public ComponentT<PlayerController2> {
 
   // The button is held: set by KickHold, cleared by KickRelease.
   bool kickHeld = false;
+  // The last time any part of this body touched the ball (the ball tells it).
+  double lastBallTouch = -100.0;
 
   // Angular limit a stun leaves behind when it ends.
   static constexpr float kMaxAngularAfterStun = 1.85f;
@@ -127,6 +129,7 @@ class PlayerController2 : public ComponentT<PlayerController2> {
   bool spamControlStarted() const { return isSpamControlStarted; }
 
  private:
+  double lastPressAt_ = -100.0;  // SKILL: when this body last pressed
   void jump();
   void swingLeg();
   void killLegTweens();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/audio.h"
+
 #include "ball/ballStart.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -29,6 +31,12 @@ void GoalReplay::start() {
   shown_.assign(bodies.size(), RecordedPose{});
   deciding_.assign(bodies.size(), RecordedPose{});
   heldBackEnabled_.assign(heldBack.size(), true);
+  playSpeed_ = speed;
+  engine().oneShotHeard = [this](const AudioClip& clip, float volume) {
+    if (playing_) return;  // the replay's own clicks are not play
+    heard_.push_back({engine().clock().time(), clip.name, volume});
+    while (heard_.size() > keptSounds) heard_.pop_front();
+  };
   if (ballShadow) shadows_.push_back({ballShadow, 0, nullptr});
   for (PlayerController2* pc : players) {
     const auto* root = pc->gameObject().getComponent<Rigidbody>();
@@ -37,6 +45,8 @@ void GoalReplay::start() {
       shadows_.push_back({nullptr, static_cast<std::size_t>(at - bodies.begin()), pc});
   }
 }
+
+void GoalReplay::onDestroy() { engine().oneShotHeard = nullptr; }
 
 bool GoalReplay::invoke(std::string_view operation) {
   return invokeFrom<GoalReplay>(*this, operation, {{"skipReplay", &GoalReplay::skipReplay}});
@@ -71,11 +81,67 @@ void GoalReplay::goalScored(bool redScored, bool deciding) {
 bool GoalReplay::play() {
   // A goal whose step is not recorded yet has nothing to show for another step.
   if (playing_ || goalPending_ || goalTime_ < 0.0 || buffer_.size() < 2) return false;
-  from_ = std::max(goalTime_ - leadSeconds, buffer_.oldestTime());
-  to_ = std::min(goalTime_ + tailSeconds, buffer_.newestTime());
+  fromClip_ = false;
+  return begin(std::max(goalTime_ - leadSeconds, buffer_.oldestTime()),
+               std::min(goalTime_ + tailSeconds, buffer_.newestTime()), speed);
+}
+
+bool GoalReplay::loadClip(const GoalClip& clip) {
+  if (playing_ || clip.bodies != bodies.size() || clip.steps() < 2) return false;
+  clip_.allocate(clip.bodies, clip.steps());
+  for (std::size_t i = 0; i < clip.steps(); ++i) {
+    RecordedPose* slot = clip_.push(static_cast<double>(i) * clip.stepSeconds);
+    std::copy(clip.step(i), clip.step(i) + clip.bodies, slot);
+  }
+  clipRedSide_ = clip.redScored;
+  return true;
+}
+
+void GoalReplay::showClipAt(double time, float dt, bool snapCamera) {
+  if (clip_.empty()) return;
+  clip_.sample(std::clamp(time, clip_.oldestTime(), clip_.newestTime()), shown_.data());
+  show(shown_.data(), clipRedSide_, snapCamera, dt);
+}
+
+bool GoalReplay::playClip(const GoalClip& clip, float atSpeed) {
+  if (!loadClip(clip)) return false;
+  fromClip_ = true;
+  return begin(clip_.oldestTime(), clip_.newestTime(), atSpeed);
+}
+
+std::optional<GoalClip> GoalReplay::clipOfGoal() const {
+  if (goalPending_ || goalTime_ < 0.0 || buffer_.size() < 2) return std::nullopt;
+  const double from =
+      playing_ && !fromClip_ ? from_ : std::max(goalTime_ - leadSeconds, buffer_.oldestTime());
+  const double to =
+      playing_ && !fromClip_ ? to_ : std::min(goalTime_ + tailSeconds, buffer_.newestTime());
+  GoalClip c;
+  c.bodies = bodies.size();
+  const std::size_t every = std::max<std::size_t>(clipEvery, 1);
+  c.stepSeconds = static_cast<float>(engine().clock().fixedDeltaTime() * every);
+  c.redScored = redScored_;
+  const std::size_t first = buffer_.firstAtOrAfter(from - 1e-9);
+  const double start = buffer_.timeAt(first);
+  for (std::size_t i = first; i < buffer_.size() && buffer_.timeAt(i) <= to + 1e-9; i += every)
+    c.poses.insert(c.poses.end(), buffer_.posesAt(i), buffer_.posesAt(i) + bodies.size());
+  if (c.steps() < 2) return std::nullopt;
+  c.goalAt = static_cast<float>(goalTime_ - start);
+  for (const Heard& h : heard_)
+    if (h.time >= start - 1e-9 && h.time <= to + 1e-9)
+      c.sounds.push_back({static_cast<float>(h.time - start), h.clip, h.volume});
+  return c;
+}
+
+bool GoalReplay::begin(double from, double to, float atSpeed) {
+  from_ = from;
+  to_ = to;
   if (to_ <= from_) return false;
   playing_ = true;
+  playSpeed_ = atSpeed;
   shownTime_ = from_;
+  if (auto* l = speedLabel ? speedLabel->getComponent<Label>() : nullptr)
+    l->text = atSpeed < 0.99f ? "HALF SPEED" : "FULL SPEED";
+  if (saveButton) saveButton->setActive(!fromClip_);
 
   // The match stands still: no physics step and no game-time wait until the replay ends.
   Clock& clock = engine().clock();
@@ -94,10 +160,10 @@ bool GoalReplay::play() {
     if (auto* w = replayPanel->getComponent<Widget>()) w->alpha = 0.0f;
     engine().tweens().uiAlpha(*replayPanel, 1.0f, 0.15f);
   }
-  buffer_.sample(shownTime_, shown_.data());
-  show(shown_.data(), redScored_, true, 0.0f);
-  logLine("goal replay: " + std::to_string(to_ - from_) + " s of play at " + std::to_string(speed) +
-          " speed");
+  source().sample(shownTime_, shown_.data());
+  show(shown_.data(), fromClip_ ? clipRedSide_ : redScored_, true, 0.0f);
+  logLine("goal replay: " + std::to_string(to_ - from_) + " s of play at " +
+          std::to_string(playSpeed_) + " speed");
   return true;
 }
 
@@ -107,10 +173,10 @@ void GoalReplay::update() {
     skipReplay();  // the back key skips, as the button does
     return;
   }
-  const float dt = engine().clock().unscaledDeltaTime() * speed;
+  const float dt = engine().clock().unscaledDeltaTime() * playSpeed_;
   shownTime_ = std::min(shownTime_ + dt, to_);
-  buffer_.sample(shownTime_, shown_.data());
-  show(shown_.data(), redScored_, false, dt);
+  source().sample(shownTime_, shown_.data());
+  show(shown_.data(), fromClip_ ? clipRedSide_ : redScored_, false, dt);
   if (progressBar) {
     const float share = static_cast<float>((shownTime_ - from_) / (to_ - from_));
     if (auto* w = progressBar->getComponent<Widget>()) {
@@ -151,6 +217,8 @@ void GoalReplay::finish() {
   for (std::size_t i = 0; i < heldBack.size(); ++i) heldBack[i]->setEnabled(heldBackEnabled_[i]);
   engine().clock().setTimeScale(savedTimeScale_);
   logLine("goal replay: the match goes on");
+  fromClip_ = false;
+  if (onFinished) onFinished();
 }
 
 void GoalReplay::show(const RecordedPose* poses, bool redSide, bool snapCamera, float dt) {

@@ -6,10 +6,15 @@
 // at the very step it was at, with every body where it was. The recorded bodies are drawn at the
 // replayed poses; the live ones are never moved.
 #include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "presentation/GoalClip.h"
 #include "presentation/ReplayBuffer.h"
 
 namespace tv {
@@ -34,11 +39,18 @@ class GoalReplay : public ComponentT<GoalReplay> {
   float tailSeconds = 1.0f;          // shown after it
   float speed = 0.5f;                // replay seconds per real second
   float progressWidth = 1280.0f;     // canvas width of the full progress bar
+  GameObject* speedLabel = nullptr;  // "HALF SPEED" or "FULL SPEED"
+  GameObject* saveButton = nullptr;  // a match's goal can be kept; a saved clip has been
+  std::size_t keptSounds = 256;      // one-shots remembered for the clips, the newest
+  std::size_t clipEvery = 2;         // a saved clip keeps every n-th physics step
+  // Told when a replay ends, by its end or by a skip.
+  std::function<void()> onFinished;
 
   void start() override;
   void fixedUpdate() override;
   void update() override;
   void lateUpdate() override;
+  void onDestroy() override;
   bool invoke(std::string_view operation) override;
 
   // The goal sequence: the pose the next step records is the goal's moment; a deciding goal's
@@ -49,6 +61,19 @@ class GoalReplay : public ComponentT<GoalReplay> {
   // Ends the replay now; the match takes up where it stood.
   void skipReplay();
   bool playing() const { return playing_; }
+  // The replay shows a saved clip, not the match's last goal.
+  bool playingClip() const { return playing_ && fromClip_; }
+
+  // The goal the replay shows (or the last one): its poses from the lead to the tail and the
+  // sounds heard meanwhile; the caller adds the score, the sides and the date. Empty without one.
+  std::optional<GoalClip> clipOfGoal() const;
+  // Plays a saved clip from the touchline at that speed; false when its bodies are not this
+  // scene's or a replay already plays.
+  bool playClip(const GoalClip& clip, float atSpeed);
+  // For pictures of a saved clip: holds it, then draws the bodies at a time of it (seconds from
+  // its first step) with the camera following; showLivePoses() ends it.
+  bool loadClip(const GoalClip& clip);
+  void showClipAt(double time, float dt, bool snapCamera);
 
   const ReplayBuffer& buffer() const { return buffer_; }
   // The game time of the play the replay shows now, and the span it plays.
@@ -70,6 +95,7 @@ class GoalReplay : public ComponentT<GoalReplay> {
 
  private:
   void recordStep();
+  bool begin(double from, double to, float atSpeed);
   // redSide: red scored, so the camera keeps a little on the side red attacks from.
   void show(const RecordedPose* poses, bool redSide, bool snapCamera, float dt);
   void aimCamera(Vec3 ball, bool redSide, bool snap, float dt);
@@ -101,6 +127,18 @@ class GoalReplay : public ComponentT<GoalReplay> {
   float savedTimeScale_ = 1.0f;
   float savedUiAlpha_ = 1.0f;
   std::vector<bool> heldBackEnabled_;
+
+  const ReplayBuffer& source() const { return fromClip_ ? clip_ : buffer_; }
+  ReplayBuffer clip_;  // a saved clip's steps, from time 0
+  bool fromClip_ = false;
+  bool clipRedSide_ = false;
+  float playSpeed_ = 0.5f;
+  struct Heard {
+    double time = 0.0;
+    std::string clip;
+    float volume = 0.0f;
+  };
+  std::deque<Heard> heard_;
 };
 
 }  // namespace tv

@@ -107,6 +107,9 @@ class MatchOperations {
 
   // ---- Match start, kick-offs and the control layouts ----
   virtual void newRound() = 0;
+  // The ball dropped again as at a kick-off of that side, nothing else reset: a ball at rest
+  // that no player can reach.
+  virtual void dropBallAgain(bool red) = 0;
   virtual void kickFlagFuncChanger() = 0;
   virtual void kickFriendFlagFuncChanger() = 0;
   virtual void hideLater(GameObject* object) = 0;

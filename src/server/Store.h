@@ -121,6 +121,9 @@ class Store {
   // loss. False, changing nothing, when there is no open pairing.
   virtual bool recordResult(int64_t playerId, int64_t opponentId, bool playerWon, int playerGoals,
                             int opponentGoals, int64_t points, int64_t now) = 0;
+  // Opens a pairing the server made itself (two people matched for a lockstep match, no offer
+  // behind it), for recordResult to close; its id.
+  virtual int64_t openServerPairing(int64_t playerId, int64_t opponentId, int64_t now) = 0;
   // Open pairings the player started before `startedBefore`: matches left without a result.
   virtual int64_t abandonedMatches(int64_t playerId, int64_t startedBefore) = 0;
   // The profile reply in one read: the player, its place on the board and its matches left.

@@ -8,6 +8,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -199,6 +200,10 @@ void Session::onRead(beast::error_code ec) {
       const auto named = asio::ip::make_address(std::string(list), bad);
       if (!bad) client = clientKey(named.to_string());
     }
+  }
+  if (worker_.options->upgrade && target == "/versus" && beast::websocket::is_upgrade(req)) {
+    worker_.options->upgrade(stream_.release_socket(), parser_->release(), client);
+    return;
   }
   Reply r = worker_.routes->handle(method, target, req.body(), worker_.options->clock(), client);
   reply(std::move(r), method, req.version(), req.keep_alive() && !worker_.draining, started);

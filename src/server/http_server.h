@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http.hpp>
+
 #include "server/routes.h"
 
 namespace tv::server {
@@ -23,6 +26,11 @@ struct HttpOptions {
   int maxConnections = 0;
   // A load balancer at this address names the client in X-Forwarded-For; empty for none.
   std::string trustedProxy;
+  // Takes a connection whose request to "/versus" asks for the WebSocket upgrade, with the
+  // client's address; none: such a request is answered as any other.
+  std::function<void(boost::asio::ip::tcp::socket,
+                     boost::beast::http::request<boost::beast::http::string_body>, std::string)>
+      upgrade;
 };
 
 // Raises the soft limit of open files to the hard one; the soft limit now in force.

@@ -109,6 +109,10 @@ ParsedSettings parseSettings(int argc, char** argv) {
       s.trustedProxy = address.to_string();
       return true;
     }
+    if (name == (isFlag ? "--replay-with" : "TRELVADO_REPLAY_WITH")) {
+      s.replayWith = std::string(value);
+      return true;
+    }
     if (name == (isFlag ? shift.flag : shift.env)) {
       if (!parseWhole(value, shift.min, shift.max, &s.timeShiftSeconds)) {
         out.error = wholeError(shift, value, isFlag);
@@ -123,7 +127,7 @@ ParsedSettings parseSettings(int argc, char** argv) {
   };
 
   std::vector<const char*> envNames = {"TRELVADO_LISTEN", "TRELVADO_STORE",
-                                       "TRELVADO_TRUSTED_PROXY", shift.env};
+                                       "TRELVADO_TRUSTED_PROXY", "TRELVADO_REPLAY_WITH", shift.env};
   for (const auto& [w, target] : ints) envNames.push_back(w.env);
   for (const char* name : envNames)
     if (const char* v = std::getenv(name); v && *v)
@@ -182,6 +186,8 @@ beside it; an option on the command line wins.
                                                address may ask for per minute (default 20)
   --worldcup-daily-scores N TRELVADO_WORLDCUP_DAILY_SCORES scores a country takes a day
                                                (default 20000)
+  --replay-with PATH     TRELVADO_REPLAY_WITH  the trelvado-sim that plays the lockstep matches'
+                                               input logs (default: the one beside the server)
   --quiet                                      no log line per request
   --help                                       this text
 )";

@@ -23,6 +23,7 @@ struct Settings {
   std::string trustedProxy;         // a load balancer's address, whose X-Forwarded-For is believed
   int worldCupRatePerMinute = 20;   // world cup sessions and scores a client address may ask for
   int worldCupDailyScores = 20000;  // scores a country may take a day
+  std::string replayWith;  // the simulator that plays lockstep logs; empty: beside the server
 };
 
 Settings defaultSettings();

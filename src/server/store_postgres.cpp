@@ -767,6 +767,12 @@ class PostgresStore final : public Store {
     });
   }
 
+  int64_t openServerPairing(int64_t playerId, int64_t opponentId, int64_t now) override {
+    return write([&](pqxx::work& w) {
+      return w.exec_prepared("open_pairing", playerId, opponentId, now, kOpen)[0][0].as<int64_t>();
+    });
+  }
+
   bool recordResult(int64_t playerId, int64_t opponentId, bool playerWon, int playerGoals,
                     int opponentGoals, int64_t points, int64_t now) override {
     std::vector<RankIndex::Entry> changes;

@@ -310,6 +310,19 @@ class SqliteStore final : public Store {
     });
   }
 
+  int64_t openServerPairing(int64_t playerId, int64_t opponentId, int64_t now) override {
+    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
+      c.query(
+           "INSERT INTO pairings (player_id, opponent_id, started_at, state) VALUES (?1, ?2, "
+           "?3, 0)")
+          .bind(1, playerId)
+          .bind(2, opponentId)
+          .bind(3, now)
+          .run();
+      return c.lastId();
+    });
+  }
+
   bool recordResult(int64_t playerId, int64_t opponentId, bool playerWon, int playerGoals,
                     int opponentGoals, int64_t points, int64_t now) override {
     return pool_.write([&](Connection& c, sqlite::WriteJob& job) {
