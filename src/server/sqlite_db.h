@@ -12,7 +12,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/Store.h"
@@ -60,11 +62,21 @@ class Connection {
   Query query(const char* sql);
   int64_t changes() const { return sqlite3_changes64(db_); }
   int64_t lastId() const { return sqlite3_last_insert_rowid(db_); }
+  sqlite3* handle() const { return db_; }
+  // True when the file is in the write-ahead log's mode.
+  bool wal() const { return wal_; }
 
  private:
   sqlite3* db_ = nullptr;
+  bool wal_ = false;
   std::map<const char*, sqlite3_stmt*> statements_;  // keyed by the literal's address
 };
+
+// When a write is answered. Durable: once its commit is synced to disk. ByLaterWrite: once it is
+// committed (a killed process loses nothing of it; a power cut may), for what only leads up to a
+// durable write of the same player, whose sync then covers it too, the log being written in
+// order: the device of a registration, the opponents handed out, a match begun.
+enum class Sync { Durable, ByLaterWrite };
 
 // One write request's work in a shared transaction: run inside a savepoint of its own, so a
 // request that fails undoes only its own changes.
@@ -75,20 +87,29 @@ class WriteJob {
   std::exception_ptr error;
   // What the request does in memory once its changes are durable, in commit order.
   std::vector<std::function<void()>> afterCommit;
-  bool done = false;
+  std::binary_semaphore committed{0};  // released once the job's group is committed or failed
+  Sync sync = Sync::Durable;
 };
 
 // Connections to one file, handed out one per caller at a time; each thread keeps the one it
 // used last in a slot of its own, so a request takes no lock to find its connection.
 //
-// Writes are committed in groups: a writer queues its work, and whichever writer finds no group
-// running runs every queued one in one transaction (each in a savepoint) and one commit, so one
-// sync of the log answers them all. Each writer returns only after its group's commit is on
-// disk, with its own result or its own error. Other processes on the same file wait on the busy
-// timeout.
+// Writes are committed in groups: a writer queues its work, and the pool's committing thread
+// runs every queued one in one transaction (each in a savepoint) and one commit. The log is
+// synced by another thread, outside SQLite's write lock, so the next group runs while the last
+// one's sync is on its way, and one sync answers every group committed before it began. Each
+// writer returns only after its commit is on disk, with its own result or its own error. Other
+// processes on the same file wait on the busy timeout.
+//
+// The log is copied into the database file by a thread of its own while the commits go on, not
+// inside a commit: only the last few pages are copied by the committing thread, between groups,
+// so the log can start again from its beginning.
 class Pool {
  public:
   explicit Pool(std::string path);
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
 
   // A read of one statement: SQLite runs it as its own transaction, on one snapshot.
   template <typename F>
@@ -105,7 +126,7 @@ class Pool {
   // body(Connection&, WriteJob&) runs in a transaction shared with other writers; it may queue
   // actions in job.afterCommit, run after the commit in commit order.
   template <typename F>
-  auto write(F&& body) {
+  auto write(F&& body, Sync sync = Sync::Durable) {
     using Result = decltype(body(std::declval<Connection&>(), std::declval<WriteJob&>()));
     if constexpr (std::is_void_v<Result>) {
       struct Job final : WriteJob {
@@ -113,6 +134,7 @@ class Pool {
         F& body;
         void run(Connection& c) override { body(c, *this); }
       } job(body);
+      job.sync = sync;
       submit(job);
       if (job.error) std::rethrow_exception(job.error);
     } else {
@@ -122,6 +144,7 @@ class Pool {
         std::optional<Result> result;
         void run(Connection& c) override { result.emplace(body(c, *this)); }
       } job(body);
+      job.sync = sync;
       submit(job);
       if (job.error) std::rethrow_exception(job.error);
       return std::move(*job.result);
@@ -132,12 +155,23 @@ class Pool {
  private:
   // A group holds at most this many writes: a long queue is committed in several groups.
   static constexpr std::size_t kMaxGroup = 512;
+  // Pages in the log past which the copying thread starts, and past which the committing
+  // thread copies the rest itself so the log is reused from its start.
+  static constexpr int kCopyFrom = 1000;
+  static constexpr int kRestartFrom = 4000;
 
   Connection* acquire();
   void release(Connection* c);
   void discard(Connection* c);
   void submit(WriteJob& job);
-  void commitGroup(const std::vector<WriteJob*>& group);
+  void commitLoop();
+  // True when the group's commit still wants the sync of the log (done by the syncing thread).
+  bool commitGroup(const std::vector<WriteJob*>& group);
+  void syncLoop();
+  // Runs the group's actions in commit order and answers its writers.
+  static void finish(const std::vector<WriteJob*>& group, const std::exception_ptr& error);
+  void copyLoop();
+  static int logGrew(void* pool, sqlite3* db, const char* name, int pages);
 
   std::string path_;
   uint64_t generation_;  // tells this pool's connections in a thread's slot from a dead pool's
@@ -146,9 +180,25 @@ class Pool {
   std::vector<Connection*> idle_;
 
   std::mutex queueMutex_;
-  std::condition_variable committed_;
+  std::condition_variable queued_;
   std::deque<WriteJob*> queue_;
-  bool committing_ = false;
+  bool stopping_ = false;
+
+  std::mutex copyMutex_;
+  std::condition_variable copyWanted_;
+  int logPages_ = 0;  // pages in the log after the last commit
+  bool copyAsked_ = false;
+  bool copyStopping_ = false;
+
+  std::mutex syncMutex_;
+  std::condition_variable syncWanted_;
+  std::vector<WriteJob*> toSync_;  // committed, in commit order, not yet synced
+  bool syncStopping_ = false;
+
+  // Last: started once everything above exists, joined before any of it goes.
+  std::thread copier_;
+  std::thread syncer_;
+  std::thread committer_;
 };
 
 }  // namespace tv::server::sqlite

@@ -126,6 +126,11 @@ constexpr std::size_t kMaxPayload = 7000;
 constexpr auto kFullRead = std::chrono::minutes(5);
 
 #define PLAYER_COLUMNS "id, name, score, wins, losses, coalesce(phone_id, ''), room"
+// A result's change of one player's row: $8 won, $9 lost, $10 points.
+#define SCORE_MOVE                                                                 \
+  "score = CASE WHEN id = $8 THEN score + $10 ELSE greatest(score - $10, 0) END, " \
+  "wins = wins + CASE WHEN id = $8 THEN 1 ELSE 0 END, "                            \
+  "losses = losses + CASE WHEN id = $9 THEN 1 ELSE 0 END, score_version = score_version + 1"
 
 // Every statement with parameters, prepared once per connection (on its first use).
 struct Statement {
@@ -174,6 +179,26 @@ constexpr Statement kStatements[] = {
     {"open_pairing",
      "INSERT INTO pairings (player_id, opponent_id, started_at, state) VALUES ($1, $2, $3, $4) "
      "RETURNING id"},
+    // The offer's check and the pairing in one round trip.
+    {"open_offered_pairing",
+     "INSERT INTO pairings (player_id, opponent_id, started_at, state) "
+     "SELECT $1, $2, $4, $5 WHERE EXISTS (SELECT 1 FROM offers "
+     "WHERE player_id = $1 AND opponent_id = $2 AND offered_at >= $3) RETURNING id"},
+    // A whole result in one round trip: the newest open pairing closed and, when it was, both
+    // scores moved. No row: no pairing was closed (a concurrent result may have closed that
+    // one first).
+    {"record_result",
+     "WITH closed AS ("
+     " UPDATE pairings SET state = $4, closed_at = $5, player_goals = $6, opponent_goals = $7"
+     " WHERE id = (SELECT id FROM pairings WHERE player_id = $1 AND opponent_id = $2"
+     "  AND state = $3 ORDER BY id DESC LIMIT 1) AND state = $3 RETURNING id), "
+     // The lower id first, the higher only after it (its condition reads the first's rows).
+     "low AS (UPDATE players SET " SCORE_MOVE " WHERE id = least($8::bigint, $9::bigint)"
+     " AND EXISTS (SELECT 1 FROM closed) RETURNING id, score, score_version), "
+     "high AS (UPDATE players SET " SCORE_MOVE " WHERE id = greatest($8::bigint, $9::bigint)"
+     " AND EXISTS (SELECT 1 FROM low) RETURNING id, score, score_version) "
+     "SELECT moved.id, moved.score, moved.score_version FROM closed LEFT JOIN "
+     "(SELECT * FROM low UNION ALL SELECT * FROM high) AS moved ON true"},
     {"newest_open",
      "SELECT id FROM pairings WHERE player_id = $1 AND opponent_id = $2 AND state = $3 "
      "ORDER BY id DESC LIMIT 1"},
@@ -222,6 +247,7 @@ constexpr Statement kStatements[] = {
 };
 
 #undef PLAYER_COLUMNS
+#undef SCORE_MOVE
 
 // Deadlocks and serialization failures undo the whole transaction, which is then run again.
 constexpr int kMaxAttempts = 12;
@@ -394,6 +420,12 @@ class PostgresStore final : public Store {
       }
     }
   }
+
+  // A write answered once committed, not synced: what only leads up to a durable write of the
+  // same player (the device of a registration, the opponents handed out, a match begun), whose
+  // sync then covers it too, PostgreSQL's log being flushed in order. A killed server loses
+  // nothing of it; a crash of PostgreSQL itself may lose the last fraction of a second of them.
+  static void byLaterWrite(pqxx::work& w) { w.exec("SET LOCAL synchronous_commit TO off"); }
 
   template <typename F>
   auto write(F&& body) {
@@ -665,7 +697,10 @@ class PostgresStore final : public Store {
 
   void announceDevice(const std::string& phoneId, const std::string& hashKey,
                       int64_t now) override {
-    write([&](pqxx::work& w) { w.exec_prepared("announce_device", phoneId, hashKey, now); });
+    write([&](pqxx::work& w) {
+      byLaterWrite(w);
+      w.exec_prepared("announce_device", phoneId, hashKey, now);
+    });
   }
 
   std::optional<std::string> phoneByHashKey(const std::string& hashKey) override {
@@ -744,6 +779,7 @@ class PostgresStore final : public Store {
     thread_local std::mt19937_64 seeds(std::random_device{}());
     const std::vector<int64_t> ids = ranks().opponents(playerId, scoreLimit, count, seeds());
     return write([&](pqxx::work& w) {
+      byLaterWrite(w);
       std::vector<Player> out;
       // Locks the player's row, so two offers for one player are made one after the other.
       if (w.exec_prepared("lock_player", playerId).empty()) return out;
@@ -760,10 +796,11 @@ class PostgresStore final : public Store {
   std::optional<int64_t> startPairing(int64_t playerId, int64_t opponentId, int64_t offeredSince,
                                       int64_t now) override {
     return write([&](pqxx::work& w) -> std::optional<int64_t> {
-      if (w.exec_prepared("offered", playerId, opponentId, offeredSince).empty()) {
-        return std::nullopt;
-      }
-      return w.exec_prepared("open_pairing", playerId, opponentId, now, kOpen)[0][0].as<int64_t>();
+      byLaterWrite(w);
+      const pqxx::result opened =
+          w.exec_prepared("open_offered_pairing", playerId, opponentId, offeredSince, now, kOpen);
+      if (opened.empty()) return std::nullopt;
+      return opened[0][0].as<int64_t>();
     });
   }
 
@@ -778,6 +815,18 @@ class PostgresStore final : public Store {
     std::vector<RankIndex::Entry> changes;
     const bool recorded = write([&](pqxx::work& w) {
       changes.clear();
+      const int64_t winner = playerWon ? playerId : opponentId;
+      const int64_t loser = playerWon ? opponentId : playerId;
+      if (winner != loser) {
+        const pqxx::result moved =
+            w.exec_prepared("record_result", playerId, opponentId, kOpen, kFinished, now,
+                            playerGoals, opponentGoals, winner, loser, points);
+        for (const pqxx::row& r : moved) {
+          if (!r[0].is_null())
+            changes.push_back({r[0].as<int64_t>(), r[1].as<int64_t>(), r[2].as<int64_t>()});
+        }
+        if (!moved.empty()) return true;
+      }
       // Each statement sees what committed before it: when a concurrent result closed the newest
       // open pairing first, look again for the next one.
       for (;;) {
@@ -788,8 +837,6 @@ class PostgresStore final : public Store {
                             playerGoals, opponentGoals);
         if (closed.affected_rows() == 1) break;
       }
-      const int64_t winner = playerWon ? playerId : opponentId;
-      const int64_t loser = playerWon ? opponentId : playerId;
       // Rows are locked lower id first whoever won, so two results never wait on each other.
       auto changed = [&](int64_t id, const pqxx::result& rows) {
         if (!rows.empty())

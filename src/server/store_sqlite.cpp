@@ -176,11 +176,12 @@ class SqliteStore final : public Store {
   }
 
   bool healthy() override {
-    // A write, committed: a store that answers reads but takes no write is not healthy.
+    // A write, committed: a store that answers reads but takes no write is not healthy. The
+    // value always changes: SQLite writes nothing for a row rewritten as it was.
     pool_.write([](Connection& c, sqlite::WriteJob& /*job*/) {
       c.query(
            "INSERT INTO meta (key, value) VALUES ('health_check', unixepoch()) "
-           "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+           "ON CONFLICT (key) DO UPDATE SET value = max(excluded.value, meta.value + 1)")
           .run();
     });
     return true;
@@ -188,17 +189,20 @@ class SqliteStore final : public Store {
 
   void announceDevice(const std::string& phoneId, const std::string& hashKey,
                       int64_t now) override {
-    pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
-      c.query(
-           "INSERT INTO devices (phone_id, hash_key, first_seen, last_seen) VALUES (?1, ?2, ?3, "
-           "?3) "
-           "ON CONFLICT (phone_id) DO UPDATE SET hash_key = excluded.hash_key, "
-           "last_seen = excluded.last_seen")
-          .bind(1, phoneId)
-          .bind(2, hashKey)
-          .bind(3, now)
-          .run();
-    });
+    pool_.write(
+        [&](Connection& c, sqlite::WriteJob& /*job*/) {
+          c.query(
+               "INSERT INTO devices (phone_id, hash_key, first_seen, last_seen) VALUES (?1, ?2, "
+               "?3, "
+               "?3) "
+               "ON CONFLICT (phone_id) DO UPDATE SET hash_key = excluded.hash_key, "
+               "last_seen = excluded.last_seen")
+              .bind(1, phoneId)
+              .bind(2, hashKey)
+              .bind(3, now)
+              .run();
+        },
+        sqlite::Sync::ByLaterWrite);
   }
 
   std::optional<std::string> phoneByHashKey(const std::string& hashKey) override {
@@ -279,35 +283,41 @@ class SqliteStore final : public Store {
     const std::vector<int64_t> ids = ranks().opponents(playerId, scoreLimit, count, seeds());
     // The rows are read beside the other requests, not inside the shared write.
     std::vector<Player> out = pool_.read([&](Connection& c) { return playersById(c, ids); });
-    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) {
-      c.query("DELETE FROM offers WHERE player_id = ?1").bind(1, playerId).run();
-      for (const Player& p : out) {
-        c.query("INSERT INTO offers (player_id, opponent_id, offered_at) VALUES (?1, ?2, ?3)")
-            .bind(1, playerId)
-            .bind(2, p.id)
-            .bind(3, now)
-            .run();
-      }
-      return out;
-    });
+    return pool_.write(
+        [&](Connection& c, sqlite::WriteJob& /*job*/) {
+          c.query("DELETE FROM offers WHERE player_id = ?1").bind(1, playerId).run();
+          for (const Player& p : out) {
+            c.query("INSERT INTO offers (player_id, opponent_id, offered_at) VALUES (?1, ?2, ?3)")
+                .bind(1, playerId)
+                .bind(2, p.id)
+                .bind(3, now)
+                .run();
+          }
+          return out;
+        },
+        sqlite::Sync::ByLaterWrite);
   }
 
   std::optional<int64_t> startPairing(int64_t playerId, int64_t opponentId, int64_t offeredSince,
                                       int64_t now) override {
-    return pool_.write([&](Connection& c, sqlite::WriteJob& /*job*/) -> std::optional<int64_t> {
-      Query q = c.query(
-          "SELECT 1 FROM offers WHERE player_id = ?1 AND opponent_id = ?2 AND offered_at >= ?3");
-      q.bind(1, playerId).bind(2, opponentId).bind(3, offeredSince);
-      if (!q.step()) return std::nullopt;
-      c.query(
-           "INSERT INTO pairings (player_id, opponent_id, started_at, state) VALUES (?1, ?2, ?3, "
-           "0)")
-          .bind(1, playerId)
-          .bind(2, opponentId)
-          .bind(3, now)
-          .run();
-      return c.lastId();
-    });
+    return pool_.write(
+        [&](Connection& c, sqlite::WriteJob& /*job*/) -> std::optional<int64_t> {
+          Query q = c.query(
+              "SELECT 1 FROM offers WHERE player_id = ?1 AND opponent_id = ?2 AND offered_at >= "
+              "?3");
+          q.bind(1, playerId).bind(2, opponentId).bind(3, offeredSince);
+          if (!q.step()) return std::nullopt;
+          c.query(
+               "INSERT INTO pairings (player_id, opponent_id, started_at, state) VALUES (?1, ?2, "
+               "?3, "
+               "0)")
+              .bind(1, playerId)
+              .bind(2, opponentId)
+              .bind(3, now)
+              .run();
+          return c.lastId();
+        },
+        sqlite::Sync::ByLaterWrite);
   }
 
   int64_t openServerPairing(int64_t playerId, int64_t opponentId, int64_t now) override {
