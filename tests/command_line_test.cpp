@@ -155,7 +155,7 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
           {{"--max-minutes", "0"}, "--max-minutes 0: want a number above 0"},
           {{"--max-minutes", "nan"}, "--max-minutes nan: want a number above 0"},
           {{"--max-minutes", "inf"}, "--max-minutes inf: want a number above 0"},
-          {{"--mode", "3p"}, "--mode 3p: want cpuvscpu, 1p or 2p"},
+          {{"--mode", "3p"}, "--mode 3p: want cpuvscpu, 1p, 2p or penalty"},
           {{"--mode", "1p", "--policy", "lazy"},
            "--policy lazy: want idle, masher, timed, skilled, human or beat:SECONDS"},
           {{"--mode", "1p", "--policy", "beat:0"},
@@ -172,21 +172,24 @@ TEST(CommandLine, TheSimulatorRefusesEveryBadValueNamingTheOptionTheValueAndWhat
 }
 
 TEST(CommandLine, TheSimulatorRefusesOptionsThatDoNothingInTheChosenMode) {
-  expectRefused("trelvado-sim",
-                {
-                    {{"--frames", "10"}, "--frames: only with --dump-scene"},
-                    {{"--physics-check", "--frames", "10"}, "--frames: only with --dump-scene"},
-                    {{"--dump-scene", "--seed", "3"}, "--seed: not with --dump-scene"},
-                    {{"--dump-scene", "--json"}, "--json: not with --dump-scene"},
-                    {{"--physics-check", "--matches", "4"}, "--matches: not with --physics-check"},
-                    {{"--physics-check", "--trace"}, "--trace: not with --physics-check"},
-                    {{"--dump-scene", "--replays", "on"}, "--replays: not with --dump-scene"},
-                    {{"--physics-check", "--jobs", "2"}, "--jobs: not with --physics-check"},
-                    {{"--policy", "masher"}, "--policy: only with --mode 1p or 2p"},
-                    {{"--cpu", "hard"}, "--cpu: only with --mode 1p"},
-                    {{"--physics-check", "--rules", "skill"}, "--rules: not with --physics-check"},
-                    {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
-                });
+  expectRefused(
+      "trelvado-sim",
+      {
+          {{"--frames", "10"}, "--frames: only with --dump-scene"},
+          {{"--physics-check", "--frames", "10"}, "--frames: only with --dump-scene"},
+          {{"--dump-scene", "--seed", "3"}, "--seed: not with --dump-scene"},
+          {{"--dump-scene", "--json"}, "--json: not with --dump-scene"},
+          {{"--physics-check", "--matches", "4"}, "--matches: not with --physics-check"},
+          {{"--physics-check", "--trace"}, "--trace: not with --physics-check"},
+          {{"--dump-scene", "--replays", "on"}, "--replays: not with --dump-scene"},
+          {{"--physics-check", "--jobs", "2"}, "--jobs: not with --physics-check"},
+          {{"--policy", "masher"}, "--policy: only with --mode 1p, 2p or penalty"},
+          {{"--mode", "penalty", "--endless"}, "--endless: not with --mode penalty"},
+          {{"--mode", "penalty", "--replays", "on"}, "--replays: not with --mode penalty"},
+          {{"--cpu", "hard"}, "--cpu: only with --mode 1p"},
+          {{"--physics-check", "--rules", "skill"}, "--rules: not with --physics-check"},
+          {{"--dump-scene", "--physics-check"}, "--physics-check: not with --dump-scene"},
+      });
 }
 
 TEST(CommandLine, TheGameRefusesEveryBadValueAndOptionsThatDoNothing) {

@@ -32,7 +32,7 @@ std::string readAll(const fs::path& file) {
 // A copy of the shipped data files to break one at a time.
 void copyAssets(const fs::path& to) {
   for (const char* f : {"scene.json", "bodies.json", "ball.json", "older_bodies.json", "shop.json",
-                        "rewards.json", "ads.json", "rules.json"})
+                        "rewards.json", "ads.json", "penalty.json", "rules.json"})
     fs::copy_file(assetsDir() / f, to / f);
 }
 
@@ -190,6 +190,11 @@ const std::vector<Broken>& brokenCopies() {
        [](json& j) { j["androidGameId"]["value"] = "48172"; },
        {},
        {"androidGameId = \"48172\" is not seven decimal digits"}},
+      {"a shoot-out of no kicks before sudden death",
+       "penalty.json",
+       [](json& j) { j["timing"]["kicksEach"]["value"] = 0; },
+       {},
+       {"timing.kicksEach = 0 is outside [1, 5]"}},
       {"an advert that cannot be skipped before it ends",
        "ads.json",
        [](json& j) { j["skipAfterSeconds"]["value"] = 20; },

@@ -109,6 +109,25 @@ TEST_F(Walk, UntilGoesOnOnceTheObjectShows) {
   EXPECT_LT(engine.clock().time() - start, 1.0) << "it went on without waiting the whole limit";
 }
 
+TEST_F(Walk, DownHoldsAKeyUntilUp) {
+  launch();
+  std::vector<bool> held;
+  std::vector<WalkStep> steps;
+  std::string error;
+  ASSERT_TRUE(parseWalk("down s\nwait 0.3\nup s\nwait 0.1\n", &steps, &error)) << error;
+  EXPECT_EQ(steps[0].kind, WalkStep::Kind::KeyDown);
+  EXPECT_EQ(steps[2].kind, WalkStep::Kind::KeyUp);
+  EXPECT_EQ(steps[0].key, Key::S);
+  ScriptWalker w(std::move(steps));
+  while (w.step(engine, Engine::kHeadlessFrame) == ScriptWalker::State::Running) {
+    engine.frame(Engine::kHeadlessFrame);
+    held.push_back(engine.input().getKey(Key::S));
+  }
+  ASSERT_GT(held.size(), 20u);
+  EXPECT_TRUE(held[10]);  // held through the wait, not tapped
+  EXPECT_FALSE(held.back());
+}
+
 TEST_F(Walk, WaitsCountGameTimeAndRealTimeWhilePaused) {
   launch();
   const double start = engine.clock().time();

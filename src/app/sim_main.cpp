@@ -16,6 +16,7 @@
 #include "app/sim_lockstep.h"
 #include "app/sim_matches.h"
 #include "app/sim_online.h"
+#include "app/sim_penalty.h"
 #include "content/GameScene.h"
 #include "platform/asset_cache.h"
 #include "platform/baseline_maths.h"
@@ -36,7 +37,7 @@ const char* const kUsage =
     "       trelvado-sim --online-pair N [--seed S] [--input-delay D] [--server ws://HOST:PORT]\n"
     "                    [--json]\n"
     "       trelvado-sim --replay-log FILE [--max-steps N]\n"
-    "       trelvado-sim [--mode cpuvscpu|1p|2p]\n"
+    "       trelvado-sim [--mode cpuvscpu|1p|2p|penalty]\n"
     "                    [--policy idle|masher|timed|skilled|human|beat:S] [--matches N]\n"
     "                    [--seed S] [--max-minutes M] [--endless] [--fault-speed V]\n"
     "                    [--powerups on|off] [--weather normal|rain|snow] [--replays on|off]\n"
@@ -45,8 +46,11 @@ const char* const kUsage =
     "  --dump-scene     print the built game scene as a tree\n"
     "  --frames N       run N headless frames before dumping (default 0)\n"
     "  --physics-check  run the player body trials and report them\n"
-    "  --mode           who plays: the computer both sides (default), one player, two players\n"
-    "  --policy         how a human side presses (default idle; only with --mode 1p or 2p):\n"
+    "  --mode           who plays: the computer both sides (default), one player, two players;\n"
+    "                   penalty: shoot-outs (--matches of them), the computer both sides, or\n"
+    "                   blue played by --policy against the computer\n"
+    "  --policy         how a human side presses (default idle; only with --mode 1p, 2p or "
+    "penalty):\n"
     "                   idle never, masher at random, timed when the ball is in reach,\n"
     "                   beat:S blindly every S seconds (half held), skilled as a good player\n"
     "                   faster than a hand (on the very frame, from the engine's own speeds\n"
@@ -206,10 +210,11 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
       ok = args.number(arg, 0.0, std::numeric_limits<double>::max(), &c.matches.faultSpeed);
     } else if (arg == "--mode") {
       int i = 0;
-      ok = args.choice(arg, {"cpuvscpu", "1p", "2p"}, &i);
-      if (ok) c.matches.mode = i == 0 ? "cpuvscpu" : i == 1 ? "1p" : "2p";
+      ok = args.choice(arg, {"cpuvscpu", "1p", "2p", "penalty"}, &i);
+      if (ok) c.matches.mode = i == 0 ? "cpuvscpu" : i == 1 ? "1p" : i == 2 ? "2p" : "penalty";
     } else if (arg == "--policy") {
       ok = readPolicy(args, arg, &c.matches);
+      c.matches.policySet = ok;
     } else {
       return refuse(arg + ": unknown option");
     }
@@ -241,10 +246,14 @@ bool parse(int argc, char** argv, Command* out, std::string* error) {
     return refuse(std::string(r.option) + ": not with " +
                   (c.mode == Mode::DumpScene ? "--dump-scene" : "--physics-check"));
   }
+  if (c.matches.mode == "penalty")
+    for (const char* o :
+         {"--endless", "--trace", "--powerups", "--weather", "--replays", "--fault-speed"})
+      if (given.has(o)) return refuse(std::string(o) + ": not with --mode penalty");
   if (given.has("--cpu") && c.matches.mode != "1p")
     return refuse(tv::cli::onlyWith("--cpu", "--mode 1p"));
   if (given.has("--policy") && c.matches.mode == "cpuvscpu")
-    return refuse(tv::cli::onlyWith("--policy", "--mode 1p or 2p"));
+    return refuse(tv::cli::onlyWith("--policy", "--mode 1p, 2p or penalty"));
   *out = c;
   return true;
 }
@@ -354,6 +363,7 @@ int main(int argc, char** argv) {
       std::fputs(tv::dumpScene(engine).c_str(), stdout);
       return 0;
     }
+    if (c.matches.mode == "penalty") return tv::sim::playShootouts(c.matches);
     return tv::sim::playMatches(c.matches);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "trelvado-sim: %s\n", e.what());

@@ -9,8 +9,9 @@
 namespace tv::sim {
 
 struct Options {
-  std::string mode = "cpuvscpu";         // cpuvscpu, 1p or 2p
+  std::string mode = "cpuvscpu";         // cpuvscpu, 1p, 2p or penalty
   PolicyKind policy = PolicyKind::Idle;  // how a human side plays
+  bool policySet = false;                // --policy was given
   double beatSeconds = 0.5;              // the period of the beat policy
   int matches = 1;
   uint64_t seed = 1;

@@ -16,6 +16,7 @@ GameData loadGameData(const std::filesystem::path& dir) {
   d.shop = loadShopData(dir);
   d.rewards = loadRewardsData(dir);
   d.ads = loadAdsData(dir);
+  d.penalty = loadPenaltyTuning(dir / "penalty.json");
   d.rules = loadRulesData(dir / "rules.json");
   return d;
 }

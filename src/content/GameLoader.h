@@ -14,6 +14,7 @@
 #include "content/BodyTuning.h"
 #include "content/GameScene.h"
 #include "content/OlderBodies.h"
+#include "content/PenaltyUi.h"
 #include "content/RewardsData.h"
 #include "content/RulesData.h"
 #include "content/SceneData.h"
@@ -34,6 +35,7 @@ struct GameData {
   ShopData shop;                  // shop.json
   RewardsData rewards;            // rewards.json
   AdsData ads;                    // ads.json
+  PenaltyTuning penalty;          // penalty.json
   RulesData rules;                // rules.json
 };
 

@@ -21,6 +21,7 @@
 #include "content/MatchUi.h"
 #include "content/MenuUi.h"
 #include "content/OnlineUi.h"
+#include "content/PenaltyUi.h"
 #include "content/PowerUps.h"
 #include "content/Replay.h"
 #include "content/RewardsUi.h"
@@ -185,6 +186,7 @@ GameScene buildGameScene(Engine& engine, const GameData& data) {
   buildGoalReplay(scene, data.scene, out);
   buildAdvertUi(scene, data.ads, main);
   buildStoreNotice(scene, data.scene);
+  buildPenaltyUi(scene, *out.ball, data.penalty);
   return out;
 }
 

@@ -298,6 +298,10 @@ void buildMatchUi(Scene& scene, MainScript& main) {
 // ---- Keys and controllers ----------------------------------------------------------------
 
 Button* controlButtonFor(Scene& scene, int side, int which) {
+  // Red's own button of a two-player penalty shoot-out, while it shows.
+  if (side == 1)
+    if (GameObject* o = scene.find("penaltyRedButton"); o && o->activeInHierarchy())
+      if (auto* b = o->getComponent<Button>(); b && b->canPress()) return b;
   for (const char* name : MainScript::kControlLayoutNames) {
     GameObject* layout = scene.find(name);
     const Widget* w = layout ? layout->getComponent<Widget>() : nullptr;

@@ -134,8 +134,8 @@ void FollowAbove::lateUpdate() {
 
 const std::vector<MenuKey>& menuKeys() {
   static const std::vector<MenuKey> keys = {
-      {Key::Num1, "1", {"onePlayerButton"}},
-      {Key::Num2, "2", {"twoPlayersButton"}},
+      {Key::Num1, "1", {"penaltyOnePlayerButton", "onePlayerButton"}},
+      {Key::Num2, "2", {"penaltyTwoPlayersButton", "twoPlayersButton"}},
       {Key::Num3, "3", {"cpuVsCpuButton"}},
       {Key::Num4, "4", {"penaltyButton"}},
       {Key::Num5, "5", {"settingsButton"}},
@@ -144,8 +144,8 @@ const std::vector<MenuKey>& menuKeys() {
       {Key::Return,
        "Enter",
        {"matchSettingsStartButton", "_1playerStartButton", "_2playersStartButton"}},
-      {Key::M, "M", {"menuButtonEndGame", "menuButton"}},
-      {Key::R, "R", {"rematchButtonEndGame", "rematchButton"}},
+      {Key::M, "M", {"menuButtonEndGame", "menuButton", "penaltyMenuButton"}},
+      {Key::R, "R", {"rematchButtonEndGame", "rematchButton", "penaltyRematchButton"}},
   };
   return keys;
 }

@@ -189,6 +189,7 @@ class MainScript : public ComponentT<MainScript>, public Match {
   void twoplayers_twobuttonsOut();
   void penaltyMode_oneButtonIn() override;
   void penaltyMode_oneButtonOut() override;
+  bool penaltyPress(int side, bool down) override;
   void multiplayer_red_onebuttonIn() override;
   void multiplayer_red_onebuttonOut();
   void multiplayer_red_twobuttonsIn() override;

@@ -1,5 +1,6 @@
 // The control layouts: the ten button panels of controlButtons, faded in and out by mode.
 #include "match/MainScript.h"
+#include "match/PenaltyShootout.h"
 #include "match/StoredKeys.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
@@ -29,6 +30,11 @@ void MainScript::twoplayers_twobuttonsIn() { layoutFade(3, 1.0f); }
 void MainScript::twoplayers_twobuttonsOut() { layoutFade(3, 0.0f); }
 void MainScript::penaltyMode_oneButtonIn() { layoutFade(4, 1.0f); }
 void MainScript::penaltyMode_oneButtonOut() { layoutFade(4, 0.0f); }
+bool MainScript::penaltyPress(int side, bool down) {
+  GameObject* ball = scene().findIncludingInactive("SoccerBall");
+  auto* shootout = ball ? ball->getComponent<PenaltyShootout>() : nullptr;
+  return shootout && _penaltymode && shootout->press(side, down);
+}
 void MainScript::multiplayer_red_onebuttonIn() { layoutFade(5, 1.0f); }
 void MainScript::multiplayer_red_onebuttonOut() { layoutFade(5, 0.0f); }
 void MainScript::multiplayer_red_twobuttonsIn() { layoutFade(6, 1.0f); }

@@ -25,6 +25,7 @@ Routine goalScript::externalFactorChanger() {
 void goalScript::onTriggerEnter(Collider& other) {
   if (!main_ || !ball_) start();
   MainScript& m = *main_;
+  if (m._penaltymode) return;  // no match runs: a shoot-out reads its kicks itself
   const std::string& tag = other.gameObject().tag();
   const bool goalOpen = m.canGoal && !m.gameEndFlag && m.canAutTrig && ball_->goalEnable;
   const bool outOpen = m.canAutTrig && m.canGoal && ball_->goalEnable;

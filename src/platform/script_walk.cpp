@@ -75,8 +75,10 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
       s.kind = WalkStep::Kind::Absent;
     } else if (verb == "shot") {
       s.kind = WalkStep::Kind::Shot;
-    } else if (verb == "key") {
-      s.kind = WalkStep::Kind::Key;
+    } else if (verb == "key" || verb == "down" || verb == "up") {
+      s.kind = verb == "key"    ? WalkStep::Kind::Key
+               : verb == "down" ? WalkStep::Kind::KeyDown
+                                : WalkStep::Kind::KeyUp;
       const std::optional<Key> k = keyByName(arg);
       if (!k) {
         *error = says({where, "no key called \"", arg, "\""});
@@ -93,8 +95,8 @@ bool parseWalk(const std::string& text, std::vector<WalkStep>* steps, std::strin
         return false;
       }
     } else {
-      *error = says(
-          {where, "unknown step \"", verb, "\" (press, key, wait, until, shot, expect, absent)"});
+      *error = says({where, "unknown step \"", verb,
+                     "\" (press, key, down, up, wait, until, shot, expect, absent)"});
       return false;
     }
     out.push_back(std::move(s));
@@ -134,6 +136,14 @@ bool ScriptWalker::run(Engine& engine, const WalkStep& s) {
     case WalkStep::Kind::Key:
       engine.input().tap(s.key);
       log_.push_back(where + "key " + s.name);
+      return true;
+    case WalkStep::Kind::KeyDown:
+      engine.input().press(s.key);
+      log_.push_back(where + "down " + s.name);
+      return true;
+    case WalkStep::Kind::KeyUp:
+      engine.input().release(s.key);
+      log_.push_back(where + "up " + s.name);
       return true;
     case WalkStep::Kind::Expect:
       if (!shown(engine.scene(), s.name)) {
@@ -192,7 +202,9 @@ ScriptWalker::State ScriptWalker::step(Engine& engine, double frameSeconds) {
     }
     if (!run(engine, s)) return state_ = State::Failed;
     // A key or a press acts in the frame to come: the next step sees its outcome.
-    if (s.kind == WalkStep::Kind::Key || s.kind == WalkStep::Kind::Press) return state_;
+    if (s.kind == WalkStep::Kind::Key || s.kind == WalkStep::Kind::KeyDown ||
+        s.kind == WalkStep::Kind::KeyUp || s.kind == WalkStep::Kind::Press)
+      return state_;
   }
   return state_ = State::Done;
 }

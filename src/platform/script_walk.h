@@ -2,6 +2,7 @@
 // A scripted walk through the screens, one step per line, run a frame at a time:
 //   press NAME      tap the button (or toggle) of that object name, as a touch would
 //   key KEY         tap a key: Escape, Enter, Space, Up, Down, Left, Right, a letter or a digit
+//   down KEY        press a key and keep it held; up KEY lets it go (a held control button)
 //   wait SECONDS    let that much game time pass (real time while the game is paused)
 //   until NAME S    wait until that object is shown, at most S seconds as a wait counts them
 //   shot FILE.png   write the picture on screen to that file
@@ -21,7 +22,17 @@ namespace tv {
 class Engine;
 
 struct WalkStep {
-  enum class Kind { Press, Key, Wait, Until, Shot, Expect, Absent } kind = Kind::Wait;
+  enum class Kind {
+    Press,
+    Key,
+    KeyDown,
+    KeyUp,
+    Wait,
+    Until,
+    Shot,
+    Expect,
+    Absent
+  } kind = Kind::Wait;
   std::string name;  // object name, key name or file
   Key key = Key::Escape;
   double seconds = 0.0;  // a wait's, or the most an until waits

@@ -45,6 +45,7 @@ void PlayerButtonControls::release(std::string_view body) {
 }
 
 void PlayerButtonControls::oneplayer_onebuttonmodeKickHold() {
+  if (main().penaltyPress(0, true)) return;  // the penalty layout's button: the shot or the dive
   const int online = engine().prefs().get(keys::isMultiplayer_);
   if (online == 0) {
     hold(kBlue1);
@@ -57,6 +58,7 @@ void PlayerButtonControls::oneplayer_onebuttonmodeKickHold() {
 }
 // Always the blue pair, even when the hold drove red.
 void PlayerButtonControls::oneplayer_onebuttonmodeKickRelease() {
+  if (main().penaltyPress(0, false)) return;
   release(kBlue1);
   release(kBlue2);
 }

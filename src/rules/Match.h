@@ -122,6 +122,9 @@ class MatchOperations {
   virtual void twoplayers_twobuttonsIn() = 0;
   virtual void penaltyMode_oneButtonIn() = 0;
   virtual void penaltyMode_oneButtonOut() = 0;
+  // A side's one button (0 blue, 1 red) during the penalty shoot-out; false when none is running
+  // and the press is the match's.
+  virtual bool penaltyPress(int side, bool down) = 0;
   virtual void multiplayer_red_onebuttonIn() = 0;
   virtual void multiplayer_red_twobuttonsIn() = 0;
   virtual void multiplayer_blue_onebuttonIn() = 0;
