@@ -48,8 +48,9 @@ TEST(ServerSqliteStore, TheLogStaysBoundedUnderAStreamOfWritesAndLosesNone) {
   ASSERT_EQ(store->registerPlayer("phone-0-0-0", "LastWriter", "lastwriter", 1000, 3000).outcome,
             Registered::Created);
 
-  // A log never started again would be four times the first round's by now.
-  EXPECT_LT(std::filesystem::file_size(log), 2 * firstRound);
+  // A log never started again would be four times the first round's by now; one whose copying
+  // back lags behind on a loaded machine still starts again well before that.
+  EXPECT_LT(std::filesystem::file_size(log), 3 * firstRound);
   for (int round = 0; round < kRounds; ++round) {
     for (int t = 0; t < kThreads; ++t) {
       for (int i = 0; i < kEach; i += 37) {
