@@ -3,6 +3,7 @@
 // CPU rows of the match settings screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,26 @@ TEST(Rules, ABallAtRestInAPenaltyAreaOutOfEveryonesReachIsDroppedAgainWithNoGoal
     EXPECT_EQ(g.main.blueTeamScore + g.main.redTeamScore, 0);
     EXPECT_FALSE(g.main.gameEndFlag);
   }
+}
+
+TEST(Rules, ADropAfterAStallStaysOnThePitchWhereverTheStrikerStands) {
+  Game g("CLASSIC");
+  launchMatch(g.main, MatchMode::TwoPlayers);  // nobody presses
+  g.engine.runSeconds(1.3);
+  g.built.ball->transform().setPosition({0.57f, g.ballRadius(), -5.3f});
+  g.ball.setVelocity(Vec3(0.0f));
+  // Blue's striker deep in red's goal mouth when the stall ends: one unit in front of him is past
+  // the end wall.
+  Transform& striker = g.engine.scene().require("BluePlayer2").transform();
+  for (int i = 0; i < 600 && Game::stallLines() == 0; ++i) {
+    const Vec3 at = striker.position();
+    striker.setPosition({at.x, at.y, 10.9f});
+    g.engine.runFrames(1);
+  }
+  ASSERT_EQ(Game::stallLines(), 1);
+  g.engine.runSeconds(0.15);
+  EXPECT_TRUE(g.ball.isKinematic());
+  EXPECT_LE(std::fabs(g.ballAt().z), 4.5f + 1e-4f);
 }
 
 TEST(Rules, TheBallAtRestInTheMenuIsNoStall) {

@@ -1,4 +1,6 @@
 // A match's start, its kick-offs and the restarts after a goal or an out.
+#include <algorithm>
+
 #include "ads/AdManager_RewardedVideo.h"
 #include "ball/ballStart.h"
 #include "cpu/Player_AI.h"
@@ -96,9 +98,12 @@ Routine MainScript::kickOff(bool red) {
     _Top->transform().setPosition({kBallDropX, rules->data.skill.dropY, rules->data.skill.dropZ});
     co_return;
   }
-  // One unit in front of the kicking-off striker, wherever the reset left it.
-  const float z = red ? scene().require("RedPlayer2").transform().position().z - 1.0f
-                      : scene().require("BluePlayer2").transform().position().z + 1.0f;
+  // One unit in front of the kicking-off striker, wherever the reset left it; a drop after a
+  // stall resets no body, so a striker deep in a goal mouth would put the ball past the end wall:
+  // the drop stays between the penalty areas.
+  const float front = red ? scene().require("RedPlayer2").transform().position().z - 1.0f
+                          : scene().require("BluePlayer2").transform().position().z + 1.0f;
+  const float z = std::clamp(front, -ballStart::kPenaltyAreaZ, ballStart::kPenaltyAreaZ);
   _Top->transform().setPosition({kBallDropX, kBallDropY, z});
 }
 
