@@ -478,14 +478,21 @@ void collectNamed(Transform& t, std::string_view name, std::vector<GameObject*>&
 
 }  // namespace
 
+namespace {
+// The stored index of a side's hair (0), shirt (1) or shoes (2).
+IntKey lookKey(bool red, int item) {
+  if (red) return item == 0 ? keys::red1hair : item == 1 ? keys::red1shirt : keys::red1shoes;
+  return item == 0 ? keys::blue1hair : item == 1 ? keys::blue1shirt : keys::blue1shoes;
+}
+}  // namespace
+
+const std::vector<TexturePtr>& Customization::looksOf(int item) const {
+  return item == 0 ? hairs : item == 1 ? shirts : shoes;
+}
+
 void Customization::browseLook(bool red, int item, int step) {
-  const std::vector<TexturePtr>& looks = item == 0 ? hairs : item == 1 ? shirts : shoes;
-  const IntKey key = red ? (item == 0   ? keys::red1hair
-                            : item == 1 ? keys::red1shirt
-                                        : keys::red1shoes)
-                         : (item == 0   ? keys::blue1hair
-                            : item == 1 ? keys::blue1shirt
-                                        : keys::blue1shoes);
+  const std::vector<TexturePtr>& looks = looksOf(item);
+  const IntKey key = lookKey(red, item);
   const int n = static_cast<int>(looks.size());
   if (n <= 0) return;
   Prefs& prefs = engine().prefs();
@@ -502,16 +509,11 @@ void Customization::browseLook(bool red, int item, int step) {
 }
 
 void Customization::wearLook(bool red, int item) {
-  const std::vector<TexturePtr>& looks = item == 0 ? hairs : item == 1 ? shirts : shoes;
+  const std::vector<TexturePtr>& looks = looksOf(item);
   const std::vector<TexturePtr>* outlines = item == 0   ? &hairs_outlines
                                             : item == 1 ? &shirts_outlines
                                                         : nullptr;
-  const IntKey key = red ? (item == 0   ? keys::red1hair
-                            : item == 1 ? keys::red1shirt
-                                        : keys::red1shoes)
-                         : (item == 0   ? keys::blue1hair
-                            : item == 1 ? keys::blue1shirt
-                                        : keys::blue1shoes);
+  const IntKey key = lookKey(red, item);
   const int k = engine().prefs().get(key);
   const int n = static_cast<int>(looks.size());
   if (k < 0 || k >= n) {

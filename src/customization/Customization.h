@@ -221,6 +221,7 @@ class Customization : public ComponentT<Customization> {
   void stepWeather(int step);
   void togglePowerUps();
   void customPanel(bool red, bool in);
+  const std::vector<TexturePtr>& looksOf(int item) const;
   void browseLook(bool red, int item, int step);
   void wearLook(bool red, int item);
   const std::array<Color, 2>* colorsOf(int slot, int k) const;
